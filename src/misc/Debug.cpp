@@ -1,0 +1,79 @@
+#include "misc/Debug.h"
+
+#include "misc/Error.h"
+#include "platform/Platform.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace velmor {
+
+namespace {
+
+bool DebuggerAttached() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("TracerPid:", 0) == 0) {
+            return std::stoi(line.substr(10)) != 0;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void DebugPrintArgs(std::u16string_view format, const std::vector<FormatArg>& args) {
+    std::u16string line = FormatArgs(format, args);
+    if (line.size() > kDebugLineChars) {
+        line.resize(kDebugLineChars);
+    }
+    std::string text = Utf16ToUtf8(line);
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    if (HasPlatform()) {
+        while (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
+        GetPlatform().Trace("debug", text);
+    }
+}
+
+int Assert(const char* expression, const char* file, int line, const char* extra) {
+    std::u16string text =
+        extra ? Format(u"Assert(%hs);\nFile %hs, line %d.  %hs", expression, file, line, extra)
+              : Format(u"Assert(%hs);\nFile %hs, line %d.", expression, file, line);
+    int answer = IDABORT;
+    if (HasPlatform()) {
+        answer = GetPlatform().MessageBox(text, u"VELMOR", mb::kAbortRetryIgnore | mb::kIconError);
+    } else {
+        std::fprintf(stderr, "%s\n", Utf16ToUtf8(text).c_str());
+    }
+    if (answer == IDABORT) {
+        RaiseError(u"misc", 55, ExceptionHandleT::kError, nullptr, u"%s", text);
+    }
+    if (answer == IDRETRY) {
+        if (DebuggerAttached()) {
+            std::raise(SIGTRAP);
+        }
+        return 0;
+    }
+    return 1;
+}
+
+void ShowMessageArgs(std::u16string_view caption, std::u16string_view format,
+                     const std::vector<FormatArg>& args) {
+    std::u16string text = FormatArgs(format, args);
+    if (text.size() > 1023) {
+        text.resize(1023);
+    }
+    if (HasPlatform()) {
+        GetPlatform().MessageBox(text, caption, mb::kOk);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", Utf16ToUtf8(caption).c_str(), Utf16ToUtf8(text).c_str());
+    }
+}
+
+} // namespace velmor

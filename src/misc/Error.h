@@ -1,0 +1,88 @@
+// How errors travel: ExceptionHandleT carries fatal errors and the quit marker,
+// TextScript::ScriptError2 an error of the script language tied to a source line,
+// and ScriptException the orderly abort of a running script.
+#pragma once
+
+#include "lib/Format.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velmor {
+
+class ExceptionHandleT {
+public:
+    static constexpr size_t kSourceChars = 255; // without the terminator
+    static constexpr size_t kMessageChars = 255;
+    static constexpr int32_t kError = 0;
+    static constexpr int32_t kQuit = 1; // the quit marker: leave quietly
+
+    ExceptionHandleT() = default;
+    // Built in two steps, as raisers do: where, then what.
+    void SetSource(std::u16string_view source, int32_t line);
+    void SetMessage(int32_t type, const void* pointer, std::u16string_view message);
+
+    const std::u16string& Source() const { return source_; }
+    int32_t Line() const { return line_; }
+    const void* Pointer() const { return pointer_; }
+    const std::u16string& Message() const { return message_; }
+    int32_t Type() const { return type_; }
+    bool IsQuit() const { return type_ == kQuit; }
+
+private:
+    std::u16string source_;
+    int32_t line_ = 0;
+    const void* pointer_ = nullptr;
+    std::u16string message_;
+    int32_t type_ = kError;
+};
+
+namespace TextScript {
+class ScriptError2 {
+public:
+    static constexpr size_t kMessageChars = 1023;
+    ScriptError2(int32_t line, std::u16string_view message);
+    int32_t Line() const { return line_; }
+    void SetLine(int32_t line) { line_ = line; }
+    const std::u16string& Message() const { return message_; }
+
+private:
+    int32_t line_;
+    std::u16string message_;
+};
+} // namespace TextScript
+
+// The orderly abort of a running script.
+class ScriptException {
+public:
+    static constexpr int32_t kTitle = 0;     // return to the title
+    static constexpr int32_t kLoad = 1;      // load a game
+    static constexpr int32_t kStepBack = 2;  // step back
+    static constexpr int32_t kAbortText = 3; // abort the current text output
+    explicit ScriptException(int32_t code) : code_(code) {}
+    int32_t Code() const { return code_; }
+
+private:
+    int32_t code_;
+};
+
+[[noreturn]] void RaiseErrorArgs(std::u16string_view source, int32_t line, int32_t type,
+                                 const void* pointer, std::u16string_view format,
+                                 const std::vector<FormatArg>& args);
+[[noreturn]] void RaiseScriptErrorArgs(int32_t line, std::u16string_view format,
+                                       const std::vector<FormatArg>& args);
+
+// Builds and raises an ExceptionHandleT.
+template <typename... Args>
+[[noreturn]] void RaiseError(std::u16string_view source, int32_t line, int32_t type,
+                             const void* pointer, std::u16string_view format, const Args&... args) {
+    RaiseErrorArgs(source, line, type, pointer, format, {FormatArg(args)...});
+}
+
+// Builds and raises a TextScript::ScriptError2.
+template <typename... Args>
+[[noreturn]] void RaiseScriptError(int32_t line, std::u16string_view format, const Args&... args) {
+    RaiseScriptErrorArgs(line, format, {FormatArg(args)...});
+}
+
+} // namespace velmor
