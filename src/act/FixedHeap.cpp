@@ -1,0 +1,280 @@
+#include "act/FixedHeap.h"
+
+#include "lib/Format.h"
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace velmor {
+
+namespace {
+
+// The chunk header of the stored layout: its size, lock, block area, block size,
+// block count and free count in 48 bytes. Those bytes stay reserved at the front of
+// every chunk so that the block count formula holds; the live fields, the lock above
+// all, are kept in the Chunk object beside the memory.
+constexpr size_t kHeaderBytes = 48;
+// Header bits plus the worst case of rounding the bitmap up to whole bytes (7 bits)
+// and aligning the block area by 4 (3 bytes).
+constexpr size_t kOverheadBits = 415;
+
+struct Chunk {
+    std::unique_ptr<std::byte[]> memory;
+    size_t memSize = 0;
+    std::recursive_mutex lock;
+    uint8_t* bitmap = nullptr; // set bit = in use, most significant bit first
+    size_t bitmapBytes = 0;
+    std::byte* start = nullptr; // block area
+    std::byte* end = nullptr;
+    size_t blockSize = 0;
+    size_t count = 0;
+    size_t freeCount = 0;
+};
+
+size_t RoundUp(size_t value, size_t step) {
+    return (value + step - 1) / step * step;
+}
+
+// Places the bitmap and the block area for `n` blocks; returns the block area.
+std::byte* AreaFor(std::byte* mem, size_t n, size_t alignment) {
+    uintptr_t bits = reinterpret_cast<uintptr_t>(mem) + kHeaderBytes + (n + 7) / 8;
+    return mem + (RoundUp(bits, alignment) - reinterpret_cast<uintptr_t>(mem));
+}
+
+// The largest block count whose aligned area fits; 0 when none does.
+size_t FitBlocks(std::byte* mem, size_t size, size_t blockSize, size_t alignment) {
+    if (size > std::numeric_limits<size_t>::max() / 8 || size * 8 < kOverheadBits) {
+        return 0;
+    }
+    size_t n = (size * 8 - kOverheadBits) / (blockSize * 8 + 1);
+    if (n == 0) {
+        return 0;
+    }
+    // The formula leaves room for an alignment of 4; a coarser one may cost a block,
+    // and since blocks are at least one alignment wide, never more than one.
+    if (AreaFor(mem, n, alignment) + n * blockSize > mem + size) {
+        --n;
+    }
+    return n;
+}
+
+void MarkPadding(Chunk& chunk) {
+    // Bits past the last block count as in use, so the scan can never hand them out.
+    for (size_t bit = chunk.count; bit < chunk.bitmapBytes * 8; ++bit) {
+        chunk.bitmap[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+    }
+}
+
+std::unique_ptr<Chunk> MakeChunk(size_t blockSize, size_t blocksPerChunk, size_t alignment) {
+    if (blocksPerChunk == 0 || blocksPerChunk > std::numeric_limits<size_t>::max() / blockSize) {
+        return nullptr;
+    }
+    size_t size = blockSize * blocksPerChunk;
+    auto chunk = std::make_unique<Chunk>();
+    chunk->memory.reset(new (std::nothrow) std::byte[size]());
+    if (!chunk->memory) {
+        return nullptr;
+    }
+    std::byte* mem = chunk->memory.get();
+    size_t n = FitBlocks(mem, size, blockSize, alignment);
+    if (n == 0) {
+        return nullptr;
+    }
+    chunk->memSize = size;
+    chunk->bitmap = reinterpret_cast<uint8_t*>(mem + kHeaderBytes);
+    chunk->bitmapBytes = (n + 7) / 8;
+    chunk->start = AreaFor(mem, n, alignment);
+    chunk->end = chunk->start + n * blockSize;
+    chunk->blockSize = blockSize;
+    chunk->count = n;
+    chunk->freeCount = n;
+    void* mem_top = mem;
+    size_t mem_size = size;
+    if (!(chunk->end <= static_cast<std::byte*>(mem_top) + mem_size)) {
+        FixedHeapAssertFailed("end <= static_cast<char*>(mem_top) + mem_size", "fixheap", 70);
+    }
+    MarkPadding(*chunk);
+    return chunk;
+}
+
+void* AllocateFrom(Chunk& chunk, size_t size) {
+    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
+    if (chunk.freeCount == 0 || size > chunk.blockSize) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < chunk.bitmapBytes; ++i) {
+        uint8_t byte = chunk.bitmap[i];
+        if (byte == 0xFF) {
+            continue;
+        }
+        int bit = 0;
+        while (byte & (0x80 >> bit)) {
+            ++bit;
+        }
+        chunk.bitmap[i] = static_cast<uint8_t>(byte | (0x80 >> bit));
+        --chunk.freeCount;
+        return chunk.start + (i * 8 + bit) * chunk.blockSize;
+    }
+    FixedHeapAssertFailed("0", "fixheap", 109);
+}
+
+// Clears the block's bit; false when the pointer is not a block in use.
+bool FreeIn(Chunk& chunk, std::byte* block) {
+    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
+    size_t offset = static_cast<size_t>(block - chunk.start);
+    if (offset % chunk.blockSize != 0) {
+        return false;
+    }
+    size_t index = offset / chunk.blockSize;
+    uint8_t mask = static_cast<uint8_t>(0x80 >> (index % 8));
+    if (!(chunk.bitmap[index / 8] & mask)) {
+        return false; // already free: counting it again would corrupt the chunk
+    }
+    chunk.bitmap[index / 8] = static_cast<uint8_t>(chunk.bitmap[index / 8] & ~mask);
+    ++chunk.freeCount;
+    return true;
+}
+
+} // namespace
+
+struct FixedHeap {
+    size_t blockSize = 0;
+    size_t alignment = 0;
+    size_t blocksPerChunk = 0;
+    size_t chunkBlocks = 0;
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    Chunk* lastServed = nullptr;
+    std::recursive_mutex lock;
+};
+
+FixedHeap* MakeFixedHeap(size_t blockSize, size_t blocksPerChunk, size_t alignment) {
+    if (alignment > std::numeric_limits<size_t>::max() / 2 ||
+        blockSize > std::numeric_limits<size_t>::max() / 16) {
+        return nullptr;
+    }
+    auto heap = std::make_unique<FixedHeap>();
+    heap->alignment = alignment < 4 ? 4 : RoundUp(alignment, 4);
+    heap->blockSize = RoundUp(blockSize == 0 ? 1 : blockSize, heap->alignment);
+    heap->blocksPerChunk = blocksPerChunk;
+    std::unique_ptr<Chunk> first = MakeChunk(heap->blockSize, blocksPerChunk, heap->alignment);
+    if (!first) {
+        return nullptr;
+    }
+    heap->chunkBlocks = first->count;
+    heap->chunks.push_back(std::move(first));
+    return heap.release();
+}
+
+void DeleteFixedHeap(FixedHeap* heap) {
+    std::unique_ptr<FixedHeap> owned(heap);
+}
+
+void* Allocate(FixedHeap* heap, size_t size) {
+    if (!heap || size > heap->blockSize) {
+        return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> guard(heap->lock);
+    if (heap->lastServed) {
+        if (void* block = AllocateFrom(*heap->lastServed, size)) {
+            return block;
+        }
+    }
+    for (auto& chunk : heap->chunks) {
+        if (void* block = AllocateFrom(*chunk, size)) {
+            heap->lastServed = chunk.get();
+            return block;
+        }
+    }
+    try {
+        auto chunk = MakeChunk(heap->blockSize, heap->blocksPerChunk, heap->alignment);
+        if (!chunk) {
+            return nullptr;
+        }
+        heap->chunks.push_back(std::move(chunk));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    heap->lastServed = heap->chunks.back().get();
+    return AllocateFrom(*heap->lastServed, size);
+}
+
+bool Free(FixedHeap* heap, void* block) {
+    if (!block) {
+        return true;
+    }
+    if (!heap) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(heap->lock);
+    auto* p = static_cast<std::byte*>(block);
+    for (auto it = heap->chunks.begin(); it != heap->chunks.end(); ++it) {
+        Chunk& chunk = **it;
+        if (p < chunk.start || p >= chunk.end) {
+            continue;
+        }
+        if (!FreeIn(chunk, p)) {
+            return false;
+        }
+        if (heap->lastServed == &chunk) {
+            heap->lastServed = nullptr;
+        }
+        if (heap->chunks.size() > 1 && chunk.freeCount == chunk.count) {
+            heap->chunks.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+size_t ChunkCount(const FixedHeap* heap) {
+    return heap ? heap->chunks.size() : 0;
+}
+
+size_t BlocksPerChunk(const FixedHeap* heap) {
+    return heap ? heap->chunkBlocks : 0;
+}
+
+size_t BlockSize(const FixedHeap* heap) {
+    return heap ? heap->blockSize : 0;
+}
+
+void FixedHeapAssertFailed(const char* expression, const char* file, int line) {
+    std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, file, line);
+    std::fflush(stderr);
+    if (HasPlatform()) {
+        GetPlatform().MessageBox(
+            Format(u"Assertion failed!\n\nFile: %hs\nLine: %d\n\nExpression: %hs", file, line,
+                   expression),
+            u"VELMOR", mb::kOk | mb::kIconError);
+    }
+    std::abort();
+}
+
+FixedHeap* ArgumentHeap() {
+    static FixedHeap* heap = MakeFixedHeap(24, 4096, 4);
+    return heap;
+}
+
+FixedHeap* ArgumentCellHeap() {
+    static FixedHeap* heap = MakeFixedHeap(12, 4096, 4);
+    return heap;
+}
+
+FixedHeap* VariableHeap() {
+    static FixedHeap* heap = MakeFixedHeap(16, 4096, 4);
+    return heap;
+}
+
+FixedHeap* NodeHeap() {
+    static FixedHeap* heap = MakeFixedHeap(32, 4096, 4);
+    return heap;
+}
+
+} // namespace velmor

@@ -1,0 +1,149 @@
+#include "act/Wait.h"
+
+#include "misc/Error.h"
+#include "misc/InputState.h"
+#include "platform/Platform.h"
+
+namespace velmor {
+
+namespace {
+
+FrameHook g_frameHook = nullptr;
+
+uint32_t NowMs() {
+    return HasPlatform() ? GetPlatform().Milliseconds() : 0;
+}
+
+// Steps frames for one wait and keeps the union of the pressed bits it saw.
+class FrameStepper {
+public:
+    FrameStepper() : input_(GetInputState()) {}
+
+    void Step() {
+        if (!g_frameHook) {
+            // Without the frame step no input would ever arrive: fail instead of hanging.
+            RaiseError(u"act", __LINE__, ExceptionHandleT::kError, nullptr,
+                       u"Wait: no frame step installed");
+        }
+        g_frameHook();
+        pressed_ |= input_.pressed;
+        stepped_ = true;
+    }
+    // Hands the presses of the whole wait on to the caller.
+    void Publish() {
+        if (stepped_) {
+            input_.pressed = pressed_;
+        }
+    }
+
+    uint32_t Clicked(int mode) const {
+        bool byClick = mode == 0 || (mode & kWaitClick);
+        return byClick ? input_.pressed & kClickBits : 0;
+    }
+    uint32_t Skipping(int mode) const { return (mode & kWaitSkip) ? input_.held & kSkipBits : 0; }
+    bool HeldAny(uint32_t bits) const { return (input_.held & bits) != 0; }
+
+private:
+    InputState& input_;
+    uint32_t pressed_ = 0;
+    bool stepped_ = false;
+};
+
+// Waits for a click or a held skip key, then (mode bit 0) for the click's release.
+int WaitForInput(int mode) {
+    FrameStepper frames;
+    uint32_t result = 0;
+    while (result == 0) {
+        frames.Step();
+        result = frames.Clicked(mode);
+        if (result == 0) {
+            result = frames.Skipping(mode);
+        }
+    }
+    if (mode & kWaitClick) {
+        while (frames.HeldAny(kClickBits)) {
+            frames.Step();
+        }
+    }
+    frames.Publish();
+    return static_cast<int>(result);
+}
+
+} // namespace
+
+void SetDoFrameHook(FrameHook hook) {
+    g_frameHook = hook;
+}
+
+FrameHook GetDoFrameHook() {
+    return g_frameHook;
+}
+
+int WaitFrames(int count, int mode) {
+    if (count == 0) {
+        return WaitForInput(mode);
+    }
+    FrameStepper frames;
+    uint32_t result = 0;
+    for (int i = 0; i < count && result == 0; ++i) {
+        frames.Step();
+        // Mode 0 lets a counted wait run to its end.
+        result = (mode & kWaitClick) ? frames.Clicked(mode) : 0;
+        if (result == 0) {
+            result = frames.Skipping(mode);
+        }
+    }
+    frames.Publish();
+    return static_cast<int>(result);
+}
+
+int WaitTime(int32_t milliseconds, int mode) {
+    // A negative time is taken as no time at all, which waits for the player.
+    if (milliseconds <= 0) {
+        return WaitFrames(0, mode);
+    }
+    FrameStepper frames;
+    uint32_t start = NowMs();
+    uint32_t result = 0;
+    for (;;) {
+        frames.Step();
+        result = (mode & kWaitClick) ? frames.Clicked(mode) : 0;
+        if (result == 0) {
+            result = frames.Skipping(mode);
+        }
+        if (result != 0 || NowMs() - start >= static_cast<uint32_t>(milliseconds)) {
+            break;
+        }
+    }
+    frames.Publish();
+    return static_cast<int>(result);
+}
+
+int WaitClick() {
+    FrameStepper frames;
+    uint32_t result = 0;
+    while (result == 0) {
+        frames.Step();
+        result = frames.Clicked(kWaitClick);
+    }
+    while (frames.HeldAny(kClickBits)) {
+        frames.Step();
+    }
+    frames.Publish();
+    // The last loop waits for every key to be let go; its presses are not kept.
+    FrameStepper release;
+    while (release.HeldAny(~0u)) {
+        release.Step();
+    }
+    return static_cast<int>(result);
+}
+
+void StartTimer(uint32_t& timer) {
+    timer = NowMs();
+}
+
+bool TimerElapsed(uint32_t timer, uint32_t milliseconds) {
+    return NowMs() - timer >= milliseconds;
+}
+
+} // namespace velmor
