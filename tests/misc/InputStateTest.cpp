@@ -1,0 +1,206 @@
+#include "misc/InputState.h"
+#include "../act/FakePlatform.h"
+#include "platform/InputDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmor {
+namespace {
+
+class InputStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetInputDevice().Init();
+        state_ = InputState{};
+        SampleInput(state_); // forget a typed note left by another test
+        state_ = InputState{};
+        platform().input.mouseX = 100;
+        platform().input.mouseY = 100;
+    }
+    test::FakePlatform& platform() { return scoped_.platform; }
+    // One frame: the clock moves on by a repeat interval, then the record is sampled.
+    void Sample() {
+        platform().counter += 17;
+        SampleInput(state_);
+    }
+
+    test::ScopedFakePlatform scoped_;
+    InputState state_;
+};
+
+TEST_F(InputStateTest, EveryTableKeySetsItsBit) {
+    struct Case {
+        int key;
+        uint32_t bit;
+    };
+    const Case cases[] = {
+        {256, 0x1000},   {257, 0x2000},      {258, 0x4000},   {0xC8, 0x1},     {0x48, 0x1},
+        {0xD0, 0x2},     {0x50, 0x2},        {0xCB, 0x4},     {0x4B, 0x4},     {0xCD, 0x8},
+        {0x4D, 0x8},     {0x9C, 0x10},       {0x1C, 0x10},    {0x01, 0x20},    {0x52, 0x20},
+        {0x4F, 0x40},    {0x51, 0x80},       {0x47, 0x10000}, {0x1D, 0x10000}, {0x49, 0x20000},
+        {0x9D, 0x20000}, {0x58, 0x10000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        platform().SetKey(c.key, true);
+        Sample();
+        EXPECT_EQ(state_.held, c.bit);
+        EXPECT_EQ(state_.pressed, c.bit);
+        EXPECT_EQ(state_.repeated, c.bit);
+        platform().SetKey(c.key, false);
+        Sample();
+        EXPECT_EQ(state_.held, 0u);
+        EXPECT_EQ(state_.released, c.bit);
+    }
+    platform().SetKey(0x39, true); // Space is not in the table
+    Sample();
+    EXPECT_EQ(state_.held, 0u);
+}
+
+TEST_F(InputStateTest, HeldKeyIsPressedOnlyInItsFirstSample) {
+    platform().SetKey(key::kLeftCtrl, true);
+    for (int i = 0; i < 4; ++i) {
+        Sample();
+        EXPECT_EQ(state_.held, kLeftCtrlBit);
+        EXPECT_EQ(state_.pressed, i == 0 ? kLeftCtrlBit : 0u);
+    }
+}
+
+TEST_F(InputStateTest, ButtonsOutsideTheClientAreaAreNotTheGames) {
+    platform().SetKey(key::kMouseLeft, true);
+    Sample();
+    EXPECT_EQ(state_.held, kLeftButtonBit);
+    EXPECT_EQ(state_.mouseX, 100);
+
+    // The cursor leaves with the button down, then lets it go outside.
+    platform().input.mouseX = 800;
+    platform().SetKey(key::kEnter, true);
+    Sample();
+    EXPECT_EQ(state_.held, kConfirmBit);
+    EXPECT_EQ(state_.mouseX, 100); // the last position inside is kept
+    platform().SetKey(key::kMouseLeft, false);
+    Sample();
+    EXPECT_EQ(state_.released, kLeftButtonBit);
+
+    // A click outside is neither held nor pressed.
+    platform().input.mouseX = -1;
+    platform().input.mouseY = 50;
+    platform().SetKey(key::kMouseRight, true);
+    Sample();
+    EXPECT_EQ(state_.held & kMouseBits, 0u);
+    EXPECT_EQ(state_.pressed & kMouseBits, 0u);
+    EXPECT_EQ(state_.repeated & kMouseBits, 0u);
+    EXPECT_EQ(state_.mouseY, 100);
+
+    platform().input.mouseX = 799;
+    platform().input.mouseY = 599;
+    Sample();
+    EXPECT_EQ(state_.held, kConfirmBit | kRightButtonBit);
+    EXPECT_EQ(state_.mouseX, 799);
+    EXPECT_EQ(state_.mouseY, 599);
+}
+
+TEST_F(InputStateTest, TypedCharacterMarksTheNextSampleOnly) {
+    NoteCharacter(u'あ', 0x1E0001);
+    SampleInput(GetInputState());
+    EXPECT_EQ(GetInputState().held, kTypedBit);
+    EXPECT_EQ(GetInputState().character, u'あ');
+    EXPECT_EQ(GetInputState().characterData, 0x1E0001);
+    SampleInput(GetInputState());
+    EXPECT_EQ(GetInputState().held, 0u);
+    EXPECT_EQ(GetInputState().character, u'あ'); // sampling keeps it
+}
+
+TEST_F(InputStateTest, WheelIsReportedForOneSample) {
+    platform().input.wheel = -240;
+    Sample();
+    EXPECT_EQ(state_.wheel, -240);
+    Sample();
+    EXPECT_EQ(state_.wheel, 0);
+}
+
+TEST_F(InputStateTest, HeldKeyRepeatsOnSteps1And17ThenEvery4th) {
+    platform().SetKey(key::kDown, true);
+    std::vector<int> steps;
+    for (int step = 1; step <= 25; ++step) {
+        Sample();
+        if (state_.repeated & kDownBit) {
+            steps.push_back(step);
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 17, 21, 25}));
+    // Released, it starts over.
+    platform().SetKey(key::kDown, false);
+    Sample();
+    platform().SetKey(key::kDown, true);
+    Sample();
+    EXPECT_EQ(state_.repeated, kDownBit);
+}
+
+class InputDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(device_.Init(0.02)); } // 20 ms between repeat steps
+    test::FakePlatform& platform() { return scoped_.platform; }
+
+    test::ScopedFakePlatform scoped_;
+    InputDevice device_;
+};
+
+TEST_F(InputDeviceTest, RepeatStepsAtMostOncePerInterval) {
+    platform().SetKey(key::kUp, true);
+    // Polls 10 ms apart: a step every second poll; in between no key repeats.
+    std::vector<int> repeats;
+    for (int poll = 1; poll <= 40; ++poll) {
+        device_.Update();
+        if (device_.IsRepeat(key::kUp)) {
+            repeats.push_back(poll);
+        }
+        platform().counter += 10;
+    }
+    // Steps fall on polls 1, 3, 5 ...: step 1 is poll 1, step 17 poll 33, step 21 poll 41.
+    EXPECT_EQ(repeats, (std::vector<int>{1, 33}));
+}
+
+TEST_F(InputDeviceTest, PressAndReleaseLastOnePollEach) {
+    platform().SetKey(key::kMouseLeft, true);
+    device_.Update();
+    EXPECT_TRUE(device_.IsDown(256));
+    EXPECT_TRUE(device_.IsPressed(256));
+    EXPECT_FALSE(device_.IsReleased(256));
+    platform().SetKey(key::kMouseLeft, false);
+    device_.Update();
+    EXPECT_FALSE(device_.IsDown(256));
+    EXPECT_FALSE(device_.IsPressed(256));
+    EXPECT_TRUE(device_.IsReleased(256));
+    device_.Update();
+    EXPECT_FALSE(device_.IsReleased(256));
+    for (int k : {-1, 259, 264, 100000}) {
+        EXPECT_FALSE(device_.IsDown(k));
+    }
+}
+
+TEST_F(InputDeviceTest, ReacquireForgetsHeldKeys) {
+    platform().SetKey(key::kEscape, true);
+    platform().input.mouseX = 12;
+    device_.Update();
+    device_.Reacquire();
+    EXPECT_FALSE(device_.IsDown(key::kEscape));
+    EXPECT_EQ(device_.MouseX(), 0);
+    // Still held after activation: it counts as a new press.
+    device_.Update();
+    EXPECT_TRUE(device_.IsPressed(key::kEscape));
+    EXPECT_EQ(device_.MouseX(), 12);
+}
+
+TEST(InputDeviceNoPlatformTest, EverythingIsUp) {
+    InputDevice device;
+    EXPECT_FALSE(device.Init());
+    device.Update();
+    EXPECT_FALSE(device.IsDown(key::kEnter));
+    EXPECT_EQ(device.Wheel(), 0);
+}
+
+} // namespace
+} // namespace velmor
