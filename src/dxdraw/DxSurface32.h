@@ -1,0 +1,50 @@
+// The 32-bit surface: B, G, R, T pixels with a dirty rectangle and every drawing
+// operation of the engine.
+#pragma once
+
+#include "dxdraw/DxSurface.h"
+
+namespace velmor::DxDraw {
+
+class DxSurface32 : public DxSurface {
+public:
+    DxSurface32() : DxSurface(32) {}
+
+    int BltCell(int32_t x, int32_t y, DxSurface* src, const SpriteCell& cell, const RECT* clip,
+                const BlendParams* params) override;
+    // Combines `srcRect` of `src` (its clip rectangle when null) into this surface with
+    // its top-left corner at (x, y). Returns 0 for a null source, a rectangle outside the
+    // source, or an operation without a routine; 1 otherwise.
+    int Blt(int32_t x, int32_t y, DxSurface* src, const RECT* srcRect, const RECT* clip,
+            const BlendParams* params) override;
+    void FillQuad(const POINTS* points, DxSurface* src, const POINTS* srcPoints, const RECT* clip,
+                  const BlendParams* params) override;
+    void FillTriangle(const POINTS* points, DxSurface* src, const POINTS* srcPoints,
+                      const RECT* clip, const BlendParams* params) override;
+    void StretchBlt(const RECT& dstRect, DxSurface* src, const RECT& srcRect) override;
+    void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rgb,
+                  uint32_t alpha) override;
+    void Fill(const RECT* rect, uint32_t rgb, uint32_t alpha) override;
+    void SetAlpha(const RECT* rect, uint32_t alpha) override;
+
+    // With a rectangle: dirty grows by the part of it inside the clip rectangle. With
+    // null: dirty becomes the whole surface.
+    void MarkDirty(const RECT* rect);
+    const RECT& GetDirtyRect() const { return m_rcDirty; }
+    void ResetDirty() { m_rcDirty = RECT{}; }
+
+private:
+    // Writes `pixel` under `keepMask` into every pixel of `rect` (already clipped).
+    void FillMasked(const RECT& rect, uint32_t pixel, uint32_t keepMask);
+    void FillArea(const RECT* rect, uint32_t pixel, uint32_t keepMask);
+    void FillPolygon(const POINTS* points, int count, DxSurface* src, const POINTS* srcPoints,
+                     const RECT* clip, const BlendParams* params);
+
+    RECT m_rcDirty;
+};
+
+// Makes an empty surface (no bitmap yet) of `bpp` bits with one reference owned by the
+// caller: 32 is the only depth; 16 is a programming error and asserts.
+DxSurface32* CreateSurface(int32_t bpp);
+
+} // namespace velmor::DxDraw
