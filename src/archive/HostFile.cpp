@@ -1,0 +1,76 @@
+#include "archive/HostFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmor {
+
+HostFile& HostFile::operator=(HostFile&& o) noexcept {
+    if (this != &o) {
+        Close();
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+HostFile HostFile::OpenRead(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return HostFile();
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return HostFile();
+    }
+    // Members are read at scattered offsets, as the engine jumps between them.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    return HostFile(fd);
+}
+
+void HostFile::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+int64_t HostFile::Size() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(st.st_size);
+}
+
+uint64_t HostFile::ReadAt(int64_t offset, void* buffer, uint64_t count) const {
+    if (fd_ < 0 || offset < 0) {
+        return 0;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    uint64_t done = 0;
+    while (done < count) {
+        uint64_t want = count - done;
+        if (want > (1u << 30)) {
+            want = 1u << 30;
+        }
+        ssize_t got = ::pread(fd_, out + done, want, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    return done;
+}
+
+bool HostPathExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace velmor
