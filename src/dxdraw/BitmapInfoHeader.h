@@ -37,10 +37,11 @@ struct BITMAPFILEHEADER {
     void Write(uint8_t* p) const;
 };
 
-// Row length in bytes of a bitmap row: rows are padded to whole dwords. Computed in
+// Row length in bytes of a bitmap row: rows are padded to whole dwords. Partial bytes
+// of 1- and 4-bit rows count as whole bytes, so a row always holds its pixels. Computed in
 // 64 bits so that no width overflows.
 inline int64_t DibRowLength(int64_t bpp, int64_t width) {
-    return ((bpp * width / 8 + 3) / 4) * 4;
+    return ((bpp * width + 31) / 32) * 4;
 }
 
 inline uint16_t ReadLe16(const uint8_t* p) {
