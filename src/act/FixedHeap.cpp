@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,7 @@ struct Chunk {
     size_t blockSize = 0;
     size_t count = 0;
     size_t freeCount = 0;
+    size_t firstOpen = 0; // bitmap bytes before this one are all in use
 };
 
 size_t RoundUp(size_t value, size_t step) {
@@ -104,12 +106,27 @@ std::unique_ptr<Chunk> MakeChunk(size_t blockSize, size_t blocksPerChunk, size_t
     return chunk;
 }
 
+// The first bitmap byte that may have a clear bit. Every byte before `firstOpen` is
+// full, so the scan still finds the lowest clear bit; full stretches after it are
+// passed eight bytes at a time.
+size_t FirstNotFull(const Chunk& chunk) {
+    size_t i = chunk.firstOpen;
+    for (; i + 8 <= chunk.bitmapBytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, chunk.bitmap + i, sizeof word);
+        if (word != ~uint64_t{0}) {
+            break;
+        }
+    }
+    return i;
+}
+
 void* AllocateFrom(Chunk& chunk, size_t size) {
     std::lock_guard<std::recursive_mutex> guard(chunk.lock);
     if (chunk.freeCount == 0 || size > chunk.blockSize) {
         return nullptr;
     }
-    for (size_t i = 0; i < chunk.bitmapBytes; ++i) {
+    for (size_t i = FirstNotFull(chunk); i < chunk.bitmapBytes; ++i) {
         uint8_t byte = chunk.bitmap[i];
         if (byte == 0xFF) {
             continue;
@@ -120,6 +137,7 @@ void* AllocateFrom(Chunk& chunk, size_t size) {
         }
         chunk.bitmap[i] = static_cast<uint8_t>(byte | (0x80 >> bit));
         --chunk.freeCount;
+        chunk.firstOpen = i;
         return chunk.start + (i * 8 + bit) * chunk.blockSize;
     }
     FixedHeapAssertFailed("0", "fixheap", 109);
@@ -139,6 +157,9 @@ bool FreeIn(Chunk& chunk, std::byte* block) {
     }
     chunk.bitmap[index / 8] = static_cast<uint8_t>(chunk.bitmap[index / 8] & ~mask);
     ++chunk.freeCount;
+    if (index / 8 < chunk.firstOpen) {
+        chunk.firstOpen = index / 8;
+    }
     return true;
 }
 
