@@ -1,0 +1,241 @@
+#include "textscript/JumpTables.h"
+
+#include "lib/Text.h"
+#include "misc/Debug.h"
+#include "misc/Error.h"
+#include "textscript/ScriptCompiler.h"
+#include "textscript/ScriptLexer.h"
+#include "textscript/ScriptStateGroup.h"
+#include "textscript/VariableStore.h"
+
+namespace velmor::TextScript {
+
+namespace {
+
+// Reads "iv.txt" with the group's reader.
+class JumpTableReader {
+public:
+    explicit JumpTableReader(ScriptStateGroup& group) : group_(group), r_(group.Reader()) {}
+
+    void ReadJumpEntries();
+    // Reads one judge block; false at the end of the text.
+    bool ReadJudgeBlock();
+
+private:
+    void SkipBlanks();
+    void SkipBlanksAndLines();
+    bool SkipCommentLine();
+    std::u16string ReadLabel();
+    std::string RestOfLine();
+    void SkipRestOfLine() { RestOfLine(); }
+    bool ReadCondition(JudgeBlock& block);
+    uint8_t ReadOperator();
+
+    ScriptStateGroup& group_;
+    ScriptReader& r_;
+};
+
+void JumpTableReader::SkipBlanks() {
+    int c = r_.Get();
+    while (c == ' ' || c == '\t') {
+        c = r_.Get();
+    }
+    r_.Unget(c);
+}
+
+void JumpTableReader::SkipBlanksAndLines() {
+    int c = r_.Get();
+    while (c == ' ' || c == '\t' || c == '\n') {
+        c = r_.Get();
+    }
+    r_.Unget(c);
+}
+
+// Drops a "//" comment up to its line end; false (nothing read) when there is none.
+bool JumpTableReader::SkipCommentLine() {
+    int c = r_.Get();
+    if (c != '/') {
+        r_.Unget(c);
+        return false;
+    }
+    int d = r_.Get();
+    if (d != '/') {
+        r_.Unget(d);
+        r_.Unget(c);
+        return false;
+    }
+    SkipRestOfLine();
+    return true;
+}
+
+std::u16string JumpTableReader::ReadLabel() {
+    std::u16string label;
+    int c = r_.Get();
+    while (IsWordChar(c)) {
+        label.push_back(static_cast<char16_t>(AsciiUpper(static_cast<char>(c))));
+        c = r_.Get();
+    }
+    r_.Unget(c);
+    return label;
+}
+
+// The rest of the line as bytes; its line break is consumed.
+std::string JumpTableReader::RestOfLine() {
+    std::string bytes;
+    for (int c = r_.Get(); c != ScriptReader::kEnd && c != '\n'; c = r_.Get()) {
+        bytes.push_back(static_cast<char>(c));
+    }
+    return bytes;
+}
+
+void JumpTableReader::ReadJumpEntries() {
+    for (IVJUMPTABLENODE& entry : group_.Jumps()) {
+        SkipBlanks();
+        entry.label = ReadLabel();
+        SkipBlanks();
+        std::string rest = RestOfLine();
+        size_t comment = rest.find("//");
+        if (comment != std::string::npos) {
+            rest.resize(comment);
+        }
+        entry.description = Cp932ToUtf16Lenient(rest);
+    }
+}
+
+bool JumpTableReader::ReadJudgeBlock() {
+    do {
+        SkipBlanksAndLines();
+    } while (SkipCommentLine());
+    int c = r_.Get();
+    if (c == ScriptReader::kEnd) {
+        return false;
+    }
+    if (c != '#') {
+        RaiseScriptError(r_.Line(), u"書式が違います");
+    }
+    JudgeBlock block;
+    uint32_t number = 0;
+    for (c = r_.Get(); c >= '0' && c <= '9'; c = r_.Get()) {
+        number = number * 10u + static_cast<uint32_t>(c - '0');
+    }
+    r_.Unget(c);
+    block.number = static_cast<int32_t>(number);
+    SkipRestOfLine();
+    SkipBlanksAndLines();
+    block.label = ReadLabel();
+    SkipRestOfLine();
+    while (ReadCondition(block)) {
+    }
+    group_.Judges().push_back(std::move(block));
+    return true;
+}
+
+// Reads one condition line into the block; false at the next block or the end.
+bool JumpTableReader::ReadCondition(JudgeBlock& block) {
+    do {
+        SkipBlanksAndLines();
+    } while (SkipCommentLine());
+    int c = r_.Get();
+    r_.Unget(c);
+    if (c == ScriptReader::kEnd || c == '#') {
+        return false;
+    }
+    // A block holds eight conditions; more would be silently lost, so they are refused.
+    if (static_cast<size_t>(block.count) >= kJudgeConditions) {
+        RaiseScriptError(r_.Line(), u"書式が違います");
+    }
+    IVJUDGECONDITION& condition = block.conditions[static_cast<size_t>(block.count++)];
+    condition.left = ReadLabel();
+    SkipBlanksAndLines();
+    condition.op = ReadOperator();
+    SkipBlanksAndLines();
+    condition.right = ReadLabel();
+    SkipRestOfLine();
+    return true;
+}
+
+uint8_t JumpTableReader::ReadOperator() {
+    int a = r_.Get();
+    int b = r_.Get();
+    if (a == '=') {
+        return '=';
+    }
+    if (a == '>') {
+        return b == '>' ? '>' : b == '=' ? ']' : 0;
+    }
+    if (a == '<') {
+        return b == '<' ? '<' : b == '=' ? '[' : b == '>' ? '!' : 0;
+    }
+    return 0;
+}
+
+ScriptStateNode* FindJudgeLabel(ScriptStateGroup& group, const std::u16string& label) {
+    ScriptStateNode* target = FindLabel(group, label);
+    if (!target) {
+        RaiseScriptError(0, u"ラベルが見つかりません。[%s]", label);
+    }
+    return target;
+}
+
+} // namespace
+
+int ReadJumpTables(ScriptStateGroup& group, std::string_view text, std::u16string_view name) {
+    group.Reader().Reset(text);
+    group.Jumps() = JumpTable();
+    group.Judges().clear();
+    try {
+        JumpTableReader reader(group);
+        reader.ReadJumpEntries();
+        while (reader.ReadJudgeBlock()) {
+        }
+    } catch (const ScriptError2& e) {
+        DebugPrint(u"%s(%d): Compile Error: %s\n", name, e.Line(), e.Message());
+        RaiseError(name, e.Line(), ExceptionHandleT::kError, nullptr, u"%s", e.Message());
+    }
+    return 0;
+}
+
+bool ConditionHolds(const IVJUDGECONDITION& condition) {
+    int32_t l = EvaluateOperand(condition.left, 0);
+    int32_t r = EvaluateOperand(condition.right, 0);
+    switch (condition.op) {
+    case '=':
+        return l == r;
+    case '!':
+        return l != r;
+    case '<':
+        return l < r;
+    case '>':
+        return l > r;
+    case '[':
+        return l <= r;
+    case ']':
+        return l >= r;
+    default:
+        return false;
+    }
+}
+
+ScriptStateNode* Judge(ScriptStateGroup& group, int32_t number) {
+    for (const JudgeBlock& block : group.Judges()) {
+        if (block.number != number) {
+            continue;
+        }
+        bool holds = true;
+        for (int32_t i = 0; i < block.count && holds; ++i) {
+            holds = ConditionHolds(block.conditions[static_cast<size_t>(i)]);
+        }
+        if (holds) {
+            return FindJudgeLabel(group, block.label);
+        }
+    }
+    // No block holds: the jump table, where a negative number counts from the end.
+    int32_t entries = static_cast<int32_t>(kJumpTableEntries);
+    int32_t index = number < 0 ? number + entries : number;
+    if (index < 0 || index >= entries) {
+        RaiseScriptError(0, u"ラベルが見つかりません。[%s]", u"");
+    }
+    return FindJudgeLabel(group, group.Jumps()[static_cast<size_t>(index)].label);
+}
+
+} // namespace velmor::TextScript

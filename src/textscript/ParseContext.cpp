@@ -1,0 +1,74 @@
+#include "textscript/ParseContext.h"
+
+#include "textscript/ScriptStateGroup.h"
+#include "textscript/VariableStore.h"
+
+#include <cstring>
+
+namespace velmor::TextScript {
+
+const char* ParserMessage(const char* message) {
+    // Bison calls its overflow "memory exhausted"; the engine has always said this.
+    if (std::strcmp(message, "memory exhausted") == 0) {
+        return "parser stack overflow";
+    }
+    return message;
+}
+
+ParseContext::ParseContext(ScriptStateGroup& group) : group_(group), lexer_(group.Reader()) {}
+
+bool ParseContext::NextToken(Token& token) {
+    if (lexerError_) {
+        return false;
+    }
+    try {
+        token = lexer_.Next();
+        return true;
+    } catch (const ScriptError2& e) {
+        lexerError_ = e;
+        return false;
+    }
+}
+
+int ParseContext::Keep(std::u16string text) {
+    words_.push_back(std::move(text));
+    return static_cast<int>(words_.size() - 1);
+}
+
+void ParseContext::MakeNode(int nodeKind, int op, std::initializer_list<int> operands) {
+    std::unique_ptr<ScriptStateNode> node = group_.CreateNode();
+    node->SetKind(static_cast<uint8_t>(nodeKind), static_cast<uint8_t>(op));
+    for (int index : operands) {
+        node->AddArg(words_.at(static_cast<size_t>(index)));
+    }
+    // Variables named by a statement exist from the moment it is compiled.
+    if (nodeKind == kind::kSetVariable || nodeKind == kind::kCompareJump ||
+        nodeKind == kind::kResetVariable || nodeKind == kind::kIgnoreVariable) {
+        size_t named = nodeKind == kind::kCompareJump ? 2 : 1;
+        for (size_t i = 0; i < named; ++i) {
+            RegisterVariable(node->Arg(i));
+        }
+    }
+    group_.Append(std::move(node));
+}
+
+bool ParseContext::MakeOneCharNode(int nodeKind, int operand) {
+    if (words_.at(static_cast<size_t>(operand)).size() != 1) {
+        parserError_ = u"変数名は１文字にして下さい";
+        return false;
+    }
+    MakeNode(nodeKind, 0, {operand});
+    return true;
+}
+
+void ParseContext::MakePageBreak() {
+    MakeNode(kind::kPageBreak, 0, {});
+}
+
+void ParseContext::SetParserError(const char* message) {
+    if (!parserError_ && !lexerError_) {
+        parserError_ = Utf8ToUtf16(message);
+    }
+}
+
+} // namespace velmor::TextScript

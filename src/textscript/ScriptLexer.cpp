@@ -1,0 +1,218 @@
+#include "textscript/ScriptLexer.h"
+
+#include "lib/Text.h"
+#include "misc/Error.h"
+
+#include <array>
+#include <string_view>
+
+namespace velmor::TextScript {
+
+namespace {
+
+struct Keyword {
+    std::string_view name;
+    uint8_t kind;
+    KeywordShape shape;
+};
+
+using S = KeywordShape;
+constexpr std::array<Keyword, 35> kKeywords = {{
+    {"GRP", 2, S::Picture},  {"CHR", 3, S::OneWord},  {"CHL", 4, S::OneWord},
+    {"LAB", 5, S::OneWord},  {"WAV", 8, S::OneWord},  {"PST", 9, S::SetVariable},
+    {"SEL", 10, S::Select},  {"RMS", 11, S::Text},    {"CLM", 12, S::Text},
+    {"LGR", 13, S::OneWord}, {"VOI", 14, S::OneWord}, {"FLS", 35, S::OneWord},
+    {"JMP", 15, S::OneWord}, {"RJP", 16, S::OneWord}, {"PJP", 17, S::Compare},
+    {"RSP", 18, S::OneWord}, {"RST", 19, S::OneChar}, {"RSX", 20, S::OneChar},
+    {"SFS", 21, S::OneWord}, {"DON", 22, S::OneWord}, {"DOF", 23, S::None},
+    {"TOF", 24, S::None},    {"IVG", 25, S::OneWord}, {"SSL", 26, S::OneWord},
+    {"END", 27, S::End},     {"END1", 28, S::End},    {"END2", 29, S::End},
+    {"SED", 30, S::None},    {"DGR", 31, S::OneWord}, {"S1A", 36, S::OneWord},
+    {"S1B", 37, S::OneWord}, {"S1M", 38, S::None},    {"S2A", 39, S::OneWord},
+    {"S2B", 40, S::OneWord}, {"S2M", 41, S::None},
+}};
+
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+Token Simple(Token::Type type, char op = 0) {
+    Token t;
+    t.type = type;
+    t.op = op;
+    return t;
+}
+
+Token WordToken(const std::string& ascii) {
+    Token t;
+    t.type = Token::Type::Word;
+    t.text.assign(ascii.begin(), ascii.end());
+    return t;
+}
+
+} // namespace
+
+bool IsWordChar(int c) {
+    return IsDigit(c) || IsLetter(c) || c == '@' || c == '_';
+}
+
+Token ScriptLexer::Next() {
+    if (pendingEol_) {
+        pendingEol_ = false;
+        return Simple(Token::Type::Eol);
+    }
+    for (;;) {
+        int c = reader_.Get();
+        while (c == ' ' || c == '\t') {
+            c = reader_.Get();
+        }
+        if (c == ScriptReader::kEnd) {
+            return Simple(Token::Type::End);
+        }
+        if (c == '\n') {
+            return Simple(Token::Type::Eol);
+        }
+        if (IsSjisLeadByte(static_cast<unsigned char>(c))) {
+            return ReadLeadByte(c);
+        }
+        Token token;
+        if (c == '/') {
+            if (ReadSlash(token)) {
+                return token;
+            }
+            continue; // a "//" comment was skipped; the line end comes next
+        }
+        if (c == '@') {
+            return Simple(Token::Type::At);
+        }
+        if (c == '.') {
+            return ReadDot();
+        }
+        if (IsDigit(c) || IsLetter(c)) {
+            return WordToken(ReadWordChars(c, IsDigit(c)));
+        }
+        bool op = c == '=' || c == '<' || c == '>' || c == '+' || c == '-';
+        return Simple(op ? Token::Type::Operator : Token::Type::Junk, static_cast<char>(c));
+    }
+}
+
+Token ScriptLexer::ReadLeadByte(int c) {
+    int d = reader_.Get();
+    if (c == 0x81 && d == 0x94) { // the full-width number sign starts a comment line
+        SkipLine();
+        return Simple(Token::Type::Comment);
+    }
+    reader_.Unget(d);
+    return ReadMessage(c);
+}
+
+// A message runs to the end of its line and goes on over every following line that
+// begins with a lead byte; the lines are joined with line breaks.
+Token ScriptLexer::ReadMessage(int c) {
+    std::string bytes(1, static_cast<char>(c));
+    for (;;) {
+        int x = reader_.Get();
+        if (x == ScriptReader::kEnd) {
+            break;
+        }
+        if (x != '\n') {
+            bytes.push_back(static_cast<char>(x));
+            continue;
+        }
+        int y = reader_.Get();
+        if (!IsSjisLeadByte(static_cast<unsigned char>(y))) {
+            reader_.Unget(y);
+            break;
+        }
+        bytes.push_back('\n');
+        bytes.push_back(static_cast<char>(y));
+    }
+    pendingEol_ = true;
+    Token t;
+    t.type = Token::Type::Text;
+    t.text = Cp932ToUtf16Lenient(bytes);
+    return t;
+}
+
+// "/" alone is a stray character, "////" a comment line and any other "//" a comment
+// that is dropped with the rest of its line. Returns false when nothing is returned.
+bool ScriptLexer::ReadSlash(Token& token) {
+    int d = reader_.Get();
+    if (d != '/') {
+        reader_.Unget(d);
+        token = Simple(Token::Type::Junk, '/');
+        return true;
+    }
+    int e = reader_.Get();
+    if (e == '/') {
+        int f = reader_.Get();
+        if (f == '/') {
+            SkipLine();
+            token = Simple(Token::Type::Comment);
+            return true;
+        }
+        reader_.Unget(f);
+    } else {
+        reader_.Unget(e);
+    }
+    SkipLine();
+    return false;
+}
+
+Token ScriptLexer::ReadDot() {
+    int c = reader_.Get();
+    if (IsLetter(c) || c == '_') {
+        return ReadKeyword(c);
+    }
+    if (IsDigit(c)) {
+        return WordToken(ReadWordChars(c, true));
+    }
+    return Simple(Token::Type::Junk, static_cast<char>(c));
+}
+
+Token ScriptLexer::ReadKeyword(int c) {
+    std::string name = ReadWordChars(c, false);
+    for (const Keyword& k : kKeywords) {
+        if (k.name == name) {
+            Token t;
+            t.type = Token::Type::Keyword;
+            t.kind = k.kind;
+            t.shape = k.shape;
+            return t;
+        }
+    }
+    RaiseScriptError(reader_.Line(), u"コマンド名が違います。");
+}
+
+// Reads a word that starts with `c`: digits only for a number, otherwise the word
+// characters, upper-cased.
+std::string ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
+    std::string word(1, AsciiUpper(static_cast<char>(c)));
+    for (;;) {
+        int x = reader_.Get();
+        if (digitsOnly ? !IsDigit(x) : !IsWordChar(x)) {
+            reader_.Unget(x);
+            return word;
+        }
+        word.push_back(digitsOnly ? static_cast<char>(x) : AsciiUpper(static_cast<char>(x)));
+    }
+}
+
+// Drops the rest of the line but leaves its line break to be read as the line end.
+void ScriptLexer::SkipLine() {
+    for (;;) {
+        int x = reader_.Get();
+        if (x == ScriptReader::kEnd) {
+            return;
+        }
+        if (x == '\n') {
+            reader_.Unget(x);
+            return;
+        }
+    }
+}
+
+} // namespace velmor::TextScript

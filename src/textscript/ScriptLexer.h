@@ -1,0 +1,57 @@
+// The hand-written lexer of the scenario language. Tokens are lines of text, words,
+// keywords, operators and line ends; the grammar puts them together into statements.
+#pragma once
+
+#include "textscript/ScriptReader.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velmor::TextScript {
+
+// How many operands a keyword takes, which is all the grammar needs to know of it.
+enum class KeywordShape {
+    OneWord,     // .CHR w and most others
+    OneChar,     // .RST c, .RSX c: a one-character word
+    Picture,     // .GRP w [w]
+    End,         // .END [w], .END1 [w], .END2 [w]
+    None,        // .DOF and the like
+    Text,        // .RMS t, .CLM t
+    Select,      // .SEL w t
+    SetVariable, // .PST v op n
+    Compare,     // .PJP a op b w
+};
+
+struct Token {
+    enum class Type { End, Eol, Comment, Text, Word, At, Keyword, Operator, Junk };
+    Type type = Type::End;
+    std::u16string text; // words and messages
+    uint8_t kind = 0;    // keywords: the node kind
+    KeywordShape shape = KeywordShape::None;
+    char op = 0; // operators and junk: the character
+};
+
+class ScriptLexer {
+public:
+    explicit ScriptLexer(ScriptReader& reader) : reader_(reader) {}
+
+    // Reads the next token. A keyword that does not exist raises ScriptError2.
+    Token Next();
+
+private:
+    Token ReadLeadByte(int c);
+    Token ReadMessage(int c);
+    bool ReadSlash(Token& token);
+    Token ReadDot();
+    Token ReadKeyword(int c);
+    std::string ReadWordChars(int c, bool digitsOnly);
+    void SkipLine();
+
+    ScriptReader& reader_;
+    bool pendingEol_ = false; // a message always ends with its own end of line
+};
+
+// The characters of words, labels and keywords: 0-9, "@", A-Z, "_", a-z.
+bool IsWordChar(int c);
+
+} // namespace velmor::TextScript

@@ -1,0 +1,37 @@
+// The byte reader that the compiler and the "iv.txt" reader share: one character at a
+// time with a small push-back stack, counting lines as it goes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace velmor::TextScript {
+
+class ScriptReader {
+public:
+    static constexpr int kEnd = 0;
+    static constexpr size_t kPushBackDepth = 4;
+    // Texts that begin with a 0 byte carry a 128-byte header before the script.
+    static constexpr size_t kHeaderBytes = 128;
+
+    // Starts reading `text` at line 1. The text ends at its first 0 byte.
+    void Reset(std::string_view text);
+
+    // The next character (0 to 255), kEnd at the end of the text. CR LF and a lone CR
+    // both read as one '\n', and every line break read adds one to the line counter.
+    int Get();
+    // Pushes a character back; pushing back a line break takes the line back too.
+    void Unget(int c);
+
+    int32_t Line() const { return line_; }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    int32_t line_ = 1;
+    std::array<uint8_t, kPushBackDepth> stack_{};
+    size_t depth_ = 0;
+};
+
+} // namespace velmor::TextScript

@@ -1,0 +1,72 @@
+// The compiled program of one script: its node list, its name, the reader that
+// compiles it, the jump and judge tables of "iv.txt", and the state of its run.
+#pragma once
+
+#include "textscript/JumpTables.h"
+#include "textscript/ScriptReader.h"
+#include "textscript/ScriptStateNode.h"
+#include "textscript/ScriptTask.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmor::TextScript {
+
+class ScriptStateGroup {
+public:
+    ScriptStateGroup() = default;
+    virtual ~ScriptStateGroup();
+    ScriptStateGroup(const ScriptStateGroup&) = delete;
+    ScriptStateGroup& operator=(const ScriptStateGroup&) = delete;
+
+    // A new, unlinked node of this group on the reader's current line. The game's
+    // group makes its own node class here.
+    virtual std::unique_ptr<ScriptStateNode> CreateNode();
+    // Called by Run first: page 0, judge variables registered, no task.
+    virtual void Prepare();
+    // Called when a run ends normally or quietly; nothing in the base class.
+    virtual void Finish() {}
+    // Runs from the page break numbered `startPage` (-1: from the first node).
+    // Returns 0 (ended), 1 (back to the title) or 2 (load a game).
+    virtual int Run(int32_t startPage);
+
+    void Append(std::unique_ptr<ScriptStateNode> node);
+    ScriptStateNode* First() const { return first_; }
+    ScriptStateNode* Last() const { return last_; }
+    size_t Count() const { return nodes_.size(); }
+    // The page-break node numbered `page`, or none.
+    ScriptStateNode* FindPage(int32_t page) const;
+
+    const std::u16string& ScriptName() const { return name_; }
+    void SetScriptName(std::u16string_view name) { name_ = name; }
+    ScriptReader& Reader() { return reader_; }
+
+    JumpTable& Jumps() { return jumps_; }
+    const JumpTable& Jumps() const { return jumps_; }
+    std::vector<JudgeBlock>& Judges() { return judges_; }
+    const std::vector<JudgeBlock>& Judges() const { return judges_; }
+
+    ScriptStateNode* CurrentNode() const { return current_; }
+    // A task that the running command hands over for the group to drive to its end.
+    ScriptTask* CurrentTask() const { return task_.get(); }
+    void SetCurrentTask(std::unique_ptr<ScriptTask> task);
+
+private:
+    ScriptStateNode* StartNode(int32_t startPage);
+    int RunNodes(int32_t startPage);
+    void DriveTask();
+    void FreeTask();
+
+    std::vector<std::unique_ptr<ScriptStateNode>> nodes_; // owns the list's nodes
+    ScriptStateNode* first_ = nullptr;
+    ScriptStateNode* last_ = nullptr;
+    std::u16string name_;
+    ScriptReader reader_;
+    JumpTable jumps_;
+    std::vector<JudgeBlock> judges_;
+    ScriptStateNode* current_ = nullptr;
+    std::unique_ptr<ScriptTask> task_;
+};
+
+} // namespace velmor::TextScript

@@ -1,0 +1,159 @@
+#include "textscript/ScriptStateNode.h"
+
+#include "lib/Text.h"
+#include "misc/Error.h"
+#include "textscript/JumpTables.h"
+#include "textscript/ScriptCompiler.h"
+#include "textscript/ScriptRandom.h"
+#include "textscript/ScriptRunState.h"
+#include "textscript/ScriptStateGroup.h"
+#include "textscript/VariableStore.h"
+
+#include <array>
+
+namespace velmor::TextScript {
+
+namespace {
+
+bool StartsWithDigit(std::u16string_view text) {
+    return !text.empty() && text[0] >= u'0' && text[0] <= u'9';
+}
+
+VariableRecord& LiveRecord(std::u16string_view name) {
+    VariableRecord* record = FindVariable(LiveVariables(), name);
+    return record ? *record : SetVariable(LiveVariables(), name, 0);
+}
+
+// Zeroes the integer variables whose first letter is (or is not) that of `c`.
+void ResetByInitial(std::u16string_view c, bool matching) {
+    char16_t initial = c.empty() ? u'\0' : AsciiUpper(c[0]);
+    for (auto& [key, record] : LiveVariables()) {
+        char16_t first = record.name.empty() ? u'\0' : AsciiUpper(record.name[0]);
+        if (record.type == VariableRecord::kInteger && (first == initial) == matching) {
+            record.value = 0;
+        }
+    }
+}
+
+} // namespace
+
+const std::u16string& ScriptStateNode::Arg(size_t index) const {
+    static const std::u16string kNone;
+    return index < args_.size() ? args_[index] : kNone;
+}
+
+ScriptStateNode* ScriptStateNode::Execute() {
+    return ExecuteBase();
+}
+
+ScriptStateNode* ScriptStateNode::ExecuteBase() {
+    try {
+        return (this->*HandlerFor(kind_))();
+    } catch (ScriptError2& e) {
+        e.SetLine(line_); // errors are reported on the line of the command that ran
+        throw;
+    }
+}
+
+ScriptStateNode::Handler ScriptStateNode::HandlerFor(uint8_t nodeKind) {
+    static const std::array<Handler, kind::kLast + 1> table = [] {
+        std::array<Handler, kind::kLast + 1> t;
+        t.fill(&ScriptStateNode::RunNothing);
+        t[kind::kSetVariable] = &ScriptStateNode::RunSetVariable;
+        t[kind::kClearMessage] = &ScriptStateNode::RunClearMessage;
+        t[kind::kJump] = &ScriptStateNode::RunJump;
+        t[kind::kRandomJump] = &ScriptStateNode::RunRandomJump;
+        t[kind::kCompareJump] = &ScriptStateNode::RunCompareJump;
+        t[kind::kResetVariable] = &ScriptStateNode::RunResetVariable;
+        t[kind::kResetInitial] = &ScriptStateNode::RunResetInitial;
+        t[kind::kResetExcept] = &ScriptStateNode::RunResetExcept;
+        t[kind::kJudge] = &ScriptStateNode::RunJudge;
+        return t;
+    }();
+    return nodeKind < table.size() ? table[nodeKind] : &ScriptStateNode::RunNothing;
+}
+
+// A run of .CLM lines is passed in one step.
+ScriptStateNode* ScriptStateNode::RunClearMessage() {
+    ScriptStateNode* n = next_;
+    while (n && n->kind_ == kind::kClearMessage) {
+        n = n->next_;
+    }
+    return n;
+}
+
+ScriptStateNode* ScriptStateNode::RunSetVariable() {
+    if (RunState().replayMode) {
+        return next_;
+    }
+    VariableRecord& record = LiveRecord(Arg(0));
+    if (!StartsWithDigit(Arg(1))) {
+        RaiseScriptError(line_, u"数値を指定してください。");
+    }
+    uint32_t n = static_cast<uint32_t>(EvaluateOperand(Arg(1), 0));
+    uint32_t value = static_cast<uint32_t>(record.value);
+    value = op_ == '+' ? value + n : op_ == '-' ? value - n : n;
+    record.value = static_cast<int32_t>(value);
+    return next_;
+}
+
+ScriptStateNode* ScriptStateNode::JumpTo(const std::u16string& label) {
+    ScriptStateNode* target = FindLabel(*group_, label);
+    if (!target) {
+        RaiseScriptError(line_, u"ラベルが見つかりません。[%s]", label);
+    }
+    return target;
+}
+
+ScriptStateNode* ScriptStateNode::RunJump() {
+    return JumpTo(Arg(0));
+}
+
+// Three .RJP lines in a row are one command with three targets of equal chance.
+ScriptStateNode* ScriptStateNode::RunRandomJump() {
+    constexpr int kTargets = 3;
+    int count = 0;
+    for (ScriptStateNode* n = this; n && n->kind_ == kind::kRandomJump && count <= kTargets;
+         n = n->next_) {
+        ++count;
+    }
+    if (count != kTargets) {
+        RaiseScriptError(line_, u"RJP: ジャンプ先を３つ指定してください。");
+    }
+    ScriptStateNode* chosen = this;
+    for (int r = ScriptRandom() % kTargets; r > 0; --r) {
+        chosen = chosen->next_;
+    }
+    return JumpTo(chosen->Arg(0));
+}
+
+ScriptStateNode* ScriptStateNode::RunCompareJump() {
+    if (RunState().replayMode) {
+        return next_;
+    }
+    int32_t a = EvaluateOperand(Arg(0), 0);
+    int32_t b = EvaluateOperand(Arg(1), 0);
+    bool holds = (op_ == '<' && a < b) || (op_ == '=' && a == b) || (op_ == '>' && a > b);
+    return holds ? JumpTo(Arg(2)) : next_;
+}
+
+ScriptStateNode* ScriptStateNode::RunResetVariable() {
+    LiveRecord(Arg(0)).value = 0;
+    return next_;
+}
+
+ScriptStateNode* ScriptStateNode::RunResetInitial() {
+    ResetByInitial(Arg(0), true);
+    return next_;
+}
+
+ScriptStateNode* ScriptStateNode::RunResetExcept() {
+    ResetByInitial(Arg(0), false);
+    return next_;
+}
+
+ScriptStateNode* ScriptStateNode::RunJudge() {
+    return Judge(*group_, EvaluateOperand(Arg(0), 0));
+}
+
+} // namespace velmor::TextScript

@@ -1,0 +1,261 @@
+#include "ScriptTestUtil.h"
+
+#include "textscript/ScriptRandom.h"
+#include "textscript/ScriptRunState.h"
+#include "textscript/ScriptTask.h"
+
+#include <gmock/gmock.h>
+
+namespace velmor::TextScript::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A group whose nodes write what they do: page breaks as "pN" (as the game's pages
+// do, they set the current page), messages as their text, where "中断N" raises the
+// abort code N, "失敗" a resource error and "待つ" hands a three-frame task over.
+class TraceGroup : public ScriptStateGroup {
+public:
+    std::vector<std::string> trace;
+    int finished = 0;
+    std::unique_ptr<ScriptStateNode> CreateNode() override;
+    void Finish() override { ++finished; }
+};
+
+class CountdownTask : public ScriptTask {
+public:
+    CountdownTask(std::vector<std::string>& trace) : trace_(trace) {}
+    void RunOnce() override { trace_.push_back("task " + std::to_string(left_--)); }
+    bool Finished() const override { return left_ <= 0; }
+    void Skip() override {
+        trace_.push_back("skip");
+        left_ = 0;
+    }
+
+private:
+    std::vector<std::string>& trace_;
+    int left_ = 3;
+};
+
+class TraceNode : public ScriptStateNode {
+public:
+    using ScriptStateNode::ScriptStateNode;
+    ScriptStateNode* Execute() override {
+        auto& group = static_cast<TraceGroup&>(*Group());
+        if (Kind() == kind::kPageBreak) {
+            RunState().currentPage = Page();
+            group.trace.push_back("p" + std::to_string(Page()));
+        } else if (Kind() == kind::kMessage) {
+            std::string text = Utf16ToUtf8(Arg(0));
+            group.trace.push_back(text);
+            if (text.rfind("中断", 0) == 0) {
+                throw ScriptException(text.back() - '0');
+            }
+            if (text == "失敗") {
+                RaiseError(u"dxdraw/dxdraw", 1, ExceptionHandleT::kError, nullptr, u"missing");
+            }
+            if (text == "待つ") {
+                group.SetCurrentTask(std::make_unique<CountdownTask>(group.trace));
+            }
+        }
+        return ScriptStateNode::Execute();
+    }
+};
+
+std::unique_ptr<ScriptStateNode> TraceGroup::CreateNode() {
+    return std::make_unique<TraceNode>(this, Reader().Line());
+}
+
+class ScriptRuntimeTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        RunState() = ScriptRunState();
+        SetScriptFrameHooks({});
+    }
+    void TearDown() override { SetScriptFrameHooks({}); }
+
+    std::unique_ptr<TraceGroup> Load(std::string_view script, std::string_view iv = "") {
+        auto g = std::make_unique<TraceGroup>();
+        ReadJumpTables(*g, Sjis(iv), u"iv.txt");
+        Compile(*g, Sjis(script), u"run.txt");
+        ClearVariables(LiveVariables());
+        return g;
+    }
+    // Runs and gives the error report as "SOURCE(LINE): MESSAGE", or the result.
+    static std::string RunResult(TraceGroup& g, int32_t start = -1) {
+        try {
+            return std::to_string(g.Run(start));
+        } catch (const ExceptionHandleT& e) {
+            return Utf16ToUtf8(e.Source()) + "(" + std::to_string(e.Line()) +
+                   "): " + Utf16ToUtf8(e.Message());
+        }
+    }
+};
+
+TEST_F(ScriptRuntimeTest, RunsFromTheFirstNodeAndFollowsJumps) {
+    auto g = Load(".JMP X\nあ\n\n.LAB X\nい\n");
+    EXPECT_EQ(RunResult(*g), "0");
+    EXPECT_THAT(g->trace, ElementsAre("p1", "い"));
+    EXPECT_EQ(g->finished, 1);
+
+    auto flat = Load("あ\n.DOF\nい\n");
+    RunState().currentPage = 7;
+    EXPECT_EQ(RunResult(*flat), "0");
+    EXPECT_EQ(RunState().currentPage, 0) << "no page break: page 0 for the whole run";
+}
+
+TEST_F(ScriptRuntimeTest, ResumesAfterTheNumberedPageBreak) {
+    auto g = Load("一\n\n二\n\n三\n\n四\n");
+    EXPECT_EQ(RunResult(*g, 3), "0");
+    EXPECT_THAT(g->trace, ElementsAre("四"));
+    EXPECT_EQ(RunState().currentPage, 3);
+    EXPECT_EQ(RunResult(*g, 4), "run.txt(4): 再開できるページが見つかりません");
+    EXPECT_EQ(g->finished, 1) << "an error report does not finish the run";
+}
+
+TEST_F(ScriptRuntimeTest, VariableCommands) {
+    auto g = Load(".PST A = 5\n.PST A - 7\n.PJP A < 0 L\nない\n\n.LAB L\n"
+                  ".PJP X = 0 M\nない\n\n.LAB M\n.PST B + 2147483647\n.PST B + 1\n"
+                  ".PST C = 9\n.RSP C\n");
+    EXPECT_EQ(RunResult(*g), "0");
+    EXPECT_THAT(g->trace, ElementsAre("p1", "p2"));
+    EXPECT_EQ(EvaluateOperand(u"A", 0), -2);
+    EXPECT_EQ(EvaluateOperand(u"B", 0), INT32_MIN);
+    EXPECT_EQ(EvaluateOperand(u"C", 99), 0);
+    EXPECT_EQ(FindVariable(LiveVariables(), u"X"), nullptr) << "comparing does not create";
+
+    auto bad = Load("\n\n.PST A = B\n");
+    EXPECT_EQ(RunResult(*bad), "run.txt(4): 数値を指定してください。");
+}
+
+TEST_F(ScriptRuntimeTest, ResetByInitial) {
+    auto g = Load(".RST a\n");
+    for (auto name : {u"A", u"ABC", u"A010", u"B010"}) {
+        SetVariable(LiveVariables(), name, 3);
+    }
+    g->Run(-1);
+    EXPECT_EQ(EvaluateOperand(u"ABC", 0) + EvaluateOperand(u"A010", 0), 0);
+    EXPECT_EQ(EvaluateOperand(u"B010", 0), 3);
+    auto x = Load(".RSX A\n");
+    for (auto name : {u"A", u"B010", u"C"}) {
+        SetVariable(LiveVariables(), name, 3);
+    }
+    x->Run(-1);
+    EXPECT_EQ(EvaluateOperand(u"A", 0), 3);
+    EXPECT_EQ(EvaluateOperand(u"B010", 0) + EvaluateOperand(u"C", 0), 0);
+}
+
+TEST_F(ScriptRuntimeTest, ReplayModeSkipsSettingAndComparing) {
+    auto g = Load(".PST A = 5\n.PJP A = 0 L\nある\n\n.LAB L\n");
+    RunState().replayMode = true;
+    g->Run(-1);
+    EXPECT_EQ(EvaluateOperand(u"A", 0), 0);
+    EXPECT_THAT(g->trace, ElementsAre("ある", "p1"));
+}
+
+TEST_F(ScriptRuntimeTest, RandomGeneratorSequenceAndRandomJump) {
+    SetScriptRandomState(1);
+    std::vector<int32_t> draws;
+    for (int i = 0; i < 4; ++i) {
+        draws.push_back(ScriptRandom());
+    }
+    EXPECT_THAT(draws, ElementsAre(41, 18467, 6334, 26500));
+
+    SetScriptRandomState(1); // as at start-up: the first .RJP takes its third target
+    auto g = Load(".RJP A\n.RJP B\n.RJP C\n\n.LAB A\nえー\n\n.LAB B\nびー\n\n.LAB C\nしー\n");
+    EXPECT_EQ(RunResult(*g), "0");
+    EXPECT_THAT(g->trace, ElementsAre("p3", "しー"));
+
+    for (auto script : {".RJP A\n.RJP B\nあ\n\n.LAB A\n", ".RJP A\n.RJP A\n.RJP A\n.RJP A\n"}) {
+        auto bad = Load(script);
+        EXPECT_EQ(RunResult(*bad), "run.txt(2): RJP: ジャンプ先を３つ指定してください。");
+    }
+}
+
+TEST_F(ScriptRuntimeTest, JudgeBlocksAndJumpTableFallBack) {
+    std::string iv = "L0\nL1\nL2\nL3\n";
+    for (int i = 4; i < 20; ++i) {
+        iv += "L" + std::to_string(i) + "\n";
+    }
+    iv += "#3\nFAIL\nN == 1\n#3\nHOLD\nN == 0\nM <= 0\n#4\nGONE\n";
+    std::string script = ".IVG K\n";
+    for (auto label : {"HOLD", "L0", "L3", "L19"}) {
+        script += std::string("\n.LAB ") + label + "\n着" + label + "\n.END\n";
+    }
+    struct Case {
+        int32_t k;
+        const char* result;
+        const char* reached;
+    } cases[] = {{3, "0", "着HOLD"},
+                 {-1, "0", "着L19"},
+                 {-20, "0", "着L0"},
+                 {5, "run.txt(2): ラベルが見つかりません。[L5]", ""},
+                 {4, "run.txt(2): ラベルが見つかりません。[GONE]", ""},
+                 {20, "run.txt(2): ラベルが見つかりません。[]", ""},
+                 {-21, "run.txt(2): ラベルが見つかりません。[]", ""}};
+    for (const Case& c : cases) {
+        auto g = Load(script, iv);
+        SetVariable(LiveVariables(), u"K", c.k);
+        std::string result = RunResult(*g);
+        EXPECT_EQ(result, c.result) << c.k;
+        EXPECT_EQ(g->trace.size() > 1 ? g->trace[1] : "", c.reached) << c.k;
+    }
+    // The holding block's variables were registered by Prepare; with N = 1 the first
+    // block wins.
+    auto g = Load(".PST N = 1\n.IVG 3\n\n.LAB FAIL\n失敗した\n", iv);
+    EXPECT_EQ(RunResult(*g), "0");
+    EXPECT_THAT(g->trace, ElementsAre("p1", "失敗した"));
+    EXPECT_NE(FindVariable(LiveVariables(), u"M"), nullptr);
+
+    auto none = Load(".IVG 3\n\n.LAB L3\n三\n", iv + "M >> 5\n");
+    SetVariable(LiveVariables(), u"N", 2);
+    EXPECT_EQ(RunResult(*none), "0");
+    EXPECT_THAT(none->trace, ElementsAre("p1", "三"));
+}
+
+TEST_F(ScriptRuntimeTest, LabelWithoutPageBreakReportsTheJumpLine) {
+    auto g = Load("\n.JMP X\nあ\n.LAB X\n");
+    EXPECT_EQ(RunResult(*g), "run.txt(3): ラベルの直前にページ区切りがありません");
+    auto missing = Load(".JMP NOWHERE\n");
+    EXPECT_EQ(RunResult(*missing), "run.txt(2): ラベルが見つかりません。[NOWHERE]");
+}
+
+TEST_F(ScriptRuntimeTest, AbortsAndResourceErrors) {
+    struct Case {
+        const char* message;
+        const char* result;
+        bool snapshot;
+    } cases[] = {{"中断0", "1", true},
+                 {"中断1", "2", true},
+                 {"中断2", "0", false},
+                 {"中断3", "0", false},
+                 {"失敗", "0", false}};
+    for (const Case& c : cases) {
+        ClearVariables(SnapshotStore());
+        auto g = Load(std::string(".PST V = 4\n") + c.message + "\n.PST V = 5\n");
+        EXPECT_EQ(RunResult(*g), c.result) << c.message;
+        EXPECT_EQ(g->finished, 1) << c.message;
+        EXPECT_EQ(EvaluateOperand(u"V", 0), 4);
+        EXPECT_EQ(FindVariable(SnapshotStore(), u"V") != nullptr, c.snapshot) << c.message;
+    }
+}
+
+TEST_F(ScriptRuntimeTest, DrivesHandedOverTasksFrameByFrame) {
+    int frames = 0;
+    uint32_t held = 0;
+    SetScriptFrameHooks({[&] { ++frames; }, [&] { return held; }});
+    auto g = Load("待つ\n.DOF\n");
+    g->Run(-1);
+    EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "task 2", "task 1"));
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(g->CurrentTask(), nullptr);
+
+    held = 0x10000; // a skip key held: the task is told to skip after its first frame
+    auto skipped = Load("待つ\n");
+    skipped->Run(-1);
+    EXPECT_THAT(skipped->trace, ElementsAre("待つ", "task 3", "skip"));
+}
+
+} // namespace
+} // namespace velmor::TextScript::test
