@@ -114,6 +114,7 @@ bool JumpTableReader::ReadJudgeBlock() {
         RaiseScriptError(r_.Line(), u"書式が違います");
     }
     JudgeBlock block;
+    block.line = r_.Line();
     uint32_t number = 0;
     for (c = r_.Get(); c >= '0' && c <= '9'; c = r_.Get()) {
         number = number * 10u + static_cast<uint32_t>(c - '0');

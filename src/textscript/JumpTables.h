@@ -31,6 +31,7 @@ constexpr size_t kJudgeConditions = 8;
 struct IVJUDGETABLENODE {
     int32_t number = 0;
     std::u16string label; // upper case
+    int32_t line = 0;     // the line of its "#", for the scenario tool's reports
     int32_t count = 0;
     std::array<IVJUDGECONDITION, kJudgeConditions> conditions;
 };

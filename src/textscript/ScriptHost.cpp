@@ -1,0 +1,103 @@
+#include "textscript/ScriptHost.h"
+
+#include "archive/ArchiveLoad.h"
+#include "misc/Error.h"
+#include "textscript/JumpTables.h"
+#include "textscript/ScriptCompiler.h"
+#include "textscript/ScriptRunState.h"
+#include "textscript/VariableStore.h"
+
+namespace velmor::TextScript {
+
+namespace {
+
+constexpr std::u16string_view kJumpTableFile = u"iv.txt";
+constexpr std::u16string_view kPrologueLabel = u"PRSK";
+
+// Steps 2 to 7 of a pass: everything that may raise.
+int RunSteps(ScriptStateGroup& group, std::u16string_view name, int mode, ScriptHost& host) {
+    std::string iv = LoadScriptText(host.ScriptArchive(), kJumpTableFile);
+    std::string script = LoadScriptText(host.ScriptArchive(), name);
+    CompileScriptTexts(group, iv, name, script);
+    host.BeginScript();
+    RunState().prologueSkip = false;
+    if (mode < 2) {
+        int choice = host.ShowTitle();
+        if (choice == -1 || choice == 0) {
+            return choice == -1 ? 1 : 0;
+        }
+        mode = choice == 1 ? 0 : choice;
+    }
+    host.BeginGame();
+    int32_t start = mode >= 2 ? host.LoadSlot(mode - 1) : NewGameStartPage(group);
+    RunState().replayMode = false;
+    int result = group.Run(start);
+    if (EvaluateOperand(u"REPR", 0) != 0) {
+        host.SetPrologueSeen();
+    }
+    return result;
+}
+
+} // namespace
+
+std::unique_ptr<ScriptStateGroup> ScriptHost::MakeGroup() {
+    return std::make_unique<ScriptStateGroup>();
+}
+
+std::string LoadScriptText(IArchive* archive, std::u16string_view name) {
+    uint64_t size = 0;
+    LoadedBuffer text(
+        archive ? static_cast<uint8_t*>(LoadArchiveText(archive, name, nullptr, &size)) : nullptr);
+    if (!text) {
+        RaiseError(u"script/scr_gui", 2977, ExceptionHandleT::kError, nullptr,
+                   u"Script: file not found '%s'", name);
+    }
+    return std::string(reinterpret_cast<const char*>(text.get()), size);
+}
+
+void CompileScriptTexts(ScriptStateGroup& group, std::string_view ivText, std::u16string_view name,
+                        std::string_view scriptText) {
+    ReadJumpTables(group, ivText, kJumpTableFile);
+    Compile(group, scriptText, name);
+    // The compiler registered the script's variables; the run starts from none.
+    ClearVariables(LiveVariables());
+}
+
+int32_t NewGameStartPage(ScriptStateGroup& group) {
+    if (!RunState().prologueSkip) {
+        return -1;
+    }
+    RunState().prologueSkip = false;
+    try {
+        ScriptStateNode* page = FindLabel(group, kPrologueLabel);
+        return page ? page->Page() : -1;
+    } catch (const ScriptError2&) {
+        return -1;
+    }
+}
+
+int RunScriptFile(std::u16string_view name, int mode, ScriptHost& host) {
+    std::unique_ptr<ScriptStateGroup> group = host.MakeGroup();
+    RunState().currentGroup = group.get();
+    auto end = [&] {
+        host.EndScript();
+        RunState().currentGroup = nullptr;
+    };
+    int result = 0;
+    try {
+        result = RunSteps(*group, name, mode, host);
+    } catch (const ExceptionHandleT& e) {
+        end();
+        if (e.IsQuit()) {
+            return 0;
+        }
+        throw;
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+    return result;
+}
+
+} // namespace velmor::TextScript

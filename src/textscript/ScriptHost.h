@@ -1,0 +1,62 @@
+// One pass of the script loop: RunScriptFile loads "iv.txt" and a script from the
+// script archive, compiles them into a fresh group, lets the title screen or a saved
+// game decide where to start, runs the group and cleans up. The order is fixed here;
+// what the game does at each step (its own group and nodes, the title screen, the
+// save slots, the backlog and the menus) it supplies as a ScriptHost.
+#pragma once
+
+#include "archive/IArchive.h"
+#include "textscript/ScriptStateGroup.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velmor::TextScript {
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    // The archive that holds the scripts and "iv.txt".
+    virtual IArchive* ScriptArchive() = 0;
+    // The group to compile into; the game makes its own group class.
+    virtual std::unique_ptr<ScriptStateGroup> MakeGroup();
+    // After compiling, with the live variables cleared: per-run lists, the backlog,
+    // menu command 40003.
+    virtual void BeginScript() {}
+    // The title screen: -1 show it again, 0 end the game, 1 new game, n >= 2 load
+    // slot n - 1. Until the title screen exists this starts a new game.
+    virtual int ShowTitle() { return 1; }
+    // A game starts (new or loaded): scene state cleared, menus 40003 and 40011 on.
+    virtual void BeginGame() {}
+    // Loads save slot `slot` into the live variables; returns its start page. Until
+    // the save screens exist there is nothing to load and the game starts afresh.
+    virtual int32_t LoadSlot(int /*slot*/) { return -1; }
+    // The run ended with "REPR" set: remember that the prologue was seen.
+    virtual void SetPrologueSeen() {}
+    // Always last, also after an error: global save data written, per-run lists, the
+    // backlog and the scene state released.
+    virtual void EndScript() {}
+};
+
+// One decoded member of the archive as 0-terminated text. A member that is not there
+// raises "Script: file not found '%s'" from "script/scr_gui", line 2977.
+std::string LoadScriptText(IArchive* archive, std::u16string_view name);
+
+// Reads the jump tables from `ivText`, compiles `scriptText` as `name` and clears the
+// live variables, as every run does before it starts.
+void CompileScriptTexts(ScriptStateGroup& group, std::string_view ivText, std::u16string_view name,
+                        std::string_view scriptText);
+
+// The page at which a new game starts: the page of "PRSK" when the title asked to
+// skip the prologue (the request is cleared), else -1. A missing or misplaced "PRSK"
+// starts from the first node.
+int32_t NewGameStartPage(ScriptStateGroup& group);
+
+// Plays the script `name`; returns 0 (end the game), 1 (the title again) or n >= 2
+// (load slot n - 1). Errors are raised after cleaning up, except the quit marker,
+// which returns 0.
+int RunScriptFile(std::u16string_view name, int mode, ScriptHost& host);
+
+} // namespace velmor::TextScript
