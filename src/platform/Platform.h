@@ -71,6 +71,9 @@ struct WindowMessage {
 
 class Platform {
 public:
+    Platform() = default;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
     virtual ~Platform();
 
     // --- time ---

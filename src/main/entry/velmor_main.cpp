@@ -1,3 +1,176 @@
-int main() {
-    return 0;
+// The `velmor` program: picks the platform backend from the options and runs the game.
+
+#include "lib/Text.h"
+#include "main/App.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace velmor;
+
+constexpr int kExitUsage = 2;
+
+const char kHelp[] =
+    "usage: velmor [OPTIONS] [-A] [-D|-D2] [-M] [-S] [-W] [--SELDRIVER] [@FILE]\n"
+    "Plays the game found in the program's folder (or --game=DIR).\n"
+    "\n"
+    "  --game=DIR        the folder that holds system.saf and the other data\n"
+    "  --headless        no window and no sound: a virtual clock and a replay file\n"
+    "  --replay=FILE     input for a headless run, one command a line\n"
+    "  --trace=FILE      write the run's events, one a line\n"
+    "  --shots=DIR       where the replay's 'shot NAME' writes NAME.png\n"
+    "  --frame-ms=N      virtual milliseconds per headless frame (default 16)\n"
+    "  --max-frames=N    end a headless run after N frames (exit code 2)\n"
+    "  --help            this text\n"
+    "\n"
+    "  -A  always read the data archives, even beside a script folder\n"
+    "  -D  debug level 1 (-D2: level 2)    -M  no vector instructions in the blits\n"
+    "  -S  no sound    -W  in a window    --SELDRIVER  choose the display driver\n"
+    "  @FILE  read more switches from FILE\n";
+
+struct ProgramOptions {
+    AppOptions app;
+    bool headless = false;
+    std::string replay;
+    std::string trace;
+    HeadlessOptions headlessOptions;
+};
+
+bool ParseNumber(const std::string& text, int64_t& out, int64_t min) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size() && out >= min;
+}
+
+// The folder of the executable, with a trailing "/".
+std::string ExecutableFolder(const char* argv0) {
+    std::string path(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    path = n > 0 ? path.substr(0, n) : std::string(argv0);
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// Reads the program's own "--name=value" options; returns false on a bad one.
+bool ParseOption(const std::string& arg, ProgramOptions& o, bool& help) {
+    auto value = [&](const char* name, std::string& out) {
+        std::string prefix = std::string("--") + name + "=";
+        if (arg.rfind(prefix, 0) != 0) {
+            return false;
+        }
+        out = arg.substr(prefix.size());
+        return true;
+    };
+    std::string v;
+    int64_t n = 0;
+    if (arg == "--help") {
+        help = true;
+    } else if (arg == "--headless") {
+        o.headless = true;
+    } else if (value("game", v)) {
+        o.app.gameFolder = v.empty() || v.back() == '/' ? v : v + "/";
+    } else if (value("replay", o.replay) || value("trace", o.trace) ||
+               value("shots", o.headlessOptions.shotsDir)) {
+    } else if (value("frame-ms", v)) {
+        if (!ParseNumber(v, n, 1) || n > 1000) {
+            return false;
+        }
+        o.headlessOptions.frameMs = static_cast<uint32_t>(n);
+    } else if (value("max-frames", v)) {
+        if (!ParseNumber(v, n, 0)) {
+            return false;
+        }
+        o.headlessOptions.maxFrames = n;
+    } else {
+        return arg.rfind("--", 0) == 0 && arg.find('=') == std::string::npos;
+    }
+    return true;
+}
+
+int Usage(const std::string& arg) {
+    std::fprintf(stderr, "velmor: bad option '%s' (see --help)\n", arg.c_str());
+    return kExitUsage;
+}
+
+std::unique_ptr<Platform> MakeHeadless(const ProgramOptions& o, int& exitCode) {
+    ReplayScript script;
+    if (!o.replay.empty()) {
+        std::ifstream file(o.replay, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "velmor: cannot read the replay file '%s'\n", o.replay.c_str());
+            exitCode = kExitError;
+            return nullptr;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        std::optional<ReplayScript> parsed = ParseReplay(text.str(), error);
+        if (!parsed) {
+            std::fprintf(stderr, "velmor: %s:%s\n", o.replay.c_str(), error.c_str());
+            exitCode = kExitUsage;
+            return nullptr;
+        }
+        script = std::move(*parsed);
+    }
+    HeadlessOptions options = o.headlessOptions;
+    // The game runs in its own folder: a relative shots folder means the caller's.
+    if (!options.shotsDir.empty() && options.shotsDir[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) {
+            options.shotsDir = std::string(cwd) + "/" + options.shotsDir;
+        }
+    }
+    // Without a replay nothing would ever end the run but --max-frames.
+    options.quitAtEnd = !o.replay.empty();
+    return std::make_unique<HeadlessPlatform>(options, std::move(script));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ProgramOptions o;
+    o.app.tokens.push_back(argv[0]);
+    o.app.gameFolder = ExecutableFolder(argv[0]);
+    bool help = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--", 0) == 0 && !ParseOption(arg, o, help)) {
+            return Usage(arg);
+        }
+        o.app.tokens.push_back(arg);
+    }
+    if (help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (!o.headless) {
+        // FIXME: the window backend is not built yet.
+        std::fprintf(stderr, "velmor: the window backend is not built yet; run with "
+                             "--headless (see --help)\n");
+        return kExitError;
+    }
+    int exitCode = 0;
+    std::unique_ptr<Platform> platform = MakeHeadless(o, exitCode);
+    if (!platform) {
+        return exitCode;
+    }
+    if (!o.trace.empty() && !platform->OpenTrace(o.trace)) {
+        std::fprintf(stderr, "velmor: cannot write the trace file '%s'\n", o.trace.c_str());
+        return kExitError;
+    }
+    SetPlatform(platform.get());
+    int code = RunApplication(o.app);
+    if (platform->ForcedExitCode() >= 0) {
+        code = platform->ForcedExitCode();
+    }
+    platform->Trace("exit", std::to_string(code));
+    SetPlatform(nullptr);
+    return code;
 }

@@ -1,0 +1,134 @@
+#include "main/App.h"
+
+#include "act/ActTask.h"
+#include "lib/Text.h"
+#include "main/Game.h"
+#include "misc/Debug.h"
+#include "misc/Error.h"
+#include "misc/Settings.h"
+#include "platform/InputDevice.h"
+
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+namespace velmor {
+
+namespace {
+
+constexpr double kKeyRepeatInterval = 1.0 / 60;
+
+void WriteExceptionLines(const ExceptionHandleT& e) {
+    DebugPrint(u"Exception Error:\n");
+    DebugPrint(u"    Type: %d\n", e.Type());
+    DebugPrint(u"  Source: %s\n", e.Source());
+    DebugPrint(u"    Line: %d\n", e.Line());
+    DebugPrint(u"     Ptr: %p\n", e.Pointer());
+    DebugPrint(u" Message: %s\n", e.Message());
+}
+
+// The screen draws one frame in reload + 1; automatic starts by drawing every other
+// frame until the first picture has been timed.
+FrameSkip FrameSkipFor(int skipFrame) {
+    int32_t n = skipFrame == 0 ? 1 : skipFrame - 1;
+    return {n, n};
+}
+
+// Reads the switches of the command line and of the `Options` setting. False when a
+// response file is missing (the user has been told).
+bool ReadSwitches(const AppOptions& options, SettingsRecord& settings) {
+    std::vector<std::string> tokens = options.tokens;
+    for (std::string& t : SplitCommandLine(Utf16ToUtf8(settings.options))) {
+        tokens.push_back(std::move(t));
+    }
+    std::string missing;
+    auto expanded = ExpandResponseFiles(tokens, missing);
+    if (!expanded) {
+        GetPlatform().MessageBox(Format(u"File not found '%hs'", missing), u"Error",
+                                 mb::kOk | mb::kIconError);
+        return false;
+    }
+    Game().switches = ParseSwitches(*expanded);
+    if (Game().switches.windowed) {
+        settings.fullScreen = 0;
+    }
+    return true;
+}
+
+// Runs the game and reports a fatal error as debug lines; true when one ended it.
+bool PlayAndReport() {
+    try {
+        RunGame();
+    } catch (const ExceptionHandleT& e) {
+        if (!e.IsQuit()) {
+            WriteExceptionLines(e);
+            return true;
+        }
+    } catch (const std::exception& e) {
+        // Nothing of the engine raises these on purpose (an allocation that failed, a
+        // library's error): report them as a fatal error rather than crash.
+        ExceptionHandleT wrapped;
+        wrapped.SetSource(u"main", 0);
+        wrapped.SetMessage(ExceptionHandleT::kError, nullptr, Utf8ToUtf16(e.what()));
+        WriteExceptionLines(wrapped);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int StartDevices(bool& fatal) {
+    GameState& g = Game();
+    SettingsRecord& settings = GetSettings();
+    StartActPool();
+    // FIXME: the display device, the root group, the screen surface and the sound
+    // device come with the graphics, platform and sound work.
+    GetPlatform().SetFullScreen(settings.fullScreen != 0);
+    if (!GetInputDevice().Init(kKeyRepeatInterval)) {
+        FreeActLevels();
+        return 1;
+    }
+    g.drawingSpeed = settings.skipFrame;
+    g.frameSkip = FrameSkipFor(settings.skipFrame);
+
+    fatal = PlayAndReport();
+
+    FreeActLevels();
+    return 0;
+}
+
+int RunApplication(const AppOptions& options) {
+    Game() = GameState();
+    GameState& g = Game();
+    g.installFolder = options.gameFolder;
+    if (chdir(g.installFolder.c_str()) != 0) {
+        std::fprintf(stderr, "velmor: cannot enter the game folder '%s'\n",
+                     g.installFolder.c_str());
+        return kExitError;
+    }
+    try {
+        if (!LoadSettings(g.installFolder)) {
+            return kExitError; // the data folder could not be made; the user was told
+        }
+        if (!ReadSwitches(options, GetSettings())) {
+            return kExitError;
+        }
+        bool fatal = false;
+        StartDevices(fatal);
+        SaveSettings(GetPlatform().IsFullScreen());
+        // A game that ended through an error is not a success, even though it shut
+        // down in order.
+        return fatal ? kExitError : kExitOk;
+    } catch (const ExceptionHandleT& e) {
+        if (!e.IsQuit()) {
+            GetPlatform().MessageBox(
+                Format(u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", e.Type(),
+                       e.Source(), e.Line(), e.Pointer(), e.Message()),
+                u"ヴェルモア 体験版 Exception Error", mb::kOk | mb::kIconError);
+        }
+        return kExitError;
+    }
+}
+
+} // namespace velmor

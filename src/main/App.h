@@ -1,0 +1,27 @@
+// The process around the game: options, folders, settings, devices, and the order in
+// which they come up before RunGame and go down after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmor {
+
+// How the program was started, as the entry point parsed it.
+struct AppOptions {
+    std::vector<std::string> tokens; // the command line: the executable, then its switches
+    std::string gameFolder;          // where the game's data lie (the executable's folder)
+};
+
+// Exit codes of the process.
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1; // a fatal error, a folder that cannot be made, a missing file
+
+// The application's whole life. Returns the process's exit code.
+int RunApplication(const AppOptions& options);
+
+// Brings the devices up, runs the game, takes them down. Returns 0, or 1 when a device
+// failed to start. `fatal` is set when the game ended through an error.
+int StartDevices(bool& fatal);
+
+} // namespace velmor

@@ -1,0 +1,160 @@
+#include "act/ActTask.h"
+#include "lib/Text.h"
+#include "main/Game.h"
+#include "main/PendingParts.h"
+#include "misc/Error.h"
+#include "misc/InputState.h"
+#include "misc/Settings.h"
+
+#include <fstream>
+
+namespace velmor {
+
+namespace {
+
+// The menu items that make no sense before a script runs: title, save, load, step
+// back, and the next page.
+constexpr int kScriptMenuItems[] = {40003, 40010, 40011, 40012, 40013};
+// The items greyed while the brand logo plays.
+constexpr int kLogoMenuItems[] = {40027, 40028, 40029};
+
+bool CanOpen(const std::string& path) {
+    return std::ifstream(path, std::ios::binary).good();
+}
+
+void GreyScriptMenuItems() {
+    for (int id : kScriptMenuItems) {
+        EnableMenuItem(id, false);
+    }
+    RedrawMenuBar();
+}
+
+void MountArchives(GameState& g) {
+    g.dataRoot = CanOpen("system.saf") ? "./" : "../data/";
+    g.systemArchive = CreateSafArchive(Utf8ToUtf16(g.dataRoot + "system.saf"));
+    if (CanOpen(g.dataRoot + "script/data/_start.txt") && !g.switches.alwaysArchives) {
+        g.scriptArchive = CreateDirArchive(Utf8ToUtf16(g.dataRoot + "script/data"));
+        g.soundArchive = CreateDirArchive(Utf8ToUtf16(g.dataRoot + "script/sound"));
+    } else {
+        g.scriptArchive = CreateSafArchive(Utf8ToUtf16(g.dataRoot + "script.saf"));
+        g.soundArchive = CreateSafArchive(Utf8ToUtf16(g.dataRoot + "sound.saf"));
+    }
+    if (!g.systemArchive || !g.scriptArchive || !g.soundArchive) {
+        RaiseError(u"main", 522, ExceptionHandleT::kQuit, nullptr, u"データがありません。");
+    }
+    GetPlatform().Trace("mount", g.dataRoot);
+}
+
+// Everything between mounting and releasing; an exception leaves it to RunGame's
+// release step.
+void PlayGame(GameState& g) {
+    if (SoundAvailable()) {
+        PreloadSystemWaves(g.systemArchive.Get());
+    }
+    LoadSystemImage(g.systemArchive.Get());
+    g.fontList = EnumerateJapaneseFonts();
+    SetMasterVolume(GetSettings().mainVolume * 255 / 100);
+    ResetGlobalSaveState();
+    LoadSystemConfig(g.scriptArchive.Get());
+
+    GreyScriptMenuItems();
+    for (int id : kLogoMenuItems) {
+        EnableMenuItem(id, false);
+    }
+    RunBrandLogo();
+    for (int id : kLogoMenuItems) {
+        EnableMenuItem(id, true);
+    }
+
+    int mode = 0;
+    do {
+        GreyScriptMenuItems();
+        mode = RunScriptFile(u"_start.txt", mode);
+        StopSoundChannels();
+    } while (mode != 0);
+}
+
+void ReleaseGame(GameState& g) {
+    g.fontList.clear();
+    ReleaseSystemImage();
+    ReleaseVariables();
+    StopSoundChannels();
+    g.systemArchive.Reset();
+    g.scriptArchive.Reset();
+    g.soundArchive.Reset();
+}
+
+} // namespace
+
+GameState& Game() {
+    static GameState state;
+    return state;
+}
+
+void RunGame() {
+    GameState& g = Game();
+    MountArchives(g);
+    try {
+        PlayGame(g);
+    } catch (...) {
+        ReleaseGame(g);
+        throw;
+    }
+    ReleaseGame(g);
+}
+
+void PumpMessages() {
+    Platform& p = GetPlatform();
+    for (;;) {
+        WindowMessage message;
+        while (p.NextMessage(message)) {
+            HandleWindowMessage(message);
+            if (Game().quit) {
+                RaiseError(u"main", 295, ExceptionHandleT::kQuit, nullptr, u"Quit");
+            }
+        }
+        Game().active = p.IsActive();
+        if (Game().active) {
+            return;
+        }
+        // Inactive: the game stands still here, polling for messages.
+        p.WaitForEvents();
+        p.BeginFrame();
+    }
+}
+
+void DoFrame() {
+    GameState& g = Game();
+    GetPlatform().BeginFrame();
+    PumpMessages();
+
+    if (g.menuRequest != MenuRequest::None) {
+        int request = static_cast<int>(g.menuRequest);
+        g.menuRequest = MenuRequest::None;
+        throw ScriptException(request - 1);
+    }
+
+    InputState& input = GetInputState();
+    SampleInput(input);
+    if (input.held & kQuitBit) {
+        RaiseError(u"main", 329, ExceptionHandleT::kQuit, nullptr, u"Quit");
+    }
+
+    RunActLevels(0, 1);
+    TickRootGroup();
+    RunActLevels(2, 2);
+
+    uint32_t start = GetPlatform().Milliseconds();
+    DrawRootGroup();
+    if (g.drawingSpeed == 0 && g.frameSkip.counter == g.frameSkip.reload) {
+        // Automatic drawing speed: skip as many frames as the picture took 16 ms.
+        uint32_t elapsed = GetPlatform().Milliseconds() - start;
+        g.frameSkip.counter = g.frameSkip.reload = static_cast<int32_t>(elapsed / 16);
+    }
+    RunActLevels(3, 4);
+
+    RunActLevels(5, 14);
+    RunActLevels(15, 15);
+}
+
+} // namespace velmor

@@ -1,0 +1,238 @@
+#include "platform/headless/HeadlessPlatform.h"
+
+#include "lib/Text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+
+namespace velmor {
+
+namespace {
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+const char* AnswerName(int id) {
+    switch (id) {
+    case IDOK:
+        return "ok";
+    case IDCANCEL:
+        return "cancel";
+    case IDABORT:
+        return "abort";
+    case IDRETRY:
+        return "retry";
+    case IDIGNORE:
+        return "ignore";
+    case IDYES:
+        return "yes";
+    case IDNO:
+        return "no";
+    default:
+        return "?";
+    }
+}
+
+// The buttons a box of `flags` shows.
+bool HasButton(unsigned flags, int id) {
+    switch (flags & mb::kButtonsMask) {
+    case mb::kOk:
+        return id == IDOK;
+    case mb::kOkCancel:
+        return id == IDOK || id == IDCANCEL;
+    case mb::kAbortRetryIgnore:
+        return id == IDABORT || id == IDRETRY || id == IDIGNORE;
+    case mb::kYesNoCancel:
+        return id == IDYES || id == IDNO || id == IDCANCEL;
+    case mb::kYesNo:
+        return id == IDYES || id == IDNO;
+    case mb::kRetryCancel:
+        return id == IDRETRY || id == IDCANCEL;
+    default:
+        return id == IDOK;
+    }
+}
+
+int AnswerId(const std::string& name) {
+    for (int id = IDOK; id <= IDNO; ++id) {
+        if (name == AnswerName(id)) {
+            return id;
+        }
+    }
+    return 0;
+}
+} // namespace
+
+HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, ReplayScript replay)
+    : options_(std::move(options)), replay_(std::move(replay)),
+      frame_pixels_(static_cast<size_t>(kWidth) * kHeight * 4, 0) {}
+
+void HeadlessPlatform::BeginFrame() {
+    ++frame_;
+    clock_ += options_.frameMs;
+    clock_total_ += options_.frameMs;
+    if (forced_exit_ >= 0) {
+        input_.down[key::kF12] = true;
+        return;
+    }
+    if (options_.maxFrames >= 0 && static_cast<int64_t>(frame_) > options_.maxFrames) {
+        EndRun(kExitMaxFrames, "max-frames " + std::to_string(options_.maxFrames));
+        return;
+    }
+    RunSteps();
+}
+
+// Runs replay steps until one of them has to wait for later frames.
+void HeadlessPlatform::RunSteps() {
+    if (wait_frames_ > 0 && --wait_frames_ > 0) {
+        return;
+    }
+    if (!until_text_.empty()) {
+        if (!until_matched_) {
+            if (--until_left_ <= 0) {
+                EndRun(kExitUntilTimeout, "until \"" + until_text_ + "\" timed out");
+            }
+            return;
+        }
+        until_text_.clear();
+    }
+    while (next_step_ < replay_.steps.size()) {
+        if (!RunStep(replay_.steps[next_step_++])) {
+            return;
+        }
+    }
+    if (options_.quitAtEnd && next_step_ == replay_.steps.size()) {
+        // A replay that has run out ends the run as F12 does.
+        input_.down[key::kF12] = true;
+    }
+}
+
+// Returns false when the step makes the replay wait.
+bool HeadlessPlatform::RunStep(const ReplayStep& step) {
+    switch (step.kind) {
+    case ReplayStep::Kind::Frames:
+        wait_frames_ = step.count;
+        return step.count == 0;
+    case ReplayStep::Kind::Move:
+        input_.mouseX = step.x;
+        input_.mouseY = step.y;
+        return true;
+    case ReplayStep::Kind::Down:
+    case ReplayStep::Kind::Up:
+        input_.down[step.key] = step.kind == ReplayStep::Kind::Down;
+        return true;
+    case ReplayStep::Kind::Type:
+        for (char16_t c : Utf8ToUtf16(step.text)) {
+            messages_.push_back({WindowMessage::Kind::Character, c, 1});
+        }
+        return true;
+    case ReplayStep::Kind::Wheel:
+        input_.wheel += static_cast<int32_t>(step.count * 120);
+        return true;
+    case ReplayStep::Kind::Answer:
+        answers_.push_back(step.text);
+        return true;
+    case ReplayStep::Kind::Shot:
+        if (!WriteShot(step.text)) {
+            EndRun(kExitShotFailed, "shot " + step.text + " could not be written");
+            return false;
+        }
+        return true;
+    case ReplayStep::Kind::Until:
+        until_text_ = step.text;
+        until_left_ = step.count;
+        until_matched_ = false;
+        return false;
+    }
+    return true;
+}
+
+void HeadlessPlatform::EndRun(int code, const std::string& why) {
+    forced_exit_ = code;
+    std::fprintf(stderr, "velmor: replay ended: %s\n", why.c_str());
+    input_.down[key::kF12] = true;
+}
+
+void HeadlessPlatform::OnTrace(std::string_view line) {
+    if (!until_text_.empty() && line.find(until_text_) != std::string_view::npos) {
+        until_matched_ = true;
+    }
+}
+
+bool HeadlessPlatform::NextMessage(WindowMessage& out) {
+    if (messages_.empty()) {
+        return false;
+    }
+    out = messages_.front();
+    messages_.pop_front();
+    return true;
+}
+
+void HeadlessPlatform::ReadInput(RawInput& out) {
+    out = input_;
+    input_.wheel = 0;
+}
+
+void HeadlessPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dirty) {
+    int left = std::max(0, dirty.left), top = std::max(0, dirty.top);
+    int right = std::min(kWidth, dirty.right), bottom = std::min(kHeight, dirty.bottom);
+    for (int y = top; y < bottom; ++y) {
+        std::memcpy(&frame_pixels_[(static_cast<size_t>(y) * kWidth + left) * 4],
+                    pixels + static_cast<ptrdiff_t>(y) * pitch + left * 4,
+                    static_cast<size_t>(right - left) * 4);
+    }
+}
+
+int HeadlessPlatform::MessageBox(std::u16string_view text, std::u16string_view, unsigned flags) {
+    int answer = DefaultButton(flags);
+    if (!answers_.empty()) {
+        int wanted = AnswerId(answers_.front());
+        answers_.pop_front();
+        if (HasButton(flags, wanted)) {
+            answer = wanted;
+        }
+    }
+    Trace("msgbox", "\"" + Utf16ToUtf8(text) + "\" -> " + AnswerName(answer));
+    return answer;
+}
+
+// Writes the last presented frame as an opaque 800 × 600 RGB PNG.
+bool HeadlessPlatform::WriteShot(const std::string& name) {
+    if (options_.shotsDir.empty()) {
+        std::fprintf(stderr, "velmor: shot %s needs --shots=DIR\n", name.c_str());
+        return false;
+    }
+    std::string path = options_.shotsDir + "/" + name + ".png";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        return false;
+    }
+    std::vector<uint8_t> row(kWidth * 3); // made before setjmp: a longjmp skips no destructor
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info && !setjmp(png_jmpbuf(png));
+    if (ok) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < kHeight; ++y) {
+            const uint8_t* src = &frame_pixels_[static_cast<size_t>(y) * kWidth * 4];
+            for (int x = 0; x < kWidth; ++x) {
+                row[x * 3 + 0] = src[x * 4 + 2];
+                row[x * 3 + 1] = src[x * 4 + 1];
+                row[x * 3 + 2] = src[x * 4 + 0];
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, info);
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    if (ok) {
+        Trace("shot", name);
+    }
+    return ok;
+}
+
+} // namespace velmor

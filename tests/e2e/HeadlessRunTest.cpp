@@ -1,0 +1,149 @@
+// Whole runs of the engine, headless: the program is started as a player would start
+// it, with a replay, and judged by its exit code, trace, standard error and settings.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::path(::testing::TempDir()) /
+                ("velmor_e2e_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        game_ = root_ / "game";
+        fs::create_directories(game_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Packs `files` (name, content) into the archive `archive` with our packer.
+    void Pack(const fs::path& archive,
+              const std::vector<std::pair<std::string, std::string>>& files) {
+        fs::path dir = root_ / ("pack_" + archive.filename().string());
+        for (auto& [name, text] : files) {
+            WriteFile(dir / name, text);
+        }
+        fs::create_directories(archive.parent_path());
+        std::string cmd =
+            std::string(VELMOR_BIN_DIR) + "/saf pack " + dir.string() + " " + archive.string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+
+    // A game whose scripts lie in folders beside system.saf.
+    void MakeFolderGame(const std::string& start = "テスト\n") {
+        Pack(game_ / "system.saf", {{"SYSTEM.bmp", "BM"}});
+        WriteFile(game_ / "script/data/_start.txt", start);
+        WriteFile(game_ / "script/data/iv.txt", "");
+        fs::create_directories(game_ / "script/sound");
+    }
+
+    // Runs velmor headless with `replay`; returns its exit code.
+    int Run(const std::string& replay, const std::string& options = "") {
+        WriteFile(root_ / "replay.txt", replay);
+        std::string cmd = "XDG_DATA_HOME=" + (root_ / "xdg").string() + " " + VELMOR_BIN_DIR +
+                          "/velmor --headless --game=" + game_.string() +
+                          " --replay=" + (root_ / "replay.txt").string() +
+                          " --trace=" + (root_ / "trace.txt").string() + " " + options +
+                          " </dev/null 2>" + (root_ / "stderr.txt").string();
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Trace() { return ReadFile(root_ / "trace.txt"); }
+    std::string Stderr() { return ReadFile(root_ / "stderr.txt"); }
+    std::string Ini() { return ReadFile(root_ / "xdg/tessaly/velmor_trial/velmor.ini"); }
+
+    fs::path root_;
+    fs::path game_;
+};
+
+TEST_F(HeadlessRunTest, WithoutGameDataTheRunEndsQuietlyAndWritesEveryKey) {
+    EXPECT_EQ(Run("quit\n"), 0);
+    EXPECT_EQ(Stderr(), "");
+    std::string ini = Ini();
+    int keys = 0;
+    for (size_t at = 0; (at = ini.find('=', at)) != std::string::npos; ++at) {
+        ++keys;
+    }
+    EXPECT_EQ(keys, 20) << ini;
+    EXPECT_NE(ini.find("MessageWait=2\n"), std::string::npos);
+    EXPECT_NE(Trace().find("exit 0"), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, F12EndsAGameInOrderAndTheSettingsSurvive) {
+    MakeFolderGame();
+    WriteFile(root_ / "xdg/tessaly/velmor_trial/velmor.ini",
+              "[other]\nKeep=1\n[velmor]\nFullScreen=2\nMessageWait=3\nOptions=-W\n");
+    EXPECT_EQ(Run("frames 10\npress F12\n"), 0);
+    std::string trace = Trace();
+    EXPECT_NE(trace.find("F0 mount ./"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("F11 exit 0"), std::string::npos) << trace;
+    std::string ini = Ini();
+    EXPECT_NE(ini.find("FullScreen=0\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MessageWait=3\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Keep=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Options=-W"), std::string::npos) << ini;
+}
+
+TEST_F(HeadlessRunTest, DataRootFallsBackToTheDataFolderBesideTheProgram) {
+    game_ = root_ / "bin";
+    fs::create_directories(game_);
+    fs::path data = root_ / "data";
+    Pack(data / "system.saf", {{"SYSTEM.bmp", "BM"}});
+    WriteFile(data / "script/data/_start.txt", "x\n");
+    WriteFile(data / "script/data/iv.txt", "");
+    fs::create_directories(data / "script/sound");
+    EXPECT_EQ(Run("quit\n"), 0);
+    EXPECT_NE(Trace().find("mount ../data/"), std::string::npos) << Trace();
+}
+
+TEST_F(HeadlessRunTest, AMissingStartScriptIsAFatalErrorReportedOnStandardError) {
+    MakeFolderGame();
+    Pack(game_ / "script.saf", {{"iv.txt", ""}});
+    Pack(game_ / "sound.saf", {{"se/a.ogg", "x"}});
+    // "-A" takes the archives although the folder has a start script.
+    EXPECT_EQ(Run("quit\n", "-A"), 1);
+    std::string err = Stderr();
+    EXPECT_NE(err.find("Exception Error:\n    Type: 0\n  Source: script/scr_gui\n    Line: 2977\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(" Message: Script: file not found '_start.txt'\n"), std::string::npos);
+    EXPECT_NE(Trace().find("debug  Message: Script: file not found '_start.txt'"),
+              std::string::npos);
+    EXPECT_NE(Ini().find("FullScreen=0"), std::string::npos); // written all the same
+}
+
+TEST_F(HeadlessRunTest, RunsThatNeverEndAreStoppedWithTheirOwnExitCodes) {
+    MakeFolderGame();
+    EXPECT_EQ(Run("frames 1000\n", "--max-frames=20"), 2);
+    EXPECT_NE(Trace().find("F21 exit 2"), std::string::npos) << Trace();
+    EXPECT_EQ(Run("until never 30\n"), 4);
+    EXPECT_EQ(Run("press NOSUCHKEY\n"), 2);
+    EXPECT_NE(Stderr().find("unknown key 'NOSUCHKEY'"), std::string::npos);
+    EXPECT_EQ(Run("quit\n", "--frame-ms=0"), 2);
+    EXPECT_EQ(Run("quit\n", "@" + (root_ / "missing.rsp").string()), 1);
+    EXPECT_NE(Trace().find("msgbox \"File not found '"), std::string::npos) << Trace();
+}
+
+} // namespace
