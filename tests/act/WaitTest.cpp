@@ -1,5 +1,5 @@
 #include "act/Wait.h"
-#include "act/FakePlatform.h"
+#include "FakePlatform.h"
 #include "misc/Error.h"
 #include "misc/InputState.h"
 #include "platform/InputDevice.h"
