@@ -1,0 +1,328 @@
+#include "misc/Settings.h"
+
+#include "lib/Format.h"
+#include "lib/Text.h"
+#include "misc/Debug.h"
+#include "misc/ProfileFile.h"
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace velmor {
+
+namespace {
+
+constexpr std::u16string_view kSection = u"velmor";
+
+// Reads an integer the way the settings always have: blanks, a sign, digits, and
+// nothing after the digits matters; no digits is 0, and too large a number saturates.
+int32_t ToInt(std::u16string_view text, size_t& pos) {
+    while (pos < text.size() && (text[pos] == u' ' || (text[pos] >= u'\t' && text[pos] <= u'\r'))) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+')) {
+        negative = text[pos++] == u'-';
+    }
+    int64_t value = 0;
+    for (; pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9'; ++pos) {
+        value = std::min<int64_t>(value * 10 + (text[pos] - u'0'), int64_t{INT32_MAX} + 1);
+    }
+    value = negative ? -value : std::min<int64_t>(value, INT32_MAX);
+    return static_cast<int32_t>(value);
+}
+
+int32_t ToInt(std::u16string_view text) {
+    size_t pos = 0;
+    return ToInt(text, pos);
+}
+
+// Numbers kept as bytes keep their low 8 bits.
+uint8_t Byte(int32_t value) {
+    return static_cast<uint8_t>(value & 0xFF);
+}
+
+// "%d,%d,%d,%d": a part that is missing, or after one that does not match, is 0.
+std::array<uint8_t, 4> ToColor(std::u16string_view text) {
+    std::array<uint8_t, 4> color{};
+    size_t pos = 0;
+    for (size_t i = 0; i < color.size(); ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != u',') {
+                break;
+            }
+            ++pos;
+        }
+        size_t start = pos;
+        int32_t value = ToInt(text, pos);
+        if (pos == start || (text[pos - 1] < u'0' || text[pos - 1] > u'9')) {
+            break; // no digits
+        }
+        color[i] = Byte(value);
+    }
+    return color;
+}
+
+class SettingsReader {
+public:
+    explicit SettingsReader(const ProfileFile& profile) : m_profile(profile) {}
+
+    std::u16string Text(std::u16string_view key, std::u16string_view fallback) const {
+        return m_profile.Get(kSection, key, fallback);
+    }
+    // An integer; an empty value gives `ifEmpty`.
+    int32_t Int(std::u16string_view key, std::u16string_view fallback, int32_t ifEmpty) const {
+        std::u16string text = Text(key, fallback);
+        return text.empty() ? ifEmpty : ToInt(text);
+    }
+    // An integer where empty and negative values both give `ifBad`.
+    int32_t Count(std::u16string_view key, std::u16string_view fallback, int32_t ifBad) const {
+        int32_t value = Int(key, fallback, ifBad);
+        return value < 0 ? ifBad : value;
+    }
+    // A switch or volume byte: empty gives `ifEmpty`, negative gives 0.
+    uint8_t Level(std::u16string_view key, std::u16string_view fallback, uint8_t ifEmpty) const {
+        int32_t value = Int(key, fallback, ifEmpty);
+        return value < 0 ? 0 : Byte(value);
+    }
+
+private:
+    const ProfileFile& m_profile;
+};
+
+void ReadRecord(const SettingsReader& in, SETTINGS& s) {
+    s.fullScreen = in.Text(u"FullScreen", u"2") == u"1" ? 1 : 0;
+    s.displaySpeed = Byte(ToInt(in.Text(u"DisplaySpeed", u"0")));
+    s.textSkip1 = Byte(in.Int(u"TextSkip1", u"1", 1));
+    s.textSkip2 = Byte(in.Int(u"TextSkip2", u"1", 1));
+    std::u16string color = in.Text(u"BaseColor", u"64,64,240,160");
+    s.baseColor = color.empty() ? SETTINGS().baseColor : ToColor(color);
+    s.fontName = in.Text(u"FontName", u"ＭＳ 明朝").substr(0, kFontNameChars);
+    s.enableVoice = in.Level(u"EnableVoice", u"1", 1);
+    s.enableBgm = in.Level(u"EnableBgm", u"1", 1);
+    s.enableSe = in.Level(u"EnableSe", u"1", 1);
+    s.mainVolume = in.Level(u"MainVolume", u"50", 50);
+    s.bgmVolume = in.Level(u"BgmVolume", u"50", 50);
+    s.voiceVolume = in.Level(u"VoiceVolume", u"50", 50);
+    s.seVolume = in.Level(u"SeVolume", u"50", 50);
+}
+
+std::u16string Number(int32_t value) {
+    return Format(u"%d", value);
+}
+
+std::u16string Flag(uint8_t value) {
+    return value ? u"1" : u"0";
+}
+
+void WriteRecord(ProfileFile& out, const SETTINGS& s, bool fullScreen) {
+    out.Set(kSection, u"FullScreen", fullScreen ? u"1" : u"0");
+    out.Set(kSection, u"DisplaySpeed", Flag(s.displaySpeed));
+    out.Set(kSection, u"TextSkip1", Flag(s.textSkip1));
+    out.Set(kSection, u"TextSkip2", Flag(s.textSkip2));
+    const auto& c = s.baseColor;
+    out.Set(kSection, u"BaseColor", Format(u"%d,%d,%d,%d", c[0], c[1], c[2], c[3]));
+    out.Set(kSection, u"FontName",
+            Format(u"%s", std::u16string_view(s.fontName).substr(0, kFontNameChars)));
+    out.Set(kSection, u"EnableVoice", Number(s.enableVoice));
+    out.Set(kSection, u"EnableBgm", Number(s.enableBgm));
+    out.Set(kSection, u"EnableSe", Number(s.enableSe));
+    out.Set(kSection, u"MainVolume", Number(s.mainVolume));
+    out.Set(kSection, u"BgmVolume", Number(s.bgmVolume));
+    out.Set(kSection, u"VoiceVolume", Number(s.voiceVolume));
+    out.Set(kSection, u"SeVolume", Number(s.seVolume));
+}
+
+template <size_t N>
+int32_t IndexOf(const std::array<int32_t, N>& table, int32_t value, int32_t fallback) {
+    for (size_t i = 0; i < N; ++i) {
+        if (table[i] == value) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return fallback;
+}
+
+template <size_t N>
+int32_t ValueAt(const std::array<int32_t, N>& table, int32_t index, int32_t fallback) {
+    bool inside = index >= 0 && static_cast<size_t>(index) < N;
+    return table[static_cast<size_t>(inside ? index : fallback)];
+}
+
+bool IsAbsolute(const std::string& path) {
+    return !path.empty() && path.front() == '/';
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+void ShowFolderError(const std::string& folder) {
+    std::u16string text = Format(u"Error: 無効なディレクトリ名です。(%s)", Utf8ToUtf16(folder));
+    if (HasPlatform()) {
+        GetPlatform().MessageBox(text, u"エラー", mb::kOk | mb::kIconWarning);
+    } else {
+        std::fprintf(stderr, "エラー: %s\n", Utf16ToUtf8(text).c_str());
+    }
+}
+
+// Makes one level; true when it is (now) a folder.
+bool MakeLevel(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode);
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    if (mkdir(path.c_str(), 0700) == 0) {
+        return true;
+    }
+    // Another process may have made it meanwhile.
+    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct ProcessSettings {
+    SettingsRecord settings;
+    std::string dataFolder;
+    std::string settingsPath;
+};
+
+ProcessSettings& Process() {
+    static ProcessSettings process;
+    return process;
+}
+
+} // namespace
+
+int32_t MessageWaitForIndex(int32_t index) {
+    return ValueAt(kMessageWaitValues, index, kDefaultMessageWaitIndex);
+}
+
+int32_t MessageSkipForIndex(int32_t index) {
+    return ValueAt(kMessageSkipValues, index, kDefaultMessageSkipIndex);
+}
+
+int32_t MessageWaitIndex(int32_t value) {
+    return IndexOf(kMessageWaitValues, value, kDefaultMessageWaitIndex);
+}
+
+int32_t MessageSkipIndex(int32_t value) {
+    return IndexOf(kMessageSkipValues, value, kDefaultMessageSkipIndex);
+}
+
+SettingsRecord ReadSettings(const ProfileFile& profile) {
+    SettingsReader in(profile);
+    SettingsRecord s;
+    ReadRecord(in, s);
+    s.skipFrame = in.Count(u"SkipFrame", u"1", 1);
+    s.refreshRate = in.Count(u"RefreshRate", u"0", 0);
+    s.soundFreq = in.Count(u"SoundFreq", u"0", 0);
+    s.soundPriority = in.Count(u"SoundPriority", u"0", 0);
+    s.streamSize = in.Count(u"StreamSize", u"4", 4);
+    s.messageWait = MessageWaitForIndex(in.Count(u"MessageWait", u"2", kDefaultMessageWaitIndex));
+    s.messageSkip = MessageSkipForIndex(in.Count(u"MessageSkip", u"3", kDefaultMessageSkipIndex));
+    s.options = in.Text(u"Options", u"");
+    return s;
+}
+
+void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fullScreen) {
+    WriteRecord(profile, settings, fullScreen);
+    profile.Set(kSection, u"SkipFrame", Number(settings.skipFrame));
+    profile.Set(kSection, u"RefreshRate", Number(settings.refreshRate));
+    profile.Set(kSection, u"SoundFreq", Number(settings.soundFreq));
+    profile.Set(kSection, u"SoundPriority", Number(settings.soundPriority));
+    profile.Set(kSection, u"StreamSize", Number(settings.streamSize));
+    profile.Set(kSection, u"MessageWait", Number(MessageWaitIndex(settings.messageWait)));
+    profile.Set(kSection, u"MessageSkip", Number(MessageSkipIndex(settings.messageSkip)));
+}
+
+SettingsEnvironment SettingsEnvironment::FromProcess(const std::string& baseFolder) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    return {baseFolder, xdg ? xdg : "", home ? home : ""};
+}
+
+std::string DataFolderFor(const SettingsEnvironment& environment) {
+    const std::string kTail = "/tessaly/velmor_trial";
+    if (IsAbsolute(environment.xdgDataHome)) {
+        return WithoutTrailingSlashes(environment.xdgDataHome) + kTail;
+    }
+    if (IsAbsolute(environment.home)) {
+        return WithoutTrailingSlashes(environment.home) + "/.local/share" + kTail;
+    }
+    std::string base = WithoutTrailingSlashes(environment.baseFolder);
+    return base.empty() ? "." : base;
+}
+
+bool CreateDataFolder(const std::string& folder) {
+    std::string path = folder + "/";
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        if (path[slash - 1] == '/') {
+            continue; // "a//b" names the same folder as "a/b"
+        }
+        if (!MakeLevel(path.substr(0, slash))) {
+            ShowFolderError(path);
+            return false;
+        }
+    }
+    return true;
+}
+
+SettingsRecord& GetSettings() {
+    return Process().settings;
+}
+
+bool LoadSettings(const std::string& baseFolder) {
+    return LoadSettings(SettingsEnvironment::FromProcess(baseFolder));
+}
+
+bool LoadSettings(const SettingsEnvironment& environment) {
+    ProcessSettings& p = Process();
+    std::string folder = DataFolderFor(environment);
+    if (!CreateDataFolder(folder)) {
+        return false;
+    }
+    p.dataFolder = folder;
+    p.settingsPath = folder + "/velmor.ini";
+    ProfileFile profile;
+    if (!profile.Load(p.settingsPath)) {
+        DebugPrint(u"velmor.ini cannot be read; the default settings are used\n");
+    }
+    p.settings = ReadSettings(profile);
+    return true;
+}
+
+bool SaveSettings(bool fullScreen) {
+    ProcessSettings& p = Process();
+    if (p.settingsPath.empty()) {
+        return false;
+    }
+    // Read the file again, so that keys and sections written by others are kept; a file
+    // that exists but cannot be read is left alone rather than replaced by ours.
+    ProfileFile profile;
+    if (!profile.Load(p.settingsPath)) {
+        DebugPrint(u"velmor.ini cannot be read; the settings are not written\n");
+        return false;
+    }
+    WriteSettings(profile, p.settings, fullScreen);
+    if (!profile.Save(p.settingsPath)) {
+        DebugPrint(u"velmor.ini cannot be written\n");
+        return false;
+    }
+    return true;
+}
+
+const std::string& GetDataFolder() {
+    return Process().dataFolder;
+}
+
+} // namespace velmor
