@@ -24,7 +24,10 @@ ActPool g_pool;
 // Only records of the pool may be linked into its lists; anything else is refused
 // rather than chained into the free list.
 bool InPool(const ActTask* task) {
-    return task >= g_pool.records.data() && task < g_pool.records.data() + kActRecords;
+    auto at = reinterpret_cast<uintptr_t>(task);
+    auto first = reinterpret_cast<uintptr_t>(g_pool.records.data());
+    return at >= first && at < first + sizeof(g_pool.records) &&
+           (at - first) % sizeof(ActTask) == 0;
 }
 
 bool IsFree(const ActTask* task) {
