@@ -1,0 +1,141 @@
+#include "ScriptTestUtil.h"
+
+#include "textscript/ScriptHost.h"
+#include "textscript/ScriptRunState.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velmor::TextScript::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A game whose steps are written down; the title's answer and the slot's page are set
+// by the test.
+class RecordingHost : public ScriptHost {
+public:
+    explicit RecordingHost(IArchive* archive) : archive_(archive) {}
+    IArchive* ScriptArchive() override { return archive_; }
+    void BeginScript() override {
+        steps.push_back("begin vars=" + std::to_string(LiveVariables().Size()));
+    }
+    int ShowTitle() override {
+        steps.push_back("title");
+        RunState().prologueSkip = skipPrologue;
+        if (quitAtTitle) {
+            RaiseError(u"main", 1, ExceptionHandleT::kQuit, nullptr, u"quit");
+        }
+        return title;
+    }
+    void BeginGame() override { steps.push_back("game"); }
+    int32_t LoadSlot(int slot) override {
+        steps.push_back("load " + std::to_string(slot));
+        return 2;
+    }
+    void SetPrologueSeen() override { steps.push_back("prologue seen"); }
+    void EndScript() override {
+        steps.push_back(std::string("end") + (RunState().currentGroup ? " with group" : ""));
+    }
+
+    std::vector<std::string> steps;
+    int title = 1;
+    bool skipPrologue = false;
+    bool quitAtTitle = false;
+
+private:
+    IArchive* archive_;
+};
+
+class ScriptHostTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        RunState() = ScriptRunState();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("velmor-host-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        Write("iv.txt", "");
+        // Page 1 sets the prologue flag, page 2 is the prologue skip's target.
+        Write("_start.txt", ".PST A = 1\n\n.PST REPR = 1\n\n.LAB PRSK\n.PST B = 1\n");
+        archive_ = CreateDirArchive(Utf8ToUtf16(dir_.string()));
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+
+    std::filesystem::path dir_;
+    ComPtr<IArchive> archive_;
+};
+
+TEST_F(ScriptHostTest, NewGameRunsFromTheFirstNodeAfterTheTitle) {
+    RecordingHost host(archive_.Get());
+    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
+    EXPECT_THAT(host.steps, ElementsAre("begin vars=0", "title", "game", "prologue seen", "end with group"));
+    EXPECT_EQ(EvaluateOperand(u"A", 0), 1);
+    EXPECT_EQ(RunState().currentGroup, nullptr);
+}
+
+TEST_F(ScriptHostTest, TitleChoicesAndLoading) {
+    RecordingHost again(archive_.Get());
+    again.title = -1;
+    EXPECT_EQ(RunScriptFile(u"_start.txt", 1, again), 1);
+    EXPECT_THAT(again.steps, ElementsAre("begin vars=0", "title", "end with group"));
+
+    RecordingHost quit(archive_.Get());
+    quit.title = 0;
+    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, quit), 0);
+
+    // Mode 3 loads slot 2 without the title; the slot's page 2 skips pages 1 and 2.
+    RecordingHost load(archive_.Get());
+    EXPECT_EQ(RunScriptFile(u"_start.txt", 3, load), 0);
+    EXPECT_THAT(load.steps, ElementsAre("begin vars=0", "game", "load 2", "end with group"));
+    EXPECT_EQ(EvaluateOperand(u"A", 0), 0);
+    EXPECT_EQ(EvaluateOperand(u"B", 0), 1);
+}
+
+TEST_F(ScriptHostTest, PrologueSkipStartsAtItsLabel) {
+    RecordingHost host(archive_.Get());
+    host.skipPrologue = true;
+    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
+    EXPECT_EQ(EvaluateOperand(u"A", 0), 0);
+    EXPECT_EQ(EvaluateOperand(u"B", 0), 1);
+    EXPECT_FALSE(RunState().prologueSkip);
+
+    Write("_start.txt", ".PST A = 1\n.LAB PRSK\n"); // misplaced: start from the top
+    RecordingHost misplaced(archive_.Get());
+    misplaced.skipPrologue = true;
+    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, misplaced), 0);
+    EXPECT_EQ(EvaluateOperand(u"A", 0), 1);
+}
+
+TEST_F(ScriptHostTest, ErrorsCleanUpAndQuitEndsQuietly) {
+    RecordingHost host(archive_.Get());
+    EXPECT_EQ(RaisedError([&] { RunScriptFile(u"_missing.txt", 0, host); }),
+              "2977: Script: file not found '_missing.txt'");
+    EXPECT_THAT(host.steps, ElementsAre("end with group"));
+    try {
+        RunScriptFile(u"_missing.txt", 0, host);
+    } catch (const ExceptionHandleT& e) {
+        EXPECT_EQ(e.Source(), u"script/scr_gui");
+    }
+
+    Write("_start.txt", ".BAD\n");
+    RecordingHost bad(archive_.Get());
+    EXPECT_EQ(RaisedError([&] { RunScriptFile(u"_start.txt", 0, bad); }),
+              "1: コマンド名が違います。");
+    EXPECT_THAT(bad.steps, ElementsAre("end with group"));
+
+    Write("_start.txt", ".DOF\n");
+    RecordingHost quit(archive_.Get());
+    quit.quitAtTitle = true;
+    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, quit), 0);
+    EXPECT_EQ(quit.steps.back(), "end with group");
+}
+
+} // namespace
+} // namespace velmor::TextScript::test

@@ -1,0 +1,115 @@
+#include "ScriptTestUtil.h"
+
+#include "textscript/ScriptRandom.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace velmor::TextScript::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct ToolResult {
+    int code = -1;
+    std::vector<std::string> lines; // standard output
+};
+
+// Runs velmor-script with standard error folded into the output after "ERR ".
+ToolResult RunTool(const std::string& args) {
+    std::string command =
+        std::string(VELMOR_BIN_DIR) + "/velmor-script " + args + " 2> /tmp/velmor-script-test.err";
+    ToolResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return result;
+    }
+    std::string line;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+        if (c == '\n') {
+            result.lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    int status = pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (FILE* err = std::fopen("/tmp/velmor-script-test.err", "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, err)) {
+            std::string e(buffer);
+            result.lines.push_back("ERR " + e.substr(0, e.find('\n')));
+        }
+        std::fclose(err);
+    }
+    return result;
+}
+
+const std::string kData = std::string(VELMOR_TEST_DATA) + "/textscript/data/";
+
+TEST(ScriptToolTest, DumpPrintsNodesWithEscapedText) {
+    ToolResult r = RunTool("dump " + kData + "run.txt");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_GE(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[0], "3\t1\t\t0\tあい\\\\\\tう\\n続き");
+    EXPECT_EQ(r.lines[1], "4\t34\t\t1");
+    EXPECT_EQ(r.lines[3], "6\t9\t=\t0\tA\t5");
+    EXPECT_EQ(r.lines.back(), "23\t0\t\t0");
+}
+
+TEST(ScriptToolTest, DumpIvPrintsTablesAndBlocks) {
+    ToolResult r = RunTool("dump-iv " + kData + "iv.txt");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 22u);
+    EXPECT_EQ(r.lines[0], "J\t0\tFIN\t終わり");
+    EXPECT_EQ(r.lines[19], "J\t19\tLAST\t");
+    EXPECT_EQ(r.lines[20], "B\t0\tY\t1");
+    EXPECT_EQ(r.lines[21], "C\tB\t=\t1");
+}
+
+TEST(ScriptToolTest, RunPrintsPagesAndVariables) {
+    // A = -2 jumps to NEG; the first draw of the generator takes the third target, Z;
+    // with B = 1 judge block 0 holds and jumps to Y, with B = 2 the jump table's entry
+    // 0 ends the run.
+    SetScriptRandomState(1); // the tool is a fresh process; this only documents it
+    ToolResult r = RunTool("run " + kData + "run.txt");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_THAT(r.lines, ElementsAre("page 1", "page 2", "page 5", "page 4", "page 5", "page 6",
+                                     "VAR\tA\t-2", "VAR\tB\t2"));
+    ToolResult resumed =
+        RunTool("run " + kData + "run.txt --iv=" + kData + "iv.txt --start-page=5");
+    EXPECT_THAT(resumed.lines, ElementsAre("page 4", "page 5", "page 6", "VAR\tB\t2"));
+    ToolResult missing = RunTool("run " + kData + "run.txt --start-page=9");
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_THAT(missing.lines,
+                ElementsAre("ERR run.txt(9): Runtime Error: 再開できるページが見つかりません"));
+}
+
+TEST(ScriptToolTest, CompileErrorsAndUsage) {
+    for (auto command : {"dump ", "run "}) {
+        ToolResult r = RunTool(command + kData + "bad.txt");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.lines, ElementsAre("ERR bad.txt(2): Compile Error: コマンド名が違います。",
+                                         "ERR bad.txt(2): コマンド名が違います。"));
+    }
+    EXPECT_EQ(RunTool("dump").code, 2);
+    EXPECT_EQ(RunTool("dump --help").code, 0);
+    EXPECT_EQ(RunTool("dump " + kData + "absent.txt").code, 1);
+}
+
+TEST(ScriptToolTest, CheckReportsEveryLabelProblem) {
+    ToolResult r = RunTool("check " + kData + "game");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.lines, ElementsAre("_start.txt(4): ラベルが見つかりません。[NOWHERE]",
+                                     "_start.txt(5): RJP: ジャンプ先を３つ指定してください。",
+                                     "_start.txt(8): ラベルの直前にページ区切りがありません",
+                                     "iv.txt(2): ラベルが見つかりません。[GONE]",
+                                     "iv.txt(23): ラベルが見つかりません。[NOTHERE]"));
+    EXPECT_EQ(RunTool("check " + kData).code, 1) << "no script folder or archive there";
+}
+
+} // namespace
+} // namespace velmor::TextScript::test
