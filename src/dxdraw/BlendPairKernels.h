@@ -28,6 +28,7 @@ template <typename V> struct Consts {
     typename V::R levelRest; // 256 - L
     typename V::R brightMul; // brightness: s × brightMul + 255 × brightAdd
     typename V::R brightAdd;
+    typename V::R opaqueWeight; // W(P(L, 255)): the opacity fade's weight of an opaque pixel
 };
 
 template <typename V> VELMOR_INLINE typename V::R W(typename V::R t) {
@@ -104,14 +105,24 @@ VELMOR_INLINE typename V::R Step(const Consts<V>& k, typename V::R s, typename V
                                  typename V::R r) {
     using R = typename V::R;
     s = V::And(s, k.mask);
-    if constexpr (Op == kCopy && SA) {
-        // Wholly opaque or wholly transparent sources need no arithmetic: the pair
-        // formulas give the source or the destination colour exactly.
-        if (V::AllTEqual(s, 0)) {
-            return V::MergeT(s, NewT<V, Op, Var>(s, d));
-        }
+    if constexpr (SA) {
+        // A wholly transparent source leaves every operation's colour as it was: each
+        // pair formula then weighs the source by 0.
         if (V::AllTEqual(s, 255)) {
             return V::MergeT(d, NewT<V, Op, Var>(s, d));
+        }
+        // Wholly opaque sources need no per-pixel weight: a copy gives the source, and
+        // the opacity fade the weight W(P(L, 255)) for every pixel.
+        if constexpr (Op == kCopy) {
+            if (V::AllTEqual(s, 0)) {
+                return V::MergeT(s, NewT<V, Op, Var>(s, d));
+            }
+        } else if constexpr (Op == kOpacity) {
+            if (V::AllTEqual(s, 0)) {
+                R lo = Mix<V>(k.opaqueWeight, V::Lo(s), V::Lo(d));
+                R hi = Mix<V>(k.opaqueWeight, V::Hi(s), V::Hi(d));
+                return V::MergeT(V::Pack(lo, hi), NewT<V, Op, Var>(s, d));
+            }
         }
     }
     R lo = Colour<V, Op, SA>(k, V::Lo(s), V::Lo(d), V::Lo(r));
@@ -123,8 +134,9 @@ template <typename V> Consts<V> MakeConsts(const BlendParams* p) {
     int level = p->level;
     int mul = level <= 256 ? level : 512 - level; // brightness above 256 mixes in white
     int add = level <= 256 ? 0 : level - 256;
-    return Consts<V>{V::Set32(p->colour), V::Set16(level), V::Set16(256 - level), V::Set16(mul),
-                     V::Set16(add)};
+    int opaque = level * 255 / 256;
+    return Consts<V>{V::Set32(p->colour), V::Set16(level), V::Set16(256 - level),
+                     V::Set16(mul),       V::Set16(add),   V::Set16(opaque ? opaque + 1 : 0)};
 }
 
 template <typename V, uint32_t Op, uint32_t Var, bool SA>
@@ -158,9 +170,7 @@ void PairRun(uint8_t* dst, const uint8_t* src, const uint8_t* rule, int32_t widt
              int32_t height) {
     if constexpr (Op == kCopy && Var == kVariantSourceT && !SA) {
         if (params->colour == 0xFFFFFFFFu) { // a straight copy of all four bytes
-            for (int32_t y = 0; y < height; ++y, dst += dstPitch, src += srcPitch) {
-                std::memmove(dst, src, size_t(width) * 4);
-            }
+            CopyRows(dst, src, width, dstPitch, srcPitch, height);
             return;
         }
     }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace velmor::DxDraw {
 
@@ -34,6 +35,21 @@ PairEngine GetPairEngine();
 // Switches engines ("-M" switches pair arithmetic off). False, with nothing changed, when
 // the processor lacks the engine.
 bool SetPairEngine(PairEngine engine);
+
+// A straight copy of rows of four-byte pixels: one move when the rows of both sides lie
+// back to back in the same direction, as they do when whole surfaces are copied.
+inline void CopyRows(uint8_t* dst, const uint8_t* src, int32_t width, ptrdiff_t dstPitch,
+                     ptrdiff_t srcPitch, int32_t height) {
+    ptrdiff_t row = ptrdiff_t(width) * 4;
+    if (dstPitch == srcPitch && (dstPitch == row || dstPitch == -row)) {
+        ptrdiff_t first = dstPitch < 0 ? dstPitch * (height - 1) : 0;
+        std::memmove(dst + first, src + first, size_t(row) * size_t(height));
+        return;
+    }
+    for (int32_t y = 0; y < height; ++y, dst += dstPitch, src += srcPitch) {
+        std::memmove(dst, src, size_t(row));
+    }
+}
 
 // The pair routine tables of each engine, 64 entries per sub-mode.
 const BlendRoutine* PairTableSse2(bool sourceAlpha);

@@ -100,9 +100,7 @@ void SingleRun(uint8_t* dst, const uint8_t* src, const uint8_t* rule, int32_t wi
                ptrdiff_t rulePitch, int32_t height) {
     if constexpr (Op == kCopy && Var == kVariantSourceT && !SA) {
         if (params->colour == 0xFFFFFFFFu) { // a straight copy of all four bytes
-            for (int32_t y = 0; y < height; ++y, dst += dstPitch, src += srcPitch) {
-                std::memmove(dst, src, size_t(width) * 4);
-            }
+            CopyRows(dst, src, width, dstPitch, srcPitch, height);
             return;
         }
     }
