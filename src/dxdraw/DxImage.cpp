@@ -12,8 +12,6 @@ namespace velmor::DxDraw {
 
 namespace {
 
-constexpr size_t kUnchecked = std::numeric_limits<size_t>::max();
-
 uint32_t PaletteEntriesFor(int32_t bpp) {
     switch (bpp) {
     case 1:
