@@ -38,8 +38,15 @@ int ParseContext::Keep(std::u16string text) {
 void ParseContext::MakeNode(int nodeKind, int op, std::initializer_list<int> operands) {
     std::unique_ptr<ScriptStateNode> node = group_.CreateNode();
     node->SetKind(static_cast<uint8_t>(nodeKind), static_cast<uint8_t>(op));
+    size_t next = 0;
     for (int index : operands) {
-        node->AddArg(words_.at(static_cast<size_t>(index)));
+        // Each word is an operand of exactly one statement, so it can be handed over.
+        node->AddArg(std::move(words_.at(static_cast<size_t>(index))));
+        next = static_cast<size_t>(index) + 1;
+    }
+    // Once no word waits as the parser's look-ahead, the kept words can all go.
+    if (next != 0 && next == words_.size()) {
+        words_.clear();
     }
     // Variables named by a statement exist from the moment it is compiled.
     if (nodeKind == kind::kSetVariable || nodeKind == kind::kCompareJump ||
@@ -63,6 +70,7 @@ bool ParseContext::MakeOneCharNode(int nodeKind, int operand) {
 
 void ParseContext::MakePageBreak() {
     MakeNode(kind::kPageBreak, 0, {});
+    group_.Last()->SetPage(++pages_);
 }
 
 void ParseContext::SetParserError(const char* message) {

@@ -45,6 +45,7 @@ private:
     std::vector<std::u16string> words_;
     std::optional<ScriptError2> lexerError_;
     std::optional<std::u16string> parserError_;
+    int32_t pages_ = 0;
 };
 
 } // namespace velmor::TextScript

@@ -9,15 +9,6 @@ namespace velmor::TextScript {
 
 namespace {
 
-void NumberPages(ScriptStateGroup& group) {
-    int32_t page = 0;
-    for (ScriptStateNode* n = group.First(); n; n = n->Next()) {
-        if (n->Kind() == kind::kPageBreak) {
-            n->SetPage(++page);
-        }
-    }
-}
-
 [[noreturn]] void RaiseCompileError(std::u16string_view name, const ScriptError2& e) {
     DebugPrint(u"%s(%d): Compile Error: %s\n", name, e.Line(), e.Message());
     RaiseError(name, e.Line(), ExceptionHandleT::kError, nullptr, u"%s", e.Message());
@@ -42,7 +33,7 @@ int Compile(ScriptStateGroup& group, std::string_view text, std::u16string_view 
     std::unique_ptr<ScriptStateNode> end = group.CreateNode();
     end->SetKind(kind::kEnd, 0);
     group.Append(std::move(end));
-    NumberPages(group);
+    // The page breaks were numbered 1, 2, 3 ... in list order as they were made.
     return 0;
 }
 

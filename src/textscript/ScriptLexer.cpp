@@ -3,6 +3,7 @@
 #include "lib/Text.h"
 #include "misc/Error.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -46,10 +47,10 @@ Token Simple(Token::Type type, char op = 0) {
     return t;
 }
 
-Token WordToken(const std::string& ascii) {
+Token WordToken(std::u16string word) {
     Token t;
     t.type = Token::Type::Word;
-    t.text.assign(ascii.begin(), ascii.end());
+    t.text = std::move(word);
     return t;
 }
 
@@ -113,7 +114,9 @@ Token ScriptLexer::ReadLeadByte(int c) {
 // begins with a lead byte; the lines are joined with line breaks.
 Token ScriptLexer::ReadMessage(int c) {
     std::string bytes(1, static_cast<char>(c));
+    bytes.reserve(128);
     for (;;) {
+        bytes.append(reader_.TakeLineBytes());
         int x = reader_.Get();
         if (x == ScriptReader::kEnd) {
             break;
@@ -174,9 +177,9 @@ Token ScriptLexer::ReadDot() {
 }
 
 Token ScriptLexer::ReadKeyword(int c) {
-    std::string name = ReadWordChars(c, false);
+    std::u16string name = ReadWordChars(c, false);
     for (const Keyword& k : kKeywords) {
-        if (k.name == name) {
+        if (std::equal(k.name.begin(), k.name.end(), name.begin(), name.end())) {
             Token t;
             t.type = Token::Type::Keyword;
             t.kind = k.kind;
@@ -189,15 +192,15 @@ Token ScriptLexer::ReadKeyword(int c) {
 
 // Reads a word that starts with `c`: digits only for a number, otherwise the word
 // characters, upper-cased.
-std::string ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
-    std::string word(1, AsciiUpper(static_cast<char>(c)));
+std::u16string ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
+    std::u16string word(1, static_cast<char16_t>(AsciiUpper(static_cast<char>(c))));
     for (;;) {
         int x = reader_.Get();
         if (digitsOnly ? !IsDigit(x) : !IsWordChar(x)) {
             reader_.Unget(x);
             return word;
         }
-        word.push_back(digitsOnly ? static_cast<char>(x) : AsciiUpper(static_cast<char>(x)));
+        word.push_back(static_cast<char16_t>(digitsOnly ? x : AsciiUpper(static_cast<char>(x))));
     }
 }
 

@@ -44,7 +44,7 @@ private:
     bool ReadSlash(Token& token);
     Token ReadDot();
     Token ReadKeyword(int c);
-    std::string ReadWordChars(int c, bool digitsOnly);
+    std::u16string ReadWordChars(int c, bool digitsOnly);
     void SkipLine();
 
     ScriptReader& reader_;

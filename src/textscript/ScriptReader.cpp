@@ -13,18 +13,16 @@ void ScriptReader::Reset(std::string_view text) {
     depth_ = 0;
 }
 
-int ScriptReader::Get() {
-    if (depth_ > 0) {
-        int c = stack_[--depth_];
-        if (c == '\n') {
-            ++line_;
-        }
-        return c;
+int ScriptReader::Pop() {
+    int c = stack_[--depth_];
+    if (c == '\n') {
+        ++line_;
     }
-    if (pos_ >= text_.size()) {
-        return kEnd;
-    }
-    int c = static_cast<unsigned char>(text_[pos_++]);
+    return c;
+}
+
+// The slow path of Get for the control characters up to CR.
+int ScriptReader::LineBreak(int c) {
     if (c == '\r') {
         if (pos_ < text_.size() && text_[pos_] == '\n') {
             ++pos_;

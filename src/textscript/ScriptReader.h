@@ -20,13 +20,40 @@ public:
 
     // The next character (0 to 255), kEnd at the end of the text. CR LF and a lone CR
     // both read as one '\n', and every line break read adds one to the line counter.
-    int Get();
+    int Get() {
+        if (depth_ > 0) {
+            return Pop();
+        }
+        if (pos_ < text_.size()) {
+            int c = static_cast<unsigned char>(text_[pos_++]);
+            if (c > '\r') {
+                return c;
+            }
+            return LineBreak(c);
+        }
+        return kEnd;
+    }
+    // The bytes up to the next line break or the end, taken in one step; nothing while
+    // characters wait on the push-back stack.
+    std::string_view TakeLineBytes() {
+        if (depth_ > 0) {
+            return {};
+        }
+        size_t from = pos_;
+        while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') {
+            ++pos_;
+        }
+        return text_.substr(from, pos_ - from);
+    }
     // Pushes a character back; pushing back a line break takes the line back too.
     void Unget(int c);
 
     int32_t Line() const { return line_; }
 
 private:
+    int Pop();
+    int LineBreak(int c);
+
     std::string_view text_;
     size_t pos_ = 0;
     int32_t line_ = 1;

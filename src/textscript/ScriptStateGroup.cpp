@@ -12,6 +12,10 @@ ScriptStateGroup::~ScriptStateGroup() {
     if (RunState().currentGroup == this) {
         RunState().currentGroup = nullptr;
     }
+    for (ScriptStateNode* n = first_; n;) {
+        std::unique_ptr<ScriptStateNode> owned(n);
+        n = n->next_;
+    }
 }
 
 std::unique_ptr<ScriptStateNode> ScriptStateGroup::CreateNode() {
@@ -20,7 +24,7 @@ std::unique_ptr<ScriptStateNode> ScriptStateGroup::CreateNode() {
 }
 
 void ScriptStateGroup::Append(std::unique_ptr<ScriptStateNode> node) {
-    ScriptStateNode* n = node.get();
+    ScriptStateNode* n = node.release();
     n->group_ = this;
     n->prev_ = last_;
     n->next_ = nullptr;
@@ -30,7 +34,7 @@ void ScriptStateGroup::Append(std::unique_ptr<ScriptStateNode> node) {
         first_ = n;
     }
     last_ = n;
-    nodes_.push_back(std::move(node));
+    ++count_;
 }
 
 ScriptStateNode* ScriptStateGroup::FindPage(int32_t page) const {

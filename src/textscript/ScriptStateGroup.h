@@ -34,7 +34,7 @@ public:
     void Append(std::unique_ptr<ScriptStateNode> node);
     ScriptStateNode* First() const { return first_; }
     ScriptStateNode* Last() const { return last_; }
-    size_t Count() const { return nodes_.size(); }
+    size_t Count() const { return count_; }
     // The page-break node numbered `page`, or none.
     ScriptStateNode* FindPage(int32_t page) const;
 
@@ -58,9 +58,12 @@ private:
     void DriveTask();
     void FreeTask();
 
-    std::vector<std::unique_ptr<ScriptStateNode>> nodes_; // owns the list's nodes
+    // The list owns its nodes: the group releases them when it goes. No side table
+    // is kept, since growing one for a long script is a large allocation that makes
+    // the allocator sweep all its small free blocks.
     ScriptStateNode* first_ = nullptr;
     ScriptStateNode* last_ = nullptr;
+    size_t count_ = 0;
     std::u16string name_;
     ScriptReader reader_;
     JumpTable jumps_;
