@@ -7,6 +7,7 @@
 #include "archive/SafScramble.h"
 #include "lib/Text.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace velmor {
@@ -25,6 +26,15 @@ bool IsSeparator(char16_t c) {
 std::u16string_view CutName5(std::u16string_view name) {
     size_t end = name.find_first_of(std::u16string_view(u" \0", 2));
     return end == std::u16string_view::npos ? name : name.substr(0, end);
+}
+
+// Names are nearly always ASCII, which needs no conversion; the rest goes through CP932.
+std::u16string DecodeName(std::string_view bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::u16string(bytes.begin(), bytes.end());
+    }
+    return Cp932ToUtf16Lenient(bytes);
 }
 
 } // namespace
@@ -75,7 +85,7 @@ bool SafIndex::ParseEntries5(const uint8_t* table) {
         std::copy(p, p + kName5, raw);
         e.isDir = (raw[0] & 0x80) != 0;
         raw[0] = static_cast<char>(raw[0] & 0x7F);
-        std::u16string name = Cp932ToUtf16Lenient(std::string_view(raw, kName5));
+        std::u16string name = DecodeName(std::string_view(raw, kName5));
         std::u16string_view cut = CutName5(name);
         e.nameOffset = static_cast<uint32_t>(m_names.size());
         e.nameLength = static_cast<uint32_t>(cut.size());
@@ -105,7 +115,7 @@ bool SafIndex::ParseEntries6(const uint8_t* table, const uint8_t* names, size_t 
             ++len;
         }
         std::u16string name =
-            Cp932ToUtf16Lenient(std::string_view(reinterpret_cast<const char*>(names + at), len));
+            DecodeName(std::string_view(reinterpret_cast<const char*>(names + at), len));
         e.nameOffset = static_cast<uint32_t>(m_names.size());
         e.nameLength = static_cast<uint32_t>(name.size());
         m_names.append(name);
