@@ -1,6 +1,7 @@
 #include "main/App.h"
 
 #include "act/ActTask.h"
+#include "act/Wait.h"
 #include "lib/Text.h"
 #include "main/Game.h"
 #include "misc/Debug.h"
@@ -82,6 +83,7 @@ int StartDevices(bool& fatal) {
     GameState& g = Game();
     SettingsRecord& settings = GetSettings();
     StartActPool();
+    SetDoFrameHook(DoFrame);
     // FIXME: the display device, the root group, the screen surface and the sound
     // device come with the graphics, platform and sound work.
     GetPlatform().SetFullScreen(settings.fullScreen != 0);

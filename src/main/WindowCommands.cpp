@@ -1,6 +1,7 @@
 #include "main/Game.h"
 #include "main/PendingParts.h"
 #include "misc/InputState.h"
+#include "platform/InputDevice.h"
 
 namespace velmor {
 
@@ -24,6 +25,9 @@ void HandleWindowMessage(const WindowMessage& message) {
         break;
     case WindowMessage::Kind::Activate:
         Game().active = message.value != 0;
+        if (Game().active) {
+            GetInputDevice().Reacquire(); // keys let go while away must not stay down
+        }
         break;
     case WindowMessage::Kind::Character:
         NoteCharacter(static_cast<uint16_t>(message.value & 0xFFFF), message.data);
