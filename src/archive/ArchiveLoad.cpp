@@ -69,7 +69,7 @@ ComPtr<IArchive> CreateSafArchive(std::u16string_view file) {
         return CArchive6::Open(path, 0);
     }
     // Bad data is reported, never an abort of the game.
-    DebugPrint(u"archive(1792): %s", u"未対応のSAF形式");
+    DebugPrint(u"archive(1792): %s\n", u"未対応のSAF形式");
     return nullptr;
 }
 

@@ -77,7 +77,10 @@ ComPtr<IArchiveFile> CArchiveFile::Clone() {
         return nullptr;
     }
     ComPtr<IArchiveFile> copy = m_pArchive->OpenFile(m_strName);
-    if (copy && m_nPos > 0) {
+    // A member read to its end sits at its size, where Seek cannot go.
+    if (auto* twin = dynamic_cast<CArchiveFile*>(copy.Get())) {
+        twin->m_nPos = std::min(m_nPos, twin->m_nSize);
+    } else if (copy && m_nPos > 0) {
         copy->Seek(m_nPos, 0);
     }
     return copy;

@@ -54,6 +54,21 @@ TEST_F(DirArchiveTest, CloneStartsAtTheSamePositionAndMovesOnItsOwn) {
     EXPECT_EQ(0, std::memcmp(buf, bytes100.data() + 40, 20));
     EXPECT_EQ(f->Tell(), 40);
     EXPECT_EQ(g->Tell(), 60);
+    EXPECT_EQ(g->Read(buf, 20), 20u);
+    EXPECT_EQ(g->Read(buf, 20), 20u);
+    EXPECT_EQ(g->Clone()->Tell(), 100); // a clone of a member read to its end is at its end
+}
+
+TEST_F(DirArchiveTest, OpenArchiveReadsASafFileOfTheNewerLayout) {
+    Bytes img = BuildV6({{"", true, 1, 0, 1}, {"x.txt", false, 1, 2, 0}});
+    PutBytes(img, 2048, ToBytes("ok"));
+    dir.Write("data/System.saf", img);
+    ComPtr<IArchive> nested = archive->OpenArchive(u"system.SAF");
+    ASSERT_TRUE(nested);
+    uint64_t n = 0;
+    LoadedBuffer b(static_cast<uint8_t*>(LoadArchiveFile(nested.Get(), u"X.TXT", nullptr, &n)));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(b.get()), n), "ok");
+    EXPECT_FALSE(archive->OpenArchive(u"none.saf"));
 }
 
 TEST_F(DirArchiveTest, QueryInterfaceOfAMemberAnswersItsArchive) {
