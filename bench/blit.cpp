@@ -191,6 +191,15 @@ int main(int argc, char** argv) {
     // The machines are shared and noisy: repetitions of the Blt figures and of their
     // references are interleaved so that both see the same conditions.
     std::vector<char*> args(argv, argv + argc);
+    // "--pair=sse2" or "--pair=none" measures a weaker engine than the processor's best.
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string a = args[i];
+        if (a == "--pair=sse2" || a == "--pair=none") {
+            SetPairEngine(a == "--pair=sse2" ? PairEngine::Sse2 : PairEngine::None);
+            args.erase(args.begin() + long(i));
+            break;
+        }
+    }
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave.data());
     int count = int(args.size());

@@ -44,6 +44,13 @@ struct Vec256 {
     static VELMOR_INLINE R AndNot(R a, R b) { return _mm256_andnot_si256(a, b); }
     static VELMOR_INLINE R Xor(R a, R b) { return _mm256_xor_si256(a, b); }
     static VELMOR_INLINE R Not(R a) { return _mm256_xor_si256(a, _mm256_set1_epi32(-1)); }
+    static VELMOR_INLINE R Srl32By24(R a) { return _mm256_srli_epi32(a, 24); }
+    static VELMOR_INLINE R Sll32By16(R a) { return _mm256_slli_epi32(a, 16); }
+    static VELMOR_INLINE R Sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
+    static VELMOR_INLINE R CmpEq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
+    static VELMOR_INLINE R Or(R a, R b) { return _mm256_or_si256(a, b); }
+    static VELMOR_INLINE R UnpackLo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
+    static VELMOR_INLINE R UnpackHi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
     static VELMOR_INLINE R CmpEq(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
     static VELMOR_INLINE R BroadcastT(R a) {
         return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF);

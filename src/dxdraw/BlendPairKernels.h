@@ -48,6 +48,18 @@ template <typename V> VELMOR_INLINE typename V::R LevelOf(typename V::R l, typen
     return V::Srl8(V::Mul(l, v));
 }
 
+// 256 − W(sT) of each packed pixel, worked out once in 32-bit lanes (255 − sT, or 256
+// where sT is 0) and spread over the four 16-bit lanes of that pixel in the low and the
+// high half, in the order Lo and Hi unpack the pixels.
+template <typename V>
+VELMOR_INLINE void CopyWeights(typename V::R s, typename V::R& lo, typename V::R& hi) {
+    typename V::R t = V::Srl32By24(s);
+    typename V::R w = V::Sub32(V::Sub32(V::Set32(255), t), V::CmpEq32(t, V::Zero()));
+    w = V::Or(w, V::Sll32By16(w));
+    lo = V::UnpackLo32(w, w);
+    hi = V::UnpackHi32(w, w);
+}
+
 // One register of pixels in 16-bit lanes: the new colours (T lanes unused).
 template <typename V, uint32_t Op, bool SA>
 VELMOR_INLINE typename V::R Colour(const Consts<V>& k, typename V::R s, typename V::R d,
@@ -100,24 +112,41 @@ VELMOR_INLINE typename V::R NewT(typename V::R s, typename V::R d) {
     }
 }
 
+// One step of V::kPixels pixels. The destination is read only where the result needs it:
+// an opaque source copied with the source's T does not.
 template <typename V, uint32_t Op, uint32_t Var, bool SA>
-VELMOR_INLINE typename V::R Step(const Consts<V>& k, typename V::R s, typename V::R d,
+VELMOR_INLINE typename V::R Step(const Consts<V>& k, typename V::R s, const uint8_t* dst,
                                  typename V::R r) {
     using R = typename V::R;
     s = V::And(s, k.mask);
+    if constexpr (Op == kCopy && SA) {
+        // Wholly opaque sources give the source colour, wholly transparent ones leave the
+        // destination's: the pair formula weighs the source by 256 or by 0.
+        if (V::AllTEqual(s, 0)) {
+            if constexpr (Var == kVariantSourceT) {
+                return s;
+            }
+            return V::MergeT(s, NewT<V, Op, Var>(s, V::Load(dst)));
+        }
+        R d = V::Load(dst);
+        if (V::AllTEqual(s, 255)) {
+            return V::MergeT(d, NewT<V, Op, Var>(s, d));
+        }
+        R wLo, wHi;
+        CopyWeights<V>(s, wLo, wHi);
+        R lo = Mix<V>(wLo, V::Lo(s), V::Lo(d));
+        R hi = Mix<V>(wHi, V::Hi(s), V::Hi(d));
+        return V::MergeT(V::Pack(lo, hi), NewT<V, Op, Var>(s, d));
+    }
+    R d = V::Load(dst);
     if constexpr (SA) {
         // A wholly transparent source leaves every operation's colour as it was: each
         // pair formula then weighs the source by 0.
         if (V::AllTEqual(s, 255)) {
             return V::MergeT(d, NewT<V, Op, Var>(s, d));
         }
-        // Wholly opaque sources need no per-pixel weight: a copy gives the source, and
-        // the opacity fade the weight W(P(L, 255)) for every pixel.
-        if constexpr (Op == kCopy) {
-            if (V::AllTEqual(s, 0)) {
-                return V::MergeT(s, NewT<V, Op, Var>(s, d));
-            }
-        } else if constexpr (Op == kOpacity) {
+        // The opacity fade of a wholly opaque source weighs every pixel by W(P(L, 255)).
+        if constexpr (Op == kOpacity) {
             if (V::AllTEqual(s, 0)) {
                 R lo = Mix<V>(k.opaqueWeight, V::Lo(s), V::Lo(d));
                 R hi = Mix<V>(k.opaqueWeight, V::Hi(s), V::Hi(d));
@@ -146,8 +175,7 @@ VELMOR_INLINE void Row(const Consts<V>& k, uint8_t* dst, const uint8_t* src, con
     int32_t x = 0;
     for (; x + n <= width; x += n) {
         typename V::R r = Op == kRuleWipe ? V::Load(rule + 4 * x) : V::Zero();
-        V::Store(dst + 4 * x,
-                 Step<V, Op, Var, SA>(k, V::Load(src + 4 * x), V::Load(dst + 4 * x), r));
+        V::Store(dst + 4 * x, Step<V, Op, Var, SA>(k, V::Load(src + 4 * x), dst + 4 * x, r));
     }
     if (x < width) {
         // The last pixels of the row go through a small buffer so that no load or store
@@ -159,7 +187,7 @@ VELMOR_INLINE void Row(const Consts<V>& k, uint8_t* dst, const uint8_t* src, con
         if (Op == kRuleWipe) {
             std::memcpy(r, rule + 4 * x, bytes);
         }
-        V::Store(d, Step<V, Op, Var, SA>(k, V::Load(s), V::Load(d), V::Load(r)));
+        V::Store(d, Step<V, Op, Var, SA>(k, V::Load(s), d, V::Load(r)));
         std::memcpy(dst + 4 * x, d, bytes);
     }
 }
