@@ -100,6 +100,24 @@ int64_t Edge(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t px, int64_t
     return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
 
+// With pair arithmetic the pair routine takes the even part of each row and the single
+// routine an odd last column; without it the single routine takes everything.
+void RunRoutines(BlendRoutine pair, BlendRoutine single, uint8_t* d, const uint8_t* s,
+                 const uint8_t* r, int32_t w, const BlendParams* p, ptrdiff_t dp, ptrdiff_t sp,
+                 ptrdiff_t rp, int32_t h) {
+    if (!pair) {
+        single(d, s, r, w, p, dp, sp, rp, h);
+        return;
+    }
+    int32_t even = w & ~1;
+    if (even) {
+        pair(d, s, r, even, p, dp, sp, rp, h);
+    }
+    if ((w & 1) && single) {
+        single(d + 4 * even, s + 4 * even, r ? r + 4 * even : nullptr, 1, p, dp, sp, rp, h);
+    }
+}
+
 } // namespace
 
 DxSurface32* CreateSurface(int32_t bpp) {
@@ -215,18 +233,7 @@ int DxSurface32::Blt(int32_t x, int32_t y, DxSurface* src, const RECT* srcRect, 
     const uint8_t* s = src->GetPixelAddress(sx, sy);
     const uint8_t* r = rule ? rule->GetPixelAddress(sx, sy) : nullptr;
     ptrdiff_t dp = GetPitch(), sp = src->GetPitch(), rp = rule ? rule->GetPitch() : 0;
-    int32_t w = dest.Width(), h = dest.Height();
-    if (pair) {
-        int32_t even = w & ~1;
-        if (even) {
-            pair(d, s, r, even, &p, dp, sp, rp, h);
-        }
-        if ((w & 1) && single) {
-            single(d + 4 * even, s + 4 * even, r ? r + 4 * even : nullptr, 1, &p, dp, sp, rp, h);
-        }
-    } else {
-        single(d, s, r, w, &p, dp, sp, rp, h);
-    }
+    RunRoutines(pair, single, d, s, r, dest.Width(), &p, dp, sp, rp, dest.Height());
     MarkDirty(&dest);
     return 1;
 }
