@@ -62,8 +62,8 @@ struct Vec128x2 {
     struct R {
         __m128i a, b;
     };
-    static constexpr int32_t kPixels = 8;
     using V = Vec128;
+    static constexpr int32_t kPixels = 2 * V::kPixels;
     static VELMOR_INLINE R Load(const uint8_t* p) { return {V::Load(p), V::Load(p + 16)}; }
     static VELMOR_INLINE void Store(uint8_t* p, R v) {
         V::Store(p, v.a);
