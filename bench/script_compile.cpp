@@ -45,6 +45,13 @@ const std::string& Script() {
     return text;
 }
 
+// The thread's processor time: other programs on a shared machine do not count.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void CompileOnce() {
     ScriptStateGroup group;
     Compile(group, Script(), u"bench.txt");
@@ -53,9 +60,13 @@ void CompileOnce() {
 }
 
 void BM_Compile(benchmark::State& state) {
+    double t = 0;
     for (auto _ : state) {
+        double t0 = ThreadSeconds();
         CompileOnce();
+        t += ThreadSeconds() - t0;
     }
+    state.counters["thread_ms"] = t * 1e3 / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Script().size()));
 }
 BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond);
@@ -67,13 +78,6 @@ void BM_Cp932ToUtf16(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Script().size()));
 }
 BENCHMARK(BM_Cp932ToUtf16)->Unit(benchmark::kMillisecond);
-
-// The thread's processor time: other programs on a shared machine do not count.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 void BM_CompileOverConvert(benchmark::State& state) {
     double compile = 0;

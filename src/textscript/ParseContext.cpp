@@ -36,12 +36,11 @@ int ParseContext::Keep(std::u16string text) {
 }
 
 void ParseContext::MakeNode(int nodeKind, int op, std::initializer_list<int> operands) {
-    std::unique_ptr<ScriptStateNode> node = group_.CreateNode();
+    NodePtr node = group_.CreateNode();
     node->SetKind(static_cast<uint8_t>(nodeKind), static_cast<uint8_t>(op));
     size_t next = 0;
     for (int index : operands) {
-        // Each word is an operand of exactly one statement, so it can be handed over.
-        node->AddArg(std::move(words_.at(static_cast<size_t>(index))));
+        node->AddArg(words_.at(static_cast<size_t>(index)));
         next = static_cast<size_t>(index) + 1;
     }
     // Once no word waits as the parser's look-ahead, the kept words can all go.

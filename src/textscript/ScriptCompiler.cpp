@@ -30,7 +30,7 @@ int Compile(ScriptStateGroup& group, std::string_view text, std::u16string_view 
         RaiseError(scriptName, group.Reader().Line(), ExceptionHandleT::kError, nullptr, u"%s",
                    message);
     }
-    std::unique_ptr<ScriptStateNode> end = group.CreateNode();
+    NodePtr end = group.CreateNode();
     end->SetKind(kind::kEnd, 0);
     group.Append(std::move(end));
     // The page breaks were numbered 1, 2, 3 ... in list order as they were made.

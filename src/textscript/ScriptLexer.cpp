@@ -193,14 +193,20 @@ Token ScriptLexer::ReadKeyword(int c) {
 // Reads a word that starts with `c`: digits only for a number, otherwise the word
 // characters, upper-cased.
 std::u16string ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
+    auto accept = [digitsOnly](int x) { return digitsOnly ? IsDigit(x) : IsWordChar(x); };
     std::u16string word(1, static_cast<char16_t>(AsciiUpper(static_cast<char>(c))));
     for (;;) {
+        // Whole runs are taken from the text at once; a pushed-back character comes
+        // through Get.
+        for (char b : reader_.TakeWhile(accept)) {
+            word.push_back(static_cast<char16_t>(AsciiUpper(b)));
+        }
         int x = reader_.Get();
-        if (digitsOnly ? !IsDigit(x) : !IsWordChar(x)) {
+        if (!accept(x)) {
             reader_.Unget(x);
             return word;
         }
-        word.push_back(static_cast<char16_t>(digitsOnly ? x : AsciiUpper(static_cast<char>(x))));
+        word.push_back(static_cast<char16_t>(AsciiUpper(static_cast<char>(x))));
     }
 }
 

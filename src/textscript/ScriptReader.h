@@ -45,6 +45,18 @@ public:
         }
         return text_.substr(from, pos_ - from);
     }
+    // The bytes from here on that `accept` takes, in one step; nothing while characters
+    // wait on the push-back stack. `accept` must not take line breaks.
+    template <typename Accept> std::string_view TakeWhile(Accept accept) {
+        if (depth_ > 0) {
+            return {};
+        }
+        size_t from = pos_;
+        while (pos_ < text_.size() && accept(static_cast<unsigned char>(text_[pos_]))) {
+            ++pos_;
+        }
+        return text_.substr(from, pos_ - from);
+    }
     // Pushes a character back; pushing back a line break takes the line back too.
     void Unget(int c);
 

@@ -13,17 +13,16 @@ ScriptStateGroup::~ScriptStateGroup() {
         RunState().currentGroup = nullptr;
     }
     for (ScriptStateNode* n = first_; n;) {
-        std::unique_ptr<ScriptStateNode> owned(n);
+        NodePtr owned(n);
         n = n->next_;
     }
 }
 
-std::unique_ptr<ScriptStateNode> ScriptStateGroup::CreateNode() {
-    // FIXME: nodes should come from the 32-byte node heap once the task layer has it.
-    return std::make_unique<ScriptStateNode>(this, reader_.Line());
+NodePtr ScriptStateGroup::CreateNode() {
+    return MakeNode<ScriptStateNode>();
 }
 
-void ScriptStateGroup::Append(std::unique_ptr<ScriptStateNode> node) {
+void ScriptStateGroup::Append(NodePtr node) {
     ScriptStateNode* n = node.release();
     n->group_ = this;
     n->prev_ = last_;

@@ -8,10 +8,19 @@
 #include "textscript/ScriptTask.h"
 
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace velmor::TextScript {
+
+// A node placed in its group's node store: letting go of it runs its destructor, and
+// the memory goes back with the store when the group goes.
+struct NodeDeleter {
+    void operator()(ScriptStateNode* node) const { node->~ScriptStateNode(); }
+};
+using NodePtr = std::unique_ptr<ScriptStateNode, NodeDeleter>;
 
 class ScriptStateGroup {
 public:
@@ -21,8 +30,8 @@ public:
     ScriptStateGroup& operator=(const ScriptStateGroup&) = delete;
 
     // A new, unlinked node of this group on the reader's current line. The game's
-    // group makes its own node class here.
-    virtual std::unique_ptr<ScriptStateNode> CreateNode();
+    // group makes its own node class here, with MakeNode<ItsNode>().
+    virtual NodePtr CreateNode();
     // Called by Run first: page 0, judge variables registered, no task.
     virtual void Prepare();
     // Called when a run ends normally or quietly; nothing in the base class.
@@ -31,7 +40,15 @@ public:
     // Returns 0 (ended), 1 (back to the title) or 2 (load a game).
     virtual int Run(int32_t startPage);
 
-    void Append(std::unique_ptr<ScriptStateNode> node);
+    void Append(NodePtr node);
+
+    // Makes a node of class T (constructed from this group and the reader's line) in
+    // the group's node store. A script has many thousands of nodes: taking them from
+    // one store and releasing it at once is far cheaper than a heap block each.
+    template <typename T> NodePtr MakeNode() {
+        void* memory = nodeStore_.allocate(sizeof(T), alignof(T));
+        return NodePtr(new (memory) T(this, reader_.Line()));
+    }
     ScriptStateNode* First() const { return first_; }
     ScriptStateNode* Last() const { return last_; }
     size_t Count() const { return count_; }
@@ -58,9 +75,9 @@ private:
     void DriveTask();
     void FreeTask();
 
-    // The list owns its nodes: the group releases them when it goes. No side table
-    // is kept, since growing one for a long script is a large allocation that makes
-    // the allocator sweep all its small free blocks.
+    // The list owns its nodes, which live in the node store; the group destroys them
+    // when it goes, and the store's memory goes with it.
+    std::pmr::monotonic_buffer_resource nodeStore_;
     ScriptStateNode* first_ = nullptr;
     ScriptStateNode* last_ = nullptr;
     size_t count_ = 0;

@@ -37,9 +37,24 @@ void ResetByInitial(std::u16string_view c, bool matching) {
 
 } // namespace
 
-const std::u16string& ScriptStateNode::Arg(size_t index) const {
-    static const std::u16string kNone;
-    return index < args_.size() ? args_[index] : kNone;
+std::u16string_view ScriptStateNode::Arg(size_t index) const {
+    if (index >= argCount_) {
+        return {};
+    }
+    uint32_t from = index == 0 ? 0 : argEnds_[index - 1];
+    return std::u16string_view(argText_).substr(from, argEnds_[index] - from);
+}
+
+void ScriptStateNode::AddArg(std::u16string_view arg) {
+    if (argCount_ >= kMaxArgs) {
+        return;
+    }
+    if (argCount_ == 0) {
+        argText_.assign(arg);
+    } else {
+        argText_.append(arg);
+    }
+    argEnds_[argCount_++] = static_cast<uint32_t>(argText_.size());
 }
 
 ScriptStateNode* ScriptStateNode::Execute() {
@@ -97,7 +112,7 @@ ScriptStateNode* ScriptStateNode::RunSetVariable() {
     return next_;
 }
 
-ScriptStateNode* ScriptStateNode::JumpTo(const std::u16string& label) {
+ScriptStateNode* ScriptStateNode::JumpTo(std::u16string_view label) {
     ScriptStateNode* target = FindLabel(*group_, label);
     if (!target) {
         RaiseScriptError(line_, u"ラベルが見つかりません。[%s]", label);

@@ -2,9 +2,10 @@
 // linked into its group's list in source order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace velmor::TextScript {
 
@@ -48,16 +49,18 @@ public:
     uint8_t Kind() const { return kind_; }
     uint8_t Op() const { return op_; }
     int32_t Page() const { return page_; }
-    const std::vector<std::u16string>& Args() const { return args_; }
+    size_t ArgCount() const { return argCount_; }
     // The operand at `index`, or an empty text when the node has fewer.
-    const std::u16string& Arg(size_t index) const;
+    std::u16string_view Arg(size_t index) const;
 
     void SetKind(uint8_t kind, uint8_t op) {
         kind_ = kind;
         op_ = op;
     }
     void SetPage(int32_t page) { page_ = page; }
-    void AddArg(std::u16string arg) { args_.push_back(std::move(arg)); }
+    // Appends an operand; a statement has at most kMaxArgs, further ones are dropped.
+    void AddArg(std::u16string_view arg);
+    static constexpr size_t kMaxArgs = 3;
 
 protected:
     ScriptStateNode* ExecuteBase();
@@ -77,7 +80,7 @@ private:
     ScriptStateNode* RunResetInitial();
     ScriptStateNode* RunResetExcept();
     ScriptStateNode* RunJudge();
-    ScriptStateNode* JumpTo(const std::u16string& label);
+    ScriptStateNode* JumpTo(std::u16string_view label);
 
     ScriptStateNode* prev_ = nullptr;
     ScriptStateNode* next_ = nullptr;
@@ -86,7 +89,11 @@ private:
     uint8_t kind_ = 0;
     uint8_t op_ = 0;
     int32_t page_ = 0;
-    std::vector<std::u16string> args_;
+    // The operands one after another in one string, which saves a script's many small
+    // allocations; argEnds_ marks where each ends.
+    std::u16string argText_;
+    std::array<uint32_t, kMaxArgs> argEnds_{};
+    uint8_t argCount_ = 0;
 };
 
 } // namespace velmor::TextScript

@@ -75,7 +75,8 @@ protected:
 TEST_F(ScriptHostTest, NewGameRunsFromTheFirstNodeAfterTheTitle) {
     RecordingHost host(archive_.Get());
     EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
-    EXPECT_THAT(host.steps, ElementsAre("begin vars=0", "title", "game", "prologue seen", "end with group"));
+    EXPECT_THAT(host.steps,
+                ElementsAre("begin vars=0", "title", "game", "prologue seen", "end with group"));
     EXPECT_EQ(EvaluateOperand(u"A", 0), 1);
     EXPECT_EQ(RunState().currentGroup, nullptr);
 }

@@ -18,7 +18,7 @@ class TraceGroup : public ScriptStateGroup {
 public:
     std::vector<std::string> trace;
     int finished = 0;
-    std::unique_ptr<ScriptStateNode> CreateNode() override;
+    NodePtr CreateNode() override;
     void Finish() override { ++finished; }
 };
 
@@ -62,8 +62,8 @@ public:
     }
 };
 
-std::unique_ptr<ScriptStateNode> TraceGroup::CreateNode() {
-    return std::make_unique<TraceNode>(this, Reader().Line());
+NodePtr TraceGroup::CreateNode() {
+    return MakeNode<TraceNode>();
 }
 
 class ScriptRuntimeTest : public ScriptTest {

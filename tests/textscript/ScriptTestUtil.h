@@ -50,8 +50,8 @@ inline std::string Describe(const ScriptStateNode& n) {
     std::string s = std::to_string(n.Line()) + " " + std::to_string(n.Kind()) + " " +
                     (n.Op() ? std::string(1, static_cast<char>(n.Op())) : "_") + " " +
                     std::to_string(n.Page()) + " [";
-    for (size_t i = 0; i < n.Args().size(); ++i) {
-        s += (i ? "|" : "") + Utf16ToUtf8(n.Args()[i]);
+    for (size_t i = 0; i < n.ArgCount(); ++i) {
+        s += (i ? "|" : "") + Utf16ToUtf8(n.Arg(i));
     }
     return s + "]";
 }

@@ -46,7 +46,7 @@ public:
     int Findings() const { return findings_; }
 
 private:
-    void Check(const std::u16string& label, std::u16string_view where, int32_t line);
+    void Check(std::u16string_view label, std::u16string_view where, int32_t line);
     void Report(std::u16string_view where, int32_t line, std::u16string_view message);
 
     TextScript::ScriptStateGroup& group_;
@@ -59,7 +59,7 @@ void LabelChecker::Report(std::u16string_view where, int32_t line, std::u16strin
     ++findings_;
 }
 
-void LabelChecker::Check(const std::u16string& label, std::u16string_view where, int32_t line) {
+void LabelChecker::Check(std::u16string_view label, std::u16string_view where, int32_t line) {
     try {
         if (!TextScript::FindLabel(group_, label)) {
             Report(where, line, Format(u"ラベルが見つかりません。[%s]", label));

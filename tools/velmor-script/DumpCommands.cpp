@@ -55,8 +55,8 @@ int DumpCommand(const std::vector<std::string>& args) {
     for (const TextScript::ScriptStateNode* n = group.First(); n; n = n->Next()) {
         std::string line = std::to_string(n->Line()) + "\t" + std::to_string(n->Kind()) + "\t" +
                            Op(n->Op()) + "\t" + std::to_string(n->Page());
-        for (const std::u16string& arg : n->Args()) {
-            line += "\t" + Escape(arg);
+        for (size_t i = 0; i < n->ArgCount(); ++i) {
+            line += "\t" + Escape(n->Arg(i));
         }
         std::printf("%s\n", line.c_str());
     }

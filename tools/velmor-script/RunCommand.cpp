@@ -27,9 +27,7 @@ public:
 
 class PrintingGroup : public TextScript::ScriptStateGroup {
 public:
-    std::unique_ptr<TextScript::ScriptStateNode> CreateNode() override {
-        return std::make_unique<PrintingNode>(this, Reader().Line());
-    }
+    TextScript::NodePtr CreateNode() override { return MakeNode<PrintingNode>(); }
 };
 
 struct RunOptions {
