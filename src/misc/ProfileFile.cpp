@@ -12,6 +12,10 @@ namespace velmor {
 
 namespace {
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 std::string_view Trim(std::string_view s) {
     size_t first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -179,7 +183,16 @@ std::u16string ProfileFile::Get(std::u16string_view section, std::u16string_view
 void ProfileFile::Set(std::u16string_view section, std::u16string_view key,
                       std::u16string_view value) {
     std::string keyName = Utf16ToUtf8(key);
-    std::string line = keyName + "=" + Utf16ToUtf8(value);
+    std::string text = Utf16ToUtf8(value);
+    // Reading trims blanks and takes off one pair of enclosing quotes; a value that
+    // would lose something that way is written inside quotes, so it reads back whole.
+    bool blankEnds = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
+    bool quotedEnds = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+                      text.back() == text.front();
+    if (blankEnds || quotedEnds) {
+        text = "\"" + text + "\"";
+    }
+    std::string line = keyName + "=" + text;
     for (size_t i = keyName.size() + 1; i < line.size(); ++i) {
         if (line[i] == '\r' || line[i] == '\n') {
             line[i] = ' ';

@@ -180,6 +180,18 @@ TEST(Settings, LongValuesAreCut) {
     EXPECT_EQ(profile.Find(u"velmor", u"Options")->size(), ProfileFile::kValueChars);
 }
 
+// Reading trims blanks and one pair of enclosing quotes; what was written must still
+// read back whole (a fuzzer found a face name of quotes shrinking on every run).
+TEST(Settings, ValuesWithBlankOrQuotedEndsSurviveARoundTrip) {
+    for (std::u16string value : {u"\"\"\"\"", u"'ab'", u" lead", u"trail ", u"\"x", u"a \"b\" c"}) {
+        ProfileFile profile;
+        profile.Set(u"velmor", u"FontName", value);
+        ProfileFile again;
+        again.Parse(profile.Text());
+        EXPECT_EQ(again.Find(u"velmor", u"FontName"), value) << profile.Text();
+    }
+}
+
 TEST(Settings, RoundTripKeepsTheFileAndCorrectsFullScreen) {
     TempFolder tmp;
     fs::create_directories(tmp.Path() + "/tessaly/velmor_trial");
