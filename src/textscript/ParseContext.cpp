@@ -3,6 +3,7 @@
 #include "textscript/ScriptStateGroup.h"
 #include "textscript/VariableStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmor::TextScript {
@@ -17,17 +18,45 @@ const char* ParserMessage(const char* message) {
 
 ParseContext::ParseContext(ScriptStateGroup& group) : group_(group), lexer_(group.Reader()) {}
 
-bool ParseContext::NextToken(Token& token) {
-    if (lexerError_) {
-        return false;
+Token ParseContext::NextToken() {
+    if (!lexerError_) {
+        try {
+            return lexer_.Next();
+        } catch (const ScriptError2& e) {
+            lexerError_ = e;
+        }
     }
-    try {
-        token = lexer_.Next();
-        return true;
-    } catch (const ScriptError2& e) {
-        lexerError_ = e;
-        return false;
+    Token junk;
+    junk.type = Token::Type::Junk;
+    return junk;
+}
+
+int ParseContext::KeepText(std::string bytes) {
+    texts_.push_back(std::move(bytes));
+    return -static_cast<int>(texts_.size());
+}
+
+void ParseContext::ConvertTexts() {
+    // Messages never hold a 0 byte (the text ends at the first), so 0 separates them.
+    size_t total = 0;
+    for (const std::string& t : texts_) {
+        total += t.size() + 1;
     }
+    std::string joined;
+    joined.reserve(total);
+    for (const std::string& t : texts_) {
+        joined += t;
+        joined.push_back('\0');
+    }
+    std::u16string all = Cp932ToUtf16Lenient(joined);
+    std::u16string_view rest(all);
+    for (ScriptStateNode* node : textNodes_) {
+        size_t end = std::min(rest.find(u'\0'), rest.size());
+        node->AddArg(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    texts_.clear();
+    textNodes_.clear();
 }
 
 int ParseContext::Keep(std::u16string text) {
@@ -40,6 +69,10 @@ void ParseContext::MakeNode(int nodeKind, int op, std::initializer_list<int> ope
     node->SetKind(static_cast<uint8_t>(nodeKind), static_cast<uint8_t>(op));
     size_t next = 0;
     for (int index : operands) {
+        if (index < 0) {
+            textNodes_.push_back(node.get());
+            continue;
+        }
         node->AddArg(words_.at(static_cast<size_t>(index)));
         next = static_cast<size_t>(index) + 1;
     }

@@ -13,6 +13,7 @@
 namespace velmor::TextScript {
 
 class ScriptStateGroup;
+class ScriptStateNode;
 
 // Maps bison's own message texts to the ones the engine reports.
 const char* ParserMessage(const char* message);
@@ -24,10 +25,16 @@ public:
     // Runs the generated parser over the group's reader; returns bison's result.
     int Parse();
 
-    // Reads a token; false when the lexer raised an error, which is then kept.
-    bool NextToken(Token& token);
-    // Keeps a word or text for the parser, which passes it around by number.
+    // Reads a token. When the lexer raises an error, it is kept and a token that no
+    // rule accepts comes instead.
+    Token NextToken();
+    // Keeps a word for the parser, which passes it around by number.
     int Keep(std::u16string text);
+    // Keeps a message's bytes; its number is negative.
+    int KeepText(std::string bytes);
+    // Converts every message at once and gives each its node: one conversion of the
+    // whole lot costs far less than thousands of small ones.
+    void ConvertTexts();
 
     void MakeNode(int nodeKind, int op, std::initializer_list<int> operands);
     // .RST and .RSX take a one-character operand; false (with the error kept) otherwise.
@@ -43,6 +50,9 @@ private:
     ScriptStateGroup& group_;
     ScriptLexer lexer_;
     std::vector<std::u16string> words_;
+    std::vector<std::string> texts_;
+    std::vector<ScriptStateNode*> textNodes_; // in the order of texts_; the text is
+                                              // always a statement's last operand
     std::optional<ScriptError2> lexerError_;
     std::optional<std::u16string> parserError_;
     int32_t pages_ = 0;

@@ -30,6 +30,7 @@ int Compile(ScriptStateGroup& group, std::string_view text, std::u16string_view 
         RaiseError(scriptName, group.Reader().Line(), ExceptionHandleT::kError, nullptr, u"%s",
                    message);
     }
+    context.ConvertTexts();
     NodePtr end = group.CreateNode();
     end->SetKind(kind::kEnd, 0);
     group.Append(std::move(end));

@@ -79,17 +79,16 @@ compare_op: '=' { $$ = '='; }
 int vs_lex(VS_STYPE* value, velmor::TextScript::ParseContext* ctx) {
     using velmor::TextScript::KeywordShape;
     using Type = velmor::TextScript::Token::Type;
-    velmor::TextScript::Token token;
-    if (!ctx->NextToken(token)) {
-        return T_JUNK; // the lexer's error is kept and reported in place of this one
-    }
+    // After a lexer error the parser gets a token that fails it; the lexer's error is
+    // what is reported.
+    velmor::TextScript::Token token = ctx->NextToken();
     *value = 0;
     switch (token.type) {
     case Type::End: return VS_EOF;
     case Type::Eol: return T_EOL;
     case Type::Comment: return T_COMMENT;
     case Type::At: return T_AT;
-    case Type::Text: *value = ctx->Keep(std::move(token.text)); return T_TEXT;
+    case Type::Text: *value = ctx->KeepText(std::move(token.bytes)); return T_TEXT;
     case Type::Word: *value = ctx->Keep(std::move(token.text)); return T_WORD;
     case Type::Operator: *value = token.op; return token.op;
     case Type::Junk: return T_JUNK;

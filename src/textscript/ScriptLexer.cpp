@@ -36,6 +36,11 @@ constexpr std::array<Keyword, 35> kKeywords = {{
 bool IsDigit(int c) {
     return c >= '0' && c <= '9';
 }
+// Words are ASCII; this is the hot loop of the lexer, so the upper-casing is inline.
+char16_t Upper(int c) {
+    return static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
 bool IsLetter(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -136,7 +141,7 @@ Token ScriptLexer::ReadMessage(int c) {
     pendingEol_ = true;
     Token t;
     t.type = Token::Type::Text;
-    t.text = Cp932ToUtf16Lenient(bytes);
+    t.bytes = std::move(bytes); // converted with all the others once the parse is done
     return t;
 }
 
@@ -194,19 +199,19 @@ Token ScriptLexer::ReadKeyword(int c) {
 // characters, upper-cased.
 std::u16string ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
     auto accept = [digitsOnly](int x) { return digitsOnly ? IsDigit(x) : IsWordChar(x); };
-    std::u16string word(1, static_cast<char16_t>(AsciiUpper(static_cast<char>(c))));
+    std::u16string word(1, Upper(c));
     for (;;) {
         // Whole runs are taken from the text at once; a pushed-back character comes
         // through Get.
         for (char b : reader_.TakeWhile(accept)) {
-            word.push_back(static_cast<char16_t>(AsciiUpper(b)));
+            word.push_back(Upper(static_cast<unsigned char>(b)));
         }
         int x = reader_.Get();
         if (!accept(x)) {
             reader_.Unget(x);
             return word;
         }
-        word.push_back(static_cast<char16_t>(AsciiUpper(static_cast<char>(x))));
+        word.push_back(Upper(x));
     }
 }
 

@@ -25,7 +25,8 @@ enum class KeywordShape {
 struct Token {
     enum class Type { End, Eol, Comment, Text, Word, At, Keyword, Operator, Junk };
     Type type = Type::End;
-    std::u16string text; // words and messages
+    std::u16string text; // words
+    std::string bytes;   // messages, as Shift-JIS bytes
     uint8_t kind = 0;    // keywords: the node kind
     KeywordShape shape = KeywordShape::None;
     char op = 0; // operators and junk: the character
