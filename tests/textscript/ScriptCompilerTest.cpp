@@ -76,6 +76,21 @@ TEST_F(ScriptCompilerTest, EndsAndHeaders) {
     EXPECT_EQ(g3.Count(), 1u);
 }
 
+TEST_F(ScriptCompilerTest, BrokenShiftJisStaysInItsOwnMessage) {
+    // A lead byte without its trail byte, at a line's end and inside a line: each bad
+    // byte is replaced and the neighbouring messages keep their own text.
+    ScriptStateGroup g;
+    Compile(g, Sjis("あ") + "\x82\n\n" + Sjis("い") + "\x81\x20" + Sjis("う") + "\n\n" + Sjis("え"),
+            u"t");
+    std::vector<std::string> texts;
+    for (const ScriptStateNode* n = g.First(); n; n = n->Next()) {
+        if (n->Kind() == kind::kMessage) {
+            texts.push_back(Utf16ToUtf8(n->Arg(0)));
+        }
+    }
+    EXPECT_THAT(texts, ElementsAre("あ・", "い・ う", "え"));
+}
+
 TEST_F(ScriptCompilerTest, RegistersVariablesOfStatements) {
     CompileUtf8(".PST A = 1\n.PJP B < C L\n.PJP 5 = 6 L\n.RSP D\n.DON E\n.RST F\n");
     std::vector<std::string> names;

@@ -146,6 +146,17 @@ TEST_F(ScriptRuntimeTest, ResetByInitial) {
     EXPECT_EQ(EvaluateOperand(u"B010", 0) + EvaluateOperand(u"C", 0), 0);
 }
 
+TEST_F(ScriptRuntimeTest, ClearMessageRunIsOneStep) {
+    auto g = Load(".CLM あ\n.CLM い\n.CLM う\n\nえ\n");
+    // Only the first .CLM of the run executes; the base does nothing with it.
+    int executed = 0;
+    for (ScriptStateNode* n = g->First(); n; n = n->Execute()) {
+        executed += n->Kind() == kind::kClearMessage;
+    }
+    EXPECT_EQ(executed, 1);
+    EXPECT_THAT(g->trace, ElementsAre("p1", "え"));
+}
+
 TEST_F(ScriptRuntimeTest, ReplayModeSkipsSettingAndComparing) {
     auto g = Load(".PST A = 5\n.PJP A = 0 L\nある\n\n.LAB L\n");
     RunState().replayMode = true;
