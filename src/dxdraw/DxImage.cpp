@@ -1,5 +1,6 @@
 #include "dxdraw/DxImage.h"
 
+#include "archive/ArchiveLoad.h"
 #include "lib/Text.h"
 
 #include <cstdio>
@@ -246,8 +247,9 @@ bool DxImage::LoadFromMemory(const uint8_t* data, size_t size) {
 
 bool DxImage::Load(IArchive* archive, std::u16string_view name) {
     if (archive) {
-        // FIXME: reading archive members arrives with the archive layer.
-        return false;
+        uint64_t size = 0;
+        LoadedBuffer data(static_cast<uint8_t*>(LoadArchiveFile(archive, name, nullptr, &size)));
+        return data && LoadFromMemory(data.get(), size_t(size));
     }
     std::FILE* f = std::fopen(Utf16ToUtf8(name).c_str(), "rb");
     if (!f) {

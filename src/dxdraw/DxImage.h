@@ -2,6 +2,7 @@
 // every surface. Pixels of 32-bit images are bytes B, G, R, T with T = 255 - alpha.
 #pragma once
 
+#include "archive/IArchive.h"
 #include "dxdraw/BitmapInfoHeader.h"
 #include "dxdraw/DeviceContext.h"
 
@@ -9,10 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-
-namespace velmor {
-struct IArchive;
-}
 
 namespace velmor::DxDraw {
 

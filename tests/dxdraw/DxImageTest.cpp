@@ -1,5 +1,6 @@
 // Bitmaps in memory: geometry, conversion of hand-built device-independent bitmaps of
 // every bit count, BMP files written and read back, and the drawing context count.
+#include "archive/CDirArchive.h"
 #include "dxdraw/DxSurface32.h"
 #include "lib/ComPtr.h"
 
@@ -232,6 +233,20 @@ TEST_F(BmpFiles, SaveBmp32RoundTripKeepsTransparency) {
     }
     EXPECT_FALSE(s->SaveBmp32(u"/nonexistent-folder/x.bmp"));
     EXPECT_FALSE(back->Load(nullptr, u"/nonexistent-folder/x.bmp"));
+}
+
+TEST_F(BmpFiles, LoadReadsArchiveMembers) {
+    Surface s = Empty();
+    ASSERT_TRUE(s->Create(2, 2));
+    s->FillRect(1, 1, 1, 1, 0x00FF00, 255);
+    ASSERT_TRUE(s->SaveBmp24(Path()));
+    ComPtr<IArchive> folder = CDirArchive::Create(u"/tmp");
+    ASSERT_TRUE(folder);
+    std::string name = path_.substr(5);
+    Surface back = Empty();
+    ASSERT_TRUE(back->Load(folder.Get(), std::u16string(name.begin(), name.end())));
+    EXPECT_EQ(At(back, 1, 1), (Bytes{0, 255, 0, 0}));
+    EXPECT_FALSE(back->Load(folder.Get(), u"velmor_no_such_picture.bmp"));
 }
 
 TEST_F(BmpFiles, LoadRejectsUnknownAndTruncatedFiles) {
