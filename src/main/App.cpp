@@ -2,6 +2,7 @@
 
 #include "act/ActTask.h"
 #include "act/Wait.h"
+#include "dxdraw/BlendRoutines.h"
 #include "lib/Text.h"
 #include "main/Game.h"
 #include "misc/Debug.h"
@@ -87,6 +88,9 @@ int StartDevices(bool& fatal) {
     // FIXME: the display device, the root group, the screen surface and the sound
     // device come with the graphics, platform and sound work.
     GetPlatform().SetFullScreen(settings.fullScreen != 0);
+    if (g.switches.noMmx) {
+        DxDraw::SetPairEngine(DxDraw::PairEngine::None); // "-M": the plain blend routines
+    }
     if (!GetInputDevice().Init(kKeyRepeatInterval)) {
         FreeActLevels();
         return 1;
