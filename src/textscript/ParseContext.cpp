@@ -16,7 +16,8 @@ const char* ParserMessage(const char* message) {
     return message;
 }
 
-ParseContext::ParseContext(ScriptStateGroup& group) : group_(group), lexer_(group.Reader()) {}
+ParseContext::ParseContext(ScriptStateGroup& group)
+    : group_(group), lexer_(group.Reader(), messages_) {}
 
 Token ParseContext::NextToken() {
     if (!lexerError_) {
@@ -31,31 +32,19 @@ Token ParseContext::NextToken() {
     return junk;
 }
 
-int ParseContext::KeepText(std::string bytes) {
-    texts_.push_back(std::move(bytes));
-    return -static_cast<int>(texts_.size());
+int ParseContext::KeepText() {
+    return -(++messageCount_);
 }
 
 void ParseContext::ConvertTexts() {
-    // Messages never hold a 0 byte (the text ends at the first), so 0 separates them.
-    size_t total = 0;
-    for (const std::string& t : texts_) {
-        total += t.size() + 1;
-    }
-    std::string joined;
-    joined.reserve(total);
-    for (const std::string& t : texts_) {
-        joined += t;
-        joined.push_back('\0');
-    }
-    std::u16string all = Cp932ToUtf16Lenient(joined);
+    std::u16string all = Cp932ToUtf16Lenient(messages_);
     std::u16string_view rest(all);
     for (ScriptStateNode* node : textNodes_) {
         size_t end = std::min(rest.find(u'\0'), rest.size());
         node->AddArg(rest.substr(0, end));
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    texts_.clear();
+    messages_.clear();
     textNodes_.clear();
 }
 

@@ -30,8 +30,8 @@ public:
     Token NextToken();
     // Keeps a word for the parser, which passes it around by number.
     int Keep(std::u16string text);
-    // Keeps a message's bytes; its number is negative.
-    int KeepText(std::string bytes);
+    // Numbers the message the lexer has just stored; message numbers are negative.
+    int KeepText();
     // Converts every message at once and gives each its node: one conversion of the
     // whole lot costs far less than thousands of small ones.
     void ConvertTexts();
@@ -48,11 +48,12 @@ public:
 
 private:
     ScriptStateGroup& group_;
+    std::string messages_; // the lexer's message store, made before the lexer
     ScriptLexer lexer_;
     std::vector<std::u16string> words_;
-    std::vector<std::string> texts_;
-    std::vector<ScriptStateNode*> textNodes_; // in the order of texts_; the text is
-                                              // always a statement's last operand
+    int32_t messageCount_ = 0;
+    std::vector<ScriptStateNode*> textNodes_; // in message order; the text is always a
+                                              // statement's last operand
     std::optional<ScriptError2> lexerError_;
     std::optional<std::u16string> parserError_;
     int32_t pages_ = 0;

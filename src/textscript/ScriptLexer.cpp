@@ -118,8 +118,8 @@ Token ScriptLexer::ReadLeadByte(int c) {
 // A message runs to the end of its line and goes on over every following line that
 // begins with a lead byte; the lines are joined with line breaks.
 Token ScriptLexer::ReadMessage(int c) {
-    std::string bytes(1, static_cast<char>(c));
-    bytes.reserve(128);
+    std::string& bytes = messages_;
+    bytes.push_back(static_cast<char>(c));
     for (;;) {
         bytes.append(reader_.TakeLineBytes());
         int x = reader_.Get();
@@ -141,7 +141,7 @@ Token ScriptLexer::ReadMessage(int c) {
     pendingEol_ = true;
     Token t;
     t.type = Token::Type::Text;
-    t.bytes = std::move(bytes); // converted with all the others once the parse is done
+    bytes.push_back('\0'); // messages never hold a 0 byte: the text ends at the first
     return t;
 }
 

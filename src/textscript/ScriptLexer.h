@@ -25,8 +25,7 @@ enum class KeywordShape {
 struct Token {
     enum class Type { End, Eol, Comment, Text, Word, At, Keyword, Operator, Junk };
     Type type = Type::End;
-    std::u16string text; // words
-    std::string bytes;   // messages, as Shift-JIS bytes
+    std::u16string text; // words; a message's bytes go to the lexer's message store
     uint8_t kind = 0;    // keywords: the node kind
     KeywordShape shape = KeywordShape::None;
     char op = 0; // operators and junk: the character
@@ -34,7 +33,10 @@ struct Token {
 
 class ScriptLexer {
 public:
-    explicit ScriptLexer(ScriptReader& reader) : reader_(reader) {}
+    // Messages are collected, as Shift-JIS bytes each followed by a 0 byte, in
+    // `messages`, to be converted all at once when the parse is done.
+    ScriptLexer(ScriptReader& reader, std::string& messages)
+        : reader_(reader), messages_(messages) {}
 
     // Reads the next token. A keyword that does not exist raises ScriptError2.
     Token Next();
@@ -49,6 +51,7 @@ private:
     void SkipLine();
 
     ScriptReader& reader_;
+    std::string& messages_;
     bool pendingEol_ = false; // a message always ends with its own end of line
 };
 
