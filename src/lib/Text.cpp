@@ -207,7 +207,8 @@ char16_t AsciiUpper(char16_t c) {
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
 }
 
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+namespace {
+template <typename View> bool EqualsIgnoringCase(View a, View b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -218,17 +219,14 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
+} // namespace
+
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    return EqualsIgnoringCase(a, b);
+}
 
 bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return EqualsIgnoringCase(a, b);
 }
 
 } // namespace velmor

@@ -5,6 +5,8 @@
 #include "misc/Error.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
+#include "textscript/ScriptHost.h"
+#include "textscript/VariableStore.h"
 
 #include <fstream>
 
@@ -45,6 +47,18 @@ void MountArchives(GameState& g) {
     GetPlatform().Trace("mount", g.dataRoot);
 }
 
+// FIXME: the game's own group, title screen, save slots and backlog come with the
+// game layer; until then the script plays from its first page on an empty screen.
+class GameScriptHost : public TextScript::ScriptHost {
+public:
+    IArchive* ScriptArchive() override { return Game().scriptArchive.Get(); }
+};
+
+int PlayScript(std::u16string_view name, int mode) {
+    GameScriptHost host;
+    return TextScript::RunScriptFile(name, mode, host);
+}
+
 // Everything between mounting and releasing; an exception leaves it to RunGame's
 // release step.
 void PlayGame(GameState& g) {
@@ -69,7 +83,7 @@ void PlayGame(GameState& g) {
     int mode = 0;
     do {
         GreyScriptMenuItems();
-        mode = RunScriptFile(u"_start.txt", mode);
+        mode = PlayScript(u"_start.txt", mode);
         StopSoundChannels();
     } while (mode != 0);
 }
@@ -77,7 +91,8 @@ void PlayGame(GameState& g) {
 void ReleaseGame(GameState& g) {
     g.fontList.clear();
     ReleaseSystemImage();
-    ReleaseVariables();
+    TextScript::ClearVariables(TextScript::LiveVariables());
+    TextScript::ClearVariables(TextScript::SnapshotStore());
     StopSoundChannels();
     g.systemArchive.Reset();
     g.scriptArchive.Reset();

@@ -32,16 +32,10 @@ void EnableMenuItem(int command, bool enabled);
 void RedrawMenuBar();
 
 // The save data's last slot and the read-page record; the system section of
-// config.xml; the brand logo; the live variables and their snapshot.
+// config.xml; the brand logo.
 void ResetGlobalSaveState();
 void LoadSystemConfig(IArchive* scriptArchive);
 void RunBrandLogo();
-void ReleaseVariables();
-
-// The script run: compiles and plays "_start.txt" and returns the script loop's next
-// mode. Until the script runtime exists it checks that the script is there and then
-// stands at an empty screen, turning the abort codes into modes as the runtime will.
-int RunScriptFile(const std::u16string& name, int mode);
 
 // A menu command that the window commands will carry out.
 void RunMenuCommand(int command);

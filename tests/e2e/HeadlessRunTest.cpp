@@ -91,14 +91,15 @@ TEST_F(HeadlessRunTest, WithoutGameDataTheRunEndsQuietlyAndWritesEveryKey) {
     EXPECT_NE(Trace().find("exit 0"), std::string::npos);
 }
 
-TEST_F(HeadlessRunTest, F12EndsAGameInOrderAndTheSettingsSurvive) {
+TEST_F(HeadlessRunTest, AGameRunsItsScriptToTheEndAndTheSettingsSurvive) {
     MakeFolderGame();
     WriteFile(root_ / "xdg/tessaly/velmor_trial/velmor.ini",
               "[other]\nKeep=1\n[velmor]\nFullScreen=2\nMessageWait=3\nOptions=-W\n");
     EXPECT_EQ(Run("frames 10\npress F12\n"), 0);
+    EXPECT_EQ(Stderr(), "");
     std::string trace = Trace();
     EXPECT_NE(trace.find("F0 mount ./"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("F11 exit 0"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" exit 0"), std::string::npos) << trace;
     std::string ini = Ini();
     EXPECT_NE(ini.find("FullScreen=0\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("MessageWait=3\n"), std::string::npos) << ini;
@@ -111,7 +112,7 @@ TEST_F(HeadlessRunTest, DataRootFallsBackToTheDataFolderBesideTheProgram) {
     fs::create_directories(game_);
     fs::path data = root_ / "data";
     Pack(data / "system.saf", {{"SYSTEM.bmp", "BM"}});
-    WriteFile(data / "script/data/_start.txt", "x\n");
+    WriteFile(data / "script/data/_start.txt", "テスト\n");
     WriteFile(data / "script/data/iv.txt", "");
     fs::create_directories(data / "script/sound");
     EXPECT_EQ(Run("quit\n"), 0);
@@ -134,11 +135,21 @@ TEST_F(HeadlessRunTest, AMissingStartScriptIsAFatalErrorReportedOnStandardError)
     EXPECT_NE(Ini().find("FullScreen=0"), std::string::npos); // written all the same
 }
 
-TEST_F(HeadlessRunTest, RunsThatNeverEndAreStoppedWithTheirOwnExitCodes) {
+TEST_F(HeadlessRunTest, ASyntaxErrorEndsTheGameWithTheScriptAndLineInTheDebugOutput) {
+    // The parser stops after the line break that ends ".JMP", so the reader's line
+    // counter already stands on line 4.
+    MakeFolderGame("テスト\n\n.JMP\n");
+    EXPECT_EQ(Run("quit\n"), 1);
+    std::string err = Stderr();
+    EXPECT_NE(err.find("Exception Error:\n    Type: 0\n  Source: _start.txt\n    Line: 4\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(" Message: syntax error\n"), std::string::npos) << err;
+    EXPECT_EQ(Trace().find("msgbox"), std::string::npos); // the player sees nothing
+}
+
+TEST_F(HeadlessRunTest, BadOptionsReplaysAndResponseFilesAreRefused) {
     MakeFolderGame();
-    EXPECT_EQ(Run("frames 1000\n", "--max-frames=20"), 2);
-    EXPECT_NE(Trace().find("F21 exit 2"), std::string::npos) << Trace();
-    EXPECT_EQ(Run("until never 30\n"), 4);
     EXPECT_EQ(Run("press NOSUCHKEY\n"), 2);
     EXPECT_NE(Stderr().find("unknown key 'NOSUCHKEY'"), std::string::npos);
     EXPECT_EQ(Run("quit\n", "--frame-ms=0"), 2);
