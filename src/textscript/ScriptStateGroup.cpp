@@ -1,16 +1,44 @@
 #include "textscript/ScriptStateGroup.h"
 
+#include "act/Wait.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
+#include "misc/InputState.h"
 #include "textscript/ScriptRunState.h"
-#include "textscript/ScriptTask.h"
 #include "textscript/VariableStore.h"
 
+#include <utility>
+
 namespace velmor::TextScript {
+
+namespace {
+
+// Held input bits that make the group tell its task to skip.
+constexpr uint32_t kTaskSkipBits = 0x50000;
+
+// One frame of the game, through the step the start-up installed.
+void StepFrame() {
+    FrameHook doFrame = GetDoFrameHook();
+    if (!doFrame) {
+        // Without the frame step the task would never see time pass: fail, not hang.
+        DebugPrint(u"Script: no frame step installed\n");
+        RaiseError(u"textscript", __LINE__, ExceptionHandleT::kError, nullptr,
+                   u"Script: no frame step installed");
+    }
+    doFrame();
+}
+
+} // namespace
 
 ScriptStateGroup::~ScriptStateGroup() {
     if (RunState().currentGroup == this) {
         RunState().currentGroup = nullptr;
+    }
+    try {
+        FreeTask(); // a task left over by a run that ended in an error
+    } catch (...) {
+        // Its last message failed; the record is back in the pool all the same.
+        DebugPrint(u"Script: a task failed while it was freed\n");
     }
     for (ScriptStateNode* n = first_; n;) {
         NodePtr owned(n);
@@ -45,8 +73,11 @@ ScriptStateNode* ScriptStateGroup::FindPage(int32_t page) const {
     return nullptr;
 }
 
-void ScriptStateGroup::SetCurrentTask(std::unique_ptr<ScriptTask> task) {
-    task_ = std::move(task);
+void ScriptStateGroup::SetCurrentTask(ActTask* task) {
+    if (task_ != task) {
+        FreeTask();
+    }
+    task_ = task;
 }
 
 void ScriptStateGroup::Prepare() {
@@ -61,7 +92,7 @@ void ScriptStateGroup::Prepare() {
             RegisterVariable(c.right);
         }
     }
-    task_.reset();
+    FreeTask();
 }
 
 int ScriptStateGroup::Run(int32_t startPage) {
@@ -112,24 +143,24 @@ ScriptStateNode* ScriptStateGroup::StartNode(int32_t startPage) {
 
 // Drives the task a command handed over until it ends; held skip keys hurry it on.
 void ScriptStateGroup::DriveTask() {
-    const ScriptFrameHooks& hooks = GetScriptFrameHooks();
     while (task_) {
-        task_->RunOnce();
-        if (hooks.doFrame) {
-            hooks.doFrame();
+        RunAct(task_);
+        StepFrame();
+        // The frame may have let go of the task (a command that clears it).
+        if (task_ && task_->state != kActFinished && (GetInputState().held & kTaskSkipBits) != 0) {
+            SendAct(task_, kActSkip, nullptr, nullptr);
         }
-        uint32_t held = hooks.heldInput ? hooks.heldInput() : 0;
-        if (!task_->Finished() && (held & kTaskSkipBits) != 0) {
-            task_->Skip();
-        }
-        if (task_->Finished()) {
-            task_.reset();
+        if (task_ && task_->state == kActFinished) {
+            FreeTask();
         }
     }
 }
 
 void ScriptStateGroup::FreeTask() {
-    task_.reset();
+    // Cleared first: the task's last messages must not find it current.
+    if (ActTask* task = std::exchange(task_, nullptr)) {
+        FreeAct(task);
+    }
 }
 
 } // namespace velmor::TextScript

@@ -2,10 +2,10 @@
 // compiles it, the jump and judge tables of "iv.txt", and the state of its run.
 #pragma once
 
+#include "act/ActTask.h"
 #include "textscript/JumpTables.h"
 #include "textscript/ScriptReader.h"
 #include "textscript/ScriptStateNode.h"
-#include "textscript/ScriptTask.h"
 
 #include <memory>
 #include <memory_resource>
@@ -65,9 +65,12 @@ public:
     const std::vector<JudgeBlock>& Judges() const { return judges_; }
 
     ScriptStateNode* CurrentNode() const { return current_; }
-    // A task that the running command hands over for the group to drive to its end.
-    ScriptTask* CurrentTask() const { return task_.get(); }
-    void SetCurrentTask(std::unique_ptr<ScriptTask> task);
+    // A task of the pool that the running command hands over for the group to drive
+    // to its end. The group frees it: when it ends, when the run is aborted, when
+    // another one replaces it and, left over, when the next run starts or the group
+    // goes.
+    ActTask* CurrentTask() const { return task_; }
+    void SetCurrentTask(ActTask* task);
 
 private:
     ScriptStateNode* StartNode(int32_t startPage);
@@ -86,7 +89,7 @@ private:
     JumpTable jumps_;
     std::vector<JudgeBlock> judges_;
     ScriptStateNode* current_ = nullptr;
-    std::unique_ptr<ScriptTask> task_;
+    ActTask* task_ = nullptr;
 };
 
 } // namespace velmor::TextScript

@@ -1,8 +1,10 @@
 #include "ScriptTestUtil.h"
 
+#include "act/ActTask.h"
+#include "act/Wait.h"
+#include "misc/InputState.h"
 #include "textscript/ScriptRandom.h"
 #include "textscript/ScriptRunState.h"
-#include "textscript/ScriptTask.h"
 
 #include <gmock/gmock.h>
 
@@ -18,24 +20,37 @@ class TraceGroup : public ScriptStateGroup {
 public:
     std::vector<std::string> trace;
     int finished = 0;
+    int taskLeft = 0; // runs the handed-over task still needs
     NodePtr CreateNode() override;
     void Finish() override { ++finished; }
 };
 
-class CountdownTask : public ScriptTask {
-public:
-    CountdownTask(std::vector<std::string>& trace) : trace_(trace) {}
-    void RunOnce() override { trace_.push_back("task " + std::to_string(left_--)); }
-    bool Finished() const override { return left_ <= 0; }
-    void Skip() override {
-        trace_.push_back("skip");
-        left_ = 0;
+// A task of the pool that ends after three runs, or at once when told to skip; it
+// writes its runs, the skip and its end into its group's trace.
+int CountdownTask(ActTask* task, int message, ActTask*, void*) {
+    auto& group = *static_cast<TraceGroup*>(task->data);
+    switch (message) {
+    case kActCreate:
+        group.taskLeft = 3;
+        break;
+    case kActRun:
+        group.trace.push_back("task " + std::to_string(group.taskLeft));
+        if (--group.taskLeft == 0) {
+            task->state = kActFinished;
+        }
+        break;
+    case kActSkip:
+        group.trace.push_back("skip");
+        task->state = kActFinished;
+        break;
+    case kActDestroy:
+        group.trace.push_back("freed");
+        break;
+    default:
+        break;
     }
-
-private:
-    std::vector<std::string>& trace_;
-    int left_ = 3;
-};
+    return 0;
+}
 
 class TraceNode : public ScriptStateNode {
 public:
@@ -55,7 +70,7 @@ public:
                 RaiseError(u"dxdraw/dxdraw", 1, ExceptionHandleT::kError, nullptr, u"missing");
             }
             if (text == "待つ") {
-                group.SetCurrentTask(std::make_unique<CountdownTask>(group.trace));
+                group.SetCurrentTask(MakeAct(CountdownTask, &group));
             }
         }
         return ScriptStateNode::Execute();
@@ -66,14 +81,31 @@ NodePtr TraceGroup::CreateNode() {
     return MakeNode<TraceNode>();
 }
 
+// The frame step of the tests: counts frames and, when asked, aborts the run in a
+// given frame as a menu command does.
+int g_frames = 0;
+int g_abortInFrame = 0;
+void CountFrame() {
+    if (++g_frames == g_abortInFrame) {
+        throw ScriptException(ScriptException::kTitle);
+    }
+}
+
 class ScriptRuntimeTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
         RunState() = ScriptRunState();
-        SetScriptFrameHooks({});
+        StartActPool();
+        SetDoFrameHook(CountFrame);
+        GetInputState() = InputState();
+        g_frames = 0;
+        g_abortInFrame = 0;
     }
-    void TearDown() override { SetScriptFrameHooks({}); }
+    void TearDown() override {
+        SetDoFrameHook(nullptr);
+        GetInputState() = InputState();
+    }
 
     std::unique_ptr<TraceGroup> Load(std::string_view script, std::string_view iv = "") {
         auto g = std::make_unique<TraceGroup>();
@@ -253,19 +285,65 @@ TEST_F(ScriptRuntimeTest, AbortsAndResourceErrors) {
 }
 
 TEST_F(ScriptRuntimeTest, DrivesHandedOverTasksFrameByFrame) {
-    int frames = 0;
-    uint32_t held = 0;
-    SetScriptFrameHooks({[&] { ++frames; }, [&] { return held; }});
     auto g = Load("待つ\n.DOF\n");
-    g->Run(-1);
-    EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "task 2", "task 1"));
-    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(RunResult(*g), "0");
+    EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "task 2", "task 1", "freed"));
+    EXPECT_EQ(g_frames, 3);
     EXPECT_EQ(g->CurrentTask(), nullptr);
 
-    held = 0x10000; // a skip key held: the task is told to skip after its first frame
-    auto skipped = Load("待つ\n");
-    skipped->Run(-1);
-    EXPECT_THAT(skipped->trace, ElementsAre("待つ", "task 3", "skip"));
+    // Left Ctrl and 0x40000 hurry the task on after its first frame; the other skip
+    // keys of the waits do not.
+    struct Case {
+        uint32_t held;
+        bool skips;
+    } cases[] = {{0x10000, true}, {0x40000, true}, {0x20000, false}, {kClickBits, false}};
+    for (const Case& c : cases) {
+        GetInputState().held = c.held;
+        auto run = Load("待つ\n");
+        EXPECT_EQ(RunResult(*run), "0");
+        std::vector<std::string> expected = {"待つ", "task 3", "skip", "freed"};
+        if (!c.skips) {
+            expected = {"待つ", "task 3", "task 2", "task 1", "freed"};
+        }
+        EXPECT_EQ(run->trace, expected) << std::hex << c.held;
+    }
+}
+
+TEST_F(ScriptRuntimeTest, AbortFreesTheRunningTask) {
+    g_abortInFrame = 2; // "return to title" chosen during the task's second frame
+    auto g = Load(".PST V = 1\n待つ\n\nその後\n");
+    EXPECT_EQ(RunResult(*g), "1");
+    EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "task 2", "freed"));
+    EXPECT_EQ(g->CurrentTask(), nullptr);
+    EXPECT_NE(FindVariable(SnapshotStore(), u"V"), nullptr);
+}
+
+TEST_F(ScriptRuntimeTest, TasksGoBackToThePool) {
+    // Every record a run takes is given back, whichever way the run ends: all 112
+    // stay available afterwards.
+    for (int abortIn : {0, 1}) {
+        for (int i = 0; i < 200; ++i) {
+            g_frames = 0;
+            g_abortInFrame = abortIn;
+            auto g = Load("待つ\n");
+            g->Run(-1);
+        }
+    }
+    SetDoFrameHook(nullptr); // no frame step: the run ends quietly, nothing hangs
+    {
+        auto g = Load("待つ\n");
+        EXPECT_EQ(RunResult(*g), "0");
+        EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3"));
+        EXPECT_EQ(g->finished, 1);
+        ASSERT_NE(g->CurrentTask(), nullptr);
+        g->SetCurrentTask(MakeAct(CountdownTask, g.get())); // the old one is freed
+        EXPECT_EQ(g->trace.back(), "freed");
+    } // the left-over task goes with its group
+    std::vector<ActTask*> made;
+    for (int i = 0; i < kActRecords - kActLevels; ++i) {
+        made.push_back(MakeAct(nullptr, nullptr));
+    }
+    EXPECT_EQ(RaisedError([] { MakeAct(nullptr, nullptr); }), "224: MakeACT: Empty Memory!!");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ScriptTool.h"
 
+#include "act/Wait.h"
 #include "lib/Text.h"
 #include "textscript/ScriptHost.h"
 #include "textscript/ScriptRunState.h"
@@ -95,6 +96,8 @@ int RunCommand(const std::vector<std::string>& args) {
                      (!iv ? options.iv : options.script).c_str());
         return kFailed;
     }
+    // No pictures, sound or input here: a frame passes at once.
+    SetDoFrameHook([] {});
     PrintingGroup group;
     TextScript::RunState().currentGroup = &group;
     TextScript::CompileScriptTexts(group, *iv, ScriptNameOf(options.script), *script);
