@@ -34,8 +34,11 @@ ScriptStateGroup::~ScriptStateGroup() {
     if (RunState().currentGroup == this) {
         RunState().currentGroup = nullptr;
     }
+    // Run lets go of its task on every way out; this frees one handed over outside a
+    // run. The derived parts of the group are gone by now, so its last message must
+    // not use them.
     try {
-        FreeTask(); // a task left over by a run that ended in an error
+        FreeTask();
     } catch (...) {
         // Its last message failed; the record is back in the pool all the same.
         DebugPrint(u"Script: a task failed while it was freed\n");
@@ -101,9 +104,12 @@ int ScriptStateGroup::Run(int32_t startPage) {
         return RunNodes(startPage);
     } catch (const ScriptError2& e) {
         DebugPrint(u"%s(%d): Runtime Error: %s\n", name_, e.Line(), e.Message());
+        FreeTask();
         RaiseError(name_, e.Line(), ExceptionHandleT::kError, nullptr, u"%s", e.Message());
     } catch (const ExceptionHandleT&) {
-        // A failed resource inside a command ends the run quietly.
+        // A failed resource inside a command (or the quit marker from a frame) ends
+        // the run quietly. The task goes now, while what it animates still exists.
+        FreeTask();
         Finish();
         return 0;
     } catch (const ScriptException& e) {

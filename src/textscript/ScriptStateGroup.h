@@ -66,9 +66,9 @@ public:
 
     ScriptStateNode* CurrentNode() const { return current_; }
     // A task of the pool that the running command hands over for the group to drive
-    // to its end. The group frees it: when it ends, when the run is aborted, when
-    // another one replaces it and, left over, when the next run starts or the group
-    // goes.
+    // to its end. The group frees it: when it ends, when the run ends in any other
+    // way, when another one replaces it, and (one handed over outside a run) when
+    // the next run starts or the group goes.
     ActTask* CurrentTask() const { return task_; }
     void SetCurrentTask(ActTask* task);
 

@@ -16,35 +16,40 @@ using ::testing::ElementsAre;
 // A group whose nodes write what they do: page breaks as "pN" (as the game's pages
 // do, they set the current page), messages as their text, where "中断N" raises the
 // abort code N, "失敗" a resource error and "待つ" hands a three-frame task over.
+// What a handed-over task writes: its runs, the skip and its end.
+struct TaskLog {
+    std::vector<std::string>& trace;
+    int left = 0; // runs still needed
+};
+
 class TraceGroup : public ScriptStateGroup {
 public:
     std::vector<std::string> trace;
+    TaskLog log{trace};
     int finished = 0;
-    int taskLeft = 0; // runs the handed-over task still needs
     NodePtr CreateNode() override;
     void Finish() override { ++finished; }
 };
 
-// A task of the pool that ends after three runs, or at once when told to skip; it
-// writes its runs, the skip and its end into its group's trace.
+// A task of the pool that ends after three runs, or at once when told to skip.
 int CountdownTask(ActTask* task, int message, ActTask*, void*) {
-    auto& group = *static_cast<TraceGroup*>(task->data);
+    auto& log = *static_cast<TaskLog*>(task->data);
     switch (message) {
     case kActCreate:
-        group.taskLeft = 3;
+        log.left = 3;
         break;
     case kActRun:
-        group.trace.push_back("task " + std::to_string(group.taskLeft));
-        if (--group.taskLeft == 0) {
+        log.trace.push_back("task " + std::to_string(log.left));
+        if (--log.left == 0) {
             task->state = kActFinished;
         }
         break;
     case kActSkip:
-        group.trace.push_back("skip");
+        log.trace.push_back("skip");
         task->state = kActFinished;
         break;
     case kActDestroy:
-        group.trace.push_back("freed");
+        log.trace.push_back("freed");
         break;
     default:
         break;
@@ -70,7 +75,7 @@ public:
                 RaiseError(u"dxdraw/dxdraw", 1, ExceptionHandleT::kError, nullptr, u"missing");
             }
             if (text == "待つ") {
-                group.SetCurrentTask(MakeAct(CountdownTask, &group));
+                group.SetCurrentTask(MakeAct(CountdownTask, &group.log));
             }
         }
         return ScriptStateNode::Execute();
@@ -81,14 +86,24 @@ NodePtr TraceGroup::CreateNode() {
     return MakeNode<TraceNode>();
 }
 
-// The frame step of the tests: counts frames and, when asked, aborts the run in a
-// given frame as a menu command does.
+// The frame step of the tests: counts frames and, when asked, throws in a given
+// frame what a menu command or the quit key would.
 int g_frames = 0;
-int g_abortInFrame = 0;
+int g_throwInFrame = 0;
+void (*g_throw)() = nullptr;
 void CountFrame() {
-    if (++g_frames == g_abortInFrame) {
-        throw ScriptException(ScriptException::kTitle);
+    if (++g_frames == g_throwInFrame) {
+        g_throw();
     }
+}
+void ThrowTitle() {
+    throw ScriptException(ScriptException::kTitle);
+}
+void ThrowQuit() {
+    RaiseError(u"main", 1, ExceptionHandleT::kQuit, nullptr, u"quit");
+}
+void ThrowScriptError() {
+    RaiseScriptError(7, u"壊れた");
 }
 
 class ScriptRuntimeTest : public ScriptTest {
@@ -100,7 +115,7 @@ protected:
         SetDoFrameHook(CountFrame);
         GetInputState() = InputState();
         g_frames = 0;
-        g_abortInFrame = 0;
+        g_throwInFrame = 0;
     }
     void TearDown() override {
         SetDoFrameHook(nullptr);
@@ -309,39 +324,57 @@ TEST_F(ScriptRuntimeTest, DrivesHandedOverTasksFrameByFrame) {
     }
 }
 
-TEST_F(ScriptRuntimeTest, AbortFreesTheRunningTask) {
-    g_abortInFrame = 2; // "return to title" chosen during the task's second frame
-    auto g = Load(".PST V = 1\n待つ\n\nその後\n");
-    EXPECT_EQ(RunResult(*g), "1");
-    EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "task 2", "freed"));
-    EXPECT_EQ(g->CurrentTask(), nullptr);
-    EXPECT_NE(FindVariable(SnapshotStore(), u"V"), nullptr);
+TEST_F(ScriptRuntimeTest, EveryEndOfARunFreesTheRunningTask) {
+    // Thrown during the task's second frame: the task is freed before the run ends.
+    struct Case {
+        void (*raise)();
+        const char* result;
+        bool snapshot;
+    } cases[] = {{ThrowTitle, "1", true},
+                 {ThrowQuit, "0", false},
+                 {ThrowScriptError, "run.txt(7): 壊れた", false}};
+    for (const Case& c : cases) {
+        ClearVariables(SnapshotStore());
+        g_frames = 0;
+        g_throwInFrame = 2;
+        g_throw = c.raise;
+        auto g = Load(".PST V = 1\n待つ\n\nその後\n");
+        EXPECT_EQ(RunResult(*g), c.result);
+        EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "task 2", "freed")) << c.result;
+        EXPECT_EQ(g->CurrentTask(), nullptr);
+        EXPECT_EQ(FindVariable(SnapshotStore(), u"V") != nullptr, c.snapshot) << c.result;
+    }
+
+    SetDoFrameHook(nullptr); // no frame step: the run ends quietly instead of hanging
+    auto g = Load("待つ\n");
+    EXPECT_EQ(RunResult(*g), "0");
+    EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "freed"));
+    EXPECT_EQ(g->finished, 1);
 }
 
 TEST_F(ScriptRuntimeTest, TasksGoBackToThePool) {
-    // Every record a run takes is given back, whichever way the run ends: all 112
-    // stay available afterwards.
-    for (int abortIn : {0, 1}) {
-        for (int i = 0; i < 200; ++i) {
-            g_frames = 0;
-            g_abortInFrame = abortIn;
-            auto g = Load("待つ\n");
-            g->Run(-1);
-        }
-    }
-    SetDoFrameHook(nullptr); // no frame step: the run ends quietly, nothing hangs
-    {
+    for (int i = 0; i < 200; ++i) {
+        g_frames = 0;
+        g_throwInFrame = i % 2;
+        g_throw = ThrowTitle;
         auto g = Load("待つ\n");
-        EXPECT_EQ(RunResult(*g), "0");
-        EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3"));
-        EXPECT_EQ(g->finished, 1);
-        ASSERT_NE(g->CurrentTask(), nullptr);
-        g->SetCurrentTask(MakeAct(CountdownTask, g.get())); // the old one is freed
-        EXPECT_EQ(g->trace.back(), "freed");
-    } // the left-over task goes with its group
-    std::vector<ActTask*> made;
+        g->Run(-1);
+    }
+    // A task handed over outside a run is freed when another replaces it, and when
+    // its group goes.
+    std::vector<std::string> outside;
+    TaskLog outsideLog{outside};
+    {
+        auto g = Load("");
+        g->SetCurrentTask(MakeAct(CountdownTask, &g->log));
+        g->SetCurrentTask(MakeAct(CountdownTask, &outsideLog));
+        EXPECT_THAT(g->trace, ElementsAre("freed"));
+        EXPECT_TRUE(outside.empty());
+    }
+    EXPECT_THAT(outside, ElementsAre("freed"));
+    // Every record came back: all 112 can be made again.
     for (int i = 0; i < kActRecords - kActLevels; ++i) {
-        made.push_back(MakeAct(nullptr, nullptr));
+        MakeAct(nullptr, nullptr);
     }
     EXPECT_EQ(RaisedError([] { MakeAct(nullptr, nullptr); }), "224: MakeACT: Empty Memory!!");
 }
