@@ -115,7 +115,12 @@ public:
             return false;
         }
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::vector<char> buf(inLen * 4 + 16);
+        // The output buffer is kept between calls: conversions are frequent and most are
+        // small, so neither allocating nor clearing it each time is worth it.
+        if (buf_.size() < inLen * 4 + 16) {
+            buf_.resize(inLen * 4 + 16);
+        }
+        std::vector<char>& buf = buf_;
         char* src = const_cast<char*>(in);
         size_t srcLeft = inLen;
         while (srcLeft > 0) {
@@ -142,12 +147,17 @@ public:
         size_t dstLeft = buf.size();
         iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
         out.append(buf.data(), dst);
+        if (buf_.size() > kKeptBuffer) {
+            std::vector<char>().swap(buf_); // a rare large text does not keep its buffer
+        }
         return true;
     }
 
 private:
     iconv_t cd_;
     std::mutex mutex_;
+    std::vector<char> buf_;
+    static constexpr size_t kKeptBuffer = 1 << 20;
 };
 
 Converter& FromCp932() {
