@@ -19,8 +19,10 @@ struct ToolResult {
 
 // Runs velmor-script with standard error folded into the output after "ERR ".
 ToolResult RunTool(const std::string& args) {
-    std::string command =
-        std::string(VELMOR_BIN_DIR) + "/velmor-script " + args + " 2> /tmp/velmor-script-test.err";
+    // Tests run in parallel processes: each keeps its standard error apart.
+    std::string errPath =
+        ::testing::TempDir() + "velmor-script-test." + std::to_string(getpid()) + ".err";
+    std::string command = std::string(VELMOR_BIN_DIR) + "/velmor-script " + args + " 2> " + errPath;
     ToolResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -37,7 +39,7 @@ ToolResult RunTool(const std::string& args) {
     }
     int status = pclose(pipe);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* err = std::fopen("/tmp/velmor-script-test.err", "r")) {
+    if (FILE* err = std::fopen(errPath.c_str(), "r")) {
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, err)) {
             std::string e(buffer);
@@ -45,6 +47,7 @@ ToolResult RunTool(const std::string& args) {
         }
         std::fclose(err);
     }
+    std::remove(errPath.c_str());
     return result;
 }
 
