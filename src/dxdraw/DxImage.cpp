@@ -1,6 +1,7 @@
 #include "dxdraw/DxImage.h"
 
 #include "archive/ArchiveLoad.h"
+#include "dxdraw/DecodePng.h"
 #include "lib/Text.h"
 
 #include <cstdio>
@@ -239,8 +240,8 @@ bool DxImage::LoadFromMemory(const uint8_t* data, size_t size) {
                LoadFromDibData(data + BITMAPFILEHEADER::kSize, size - BITMAPFILEHEADER::kSize);
     }
     if (size >= 4 && std::memcmp(data + 1, "PNG", 3) == 0) {
-        // FIXME: the PNG decoder arrives with picture loading.
-        return false;
+        DecodedDib dib = DecodePng(data, size);
+        return !dib.empty() && LoadFromDibData(dib.data(), dib.size());
     }
     return false;
 }

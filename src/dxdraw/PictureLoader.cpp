@@ -1,0 +1,116 @@
+#include "dxdraw/PictureLoader.h"
+
+#include "archive/ArchiveLoad.h"
+#include "dxdraw/DecodeJpeg.h"
+#include "dxdraw/DecodeTiff.h"
+#include "lib/Format.h"
+#include "misc/Error.h"
+
+#include <memory>
+#include <string>
+
+namespace velmor::DxDraw {
+
+namespace {
+
+constexpr std::u16string_view kGuiSource = u"script/scr_gui";
+
+struct SurfaceReleaser {
+    void operator()(DxSurface32* s) const { s->Release(); }
+};
+using SurfaceHold = std::unique_ptr<DxSurface32, SurfaceReleaser>;
+
+LoadedBuffer ReadMember(IArchive* archive, std::u16string_view path, size_t& size) {
+    uint64_t got = 0;
+    LoadedBuffer data(static_cast<uint8_t*>(LoadArchiveFile(archive, path, nullptr, &got)));
+    size = data ? size_t(got) : 0;
+    return data;
+}
+
+// A decoded bitmap as a new surface, or null when it does not convert.
+DxSurface32* SurfaceFromDib(const DecodedDib& dib) {
+    if (dib.empty()) {
+        return nullptr;
+    }
+    SurfaceHold surface(CreateSurface(32));
+    if (!surface || !surface->LoadFromDibData(dib.data(), dib.size())) {
+        return nullptr;
+    }
+    return surface.release();
+}
+
+DxSurface32* LoadDecoded(IArchive* archive, std::u16string_view path,
+                         DecodedDib (*decode)(const uint8_t*, size_t)) {
+    size_t size = 0;
+    LoadedBuffer data = ReadMember(archive, path, size);
+    return data ? SurfaceFromDib(decode(data.get(), size)) : nullptr;
+}
+
+// A BMP member: the info header follows the 14-byte file header and the pixels follow
+// the palette (the file header's data offset is not used).
+DxSurface32* LoadBmp(IArchive* archive, std::u16string_view path) {
+    size_t size = 0;
+    LoadedBuffer data = ReadMember(archive, path, size);
+    if (!data || size < BITMAPFILEHEADER::kSize) {
+        return nullptr;
+    }
+    SurfaceHold surface(CreateSurface(32));
+    if (!surface || !surface->LoadFromDibData(data.get() + BITMAPFILEHEADER::kSize,
+                                              size - BITMAPFILEHEADER::kSize)) {
+        return nullptr;
+    }
+    return surface.release();
+}
+
+} // namespace
+
+DxSurface32* LoadSurfaceArchive_Dx(IArchive* archive, std::u16string_view name) {
+    SurfaceHold surface(CreateSurface(32));
+    if (!surface || !archive || !surface->Load(archive, name)) {
+        RaiseError(u"dxdraw/dxdraw", 431, ExceptionHandleT::kError, nullptr,
+                   u"LoadSurfaceArchive_Dx: file not found '%s'.\n", std::u16string(name));
+    }
+    return surface.release();
+}
+
+DxSurface32* LoadPicture(IArchive* archive, std::u16string_view name, int optional) {
+    const std::u16string base(name);
+    if (archive) {
+        std::u16string path = Format(u"%s.jpg", base);
+        if (archive->Exists(path)) {
+            if (DxSurface32* s = LoadDecoded(archive, path, DecodeJpeg)) {
+                return s;
+            }
+            RaiseError(kGuiSource, 517, ExceptionHandleT::kError, nullptr,
+                       u"Script Error: JPEG decode error '%s'.", base);
+        }
+        path = Format(u"%s.tif", base);
+        if (archive->Exists(path)) {
+            if (DxSurface32* s = LoadDecoded(archive, path, DecodeTiff)) {
+                return s;
+            }
+            RaiseError(kGuiSource, 530, ExceptionHandleT::kError, nullptr,
+                       u"Script Error: file not found '%s'.", path);
+        }
+        path = Format(u"%s.png", base);
+        if (archive->Exists(path)) {
+            return LoadSurfaceArchive_Dx(archive, path);
+        }
+        path = Format(u"%s.bmp", base);
+        if (archive->Exists(path)) {
+            if (DxSurface32* s = LoadBmp(archive, path)) {
+                return s;
+            }
+            // A BMP shorter than its header says is refused rather than read past.
+            RaiseError(kGuiSource, 573, ExceptionHandleT::kError, nullptr,
+                       u"Script Error: file not found '%s'.", path);
+        }
+    }
+    if (optional) {
+        return nullptr;
+    }
+    RaiseError(kGuiSource, 573, ExceptionHandleT::kError, nullptr,
+               u"Script Error: file not found '%s'.", base);
+}
+
+} // namespace velmor::DxDraw
