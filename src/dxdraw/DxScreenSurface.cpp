@@ -1,0 +1,123 @@
+#include "dxdraw/DxScreenSurface.h"
+
+#include "dxdraw/DxSurface32.h"
+#include "platform/Platform.h"
+
+#include <cstdlib>
+
+namespace velmor::DxDraw {
+
+DxScreenSurface::~DxScreenSurface() {
+    // The children go before the back buffer they may still point at.
+    while (ssView* child = GetLastChild()) {
+        child->Detach();
+        child->Destroy();
+    }
+    ReleaseBackBuffer();
+}
+
+void DxScreenSurface::ReleaseBackBuffer() {
+    if (m_pBackBuffer) {
+        m_pBackBuffer->ReleaseDC();
+        m_pBackBuffer->Release();
+        m_pBackBuffer = nullptr;
+    }
+}
+
+DxSurface32* DxScreenSurface::MakeBackBuffer() {
+    return CreateSurface(32);
+}
+
+bool DxScreenSurface::Create(int32_t width, int32_t height) {
+    ReleaseBackBuffer();
+    m_rcScreen = RECT{};
+    DxSurface32* surface = MakeBackBuffer();
+    if (!surface) {
+        return false;
+    }
+    if (width <= 0 || height <= 0 || !surface->Create(width, height)) {
+        surface->Release();
+        return false;
+    }
+    m_pBackBuffer = surface;
+    m_pBackBuffer->GetDC(); // held for the root's lifetime
+    m_rcScreen = RECT{0, 0, width, height};
+    return true;
+}
+
+DxSurface* DxScreenSurface::Snapshot() {
+    return m_pBackBuffer ? m_pBackBuffer->Duplicate(DxSurface::kDuplicateCopy, nullptr) : nullptr;
+}
+
+void DxScreenSurface::AddDirty(const RECT& rect) {
+    m_rcDirty = UnionRects(m_rcDirty, rect);
+}
+
+int DxScreenSurface::OnMessage(int type, MsgArg a, MsgArg b) {
+    switch (type) {
+    case view::kInvalidateRect:
+        AddDirty(*FromArg<const RECT>(a));
+        return 1;
+    case view::kRepaint:
+        Repaint(*FromArg<const RECT>(a));
+        return 1;
+    default:
+        return DxDrawGroup::OnMessage(type, a, b);
+    }
+}
+
+void DxScreenSurface::Draw(DrawContext& ctx) {
+    if (m_nFrameSkipCount == 0) {
+        DrawContext frame = ctx;
+        frame.target = m_pBackBuffer;
+        Update(frame.dc, frame, frame.present);
+        OnMessage(view::kEndFrame, 0, 0);
+        m_rcDirty = RECT{};
+    }
+    if (m_nFrameSkipCount != 0) {
+        --m_nFrameSkipCount;
+    } else {
+        m_nFrameSkipCount = m_nFrameSkip;
+    }
+}
+
+void DxScreenSurface::Update(DeviceContext* dc, DrawContext& ctx, bool present) {
+    (void)dc; // the platform presents; the context is kept for callers that pass one
+    if (!m_pBackBuffer) {
+        return;
+    }
+    OnMessage(view::kCollect, ToArg(static_cast<ssView*>(this)), ToArg(&m_rcDirty));
+    m_pBackBuffer->GetDC();
+    RECT clip = IntersectRects(m_rcDirty, m_rcScreen);
+    if (!clip.IsEmpty()) {
+        ctx.target = m_pBackBuffer;
+        ctx.clip = clip;
+        m_pBackBuffer->Fill(&clip, 0, 0);
+        DxDrawGroup::Draw(ctx);
+        if (present) {
+            Present(clip);
+        }
+    }
+    m_pBackBuffer->ReleaseDC();
+}
+
+void DxScreenSurface::Present(const RECT& rect) {
+    if (!HasPlatform() || m_pBackBuffer->GetHeight() == 0) {
+        return;
+    }
+    const uint8_t* top = m_pBackBuffer->GetPixelAddress(0, 0);
+    int pitch = std::abs(m_pBackBuffer->GetHeight()) > 1
+                    ? int(m_pBackBuffer->GetPixelAddress(0, 1) - top)
+                    : m_pBackBuffer->GetRowLength();
+    GetPlatform().Present(top, pitch, rect);
+}
+
+void DxScreenSurface::Repaint(const RECT& rect) {
+    // The pending changes stay: the next frame draws this area again.
+    AddDirty(rect);
+    DrawContext ctx;
+    ctx.target = m_pBackBuffer;
+    Update(nullptr, ctx, true);
+}
+
+} // namespace velmor::DxDraw

@@ -1,0 +1,54 @@
+// The root of the view tree: owns the back buffer, collects the changed area of each
+// frame, redraws only that area and presents it; can skip frames.
+#pragma once
+
+#include "dxdraw/DrawContext.h"
+#include "dxdraw/DxDrawGroup.h"
+
+namespace velmor::DxDraw {
+
+class DxSurface;
+class DxSurface32;
+
+class DxScreenSurface : public DxDrawGroup {
+public:
+    DxScreenSurface() = default;
+    ~DxScreenSurface() override;
+
+    int OnMessage(int type, MsgArg a, MsgArg b) override;
+    // One frame: draws the collected changes unless this frame is skipped.
+    void Draw(DrawContext& ctx) override;
+    void RenderFrame(DrawContext& ctx) { Draw(ctx); }
+
+    // Makes the back buffer of width × height; false when it cannot be made.
+    virtual bool Create(int32_t width, int32_t height);
+    // A copy of the whole back buffer (the caller owns the reference), or null.
+    virtual DxSurface* Snapshot();
+    // Redraws the dirty area into the back buffer and, with `present`, shows it.
+    void Update(DeviceContext* dc, DrawContext& ctx, bool present);
+
+    // 0 draws every frame, n one frame in n + 1; the count starts over.
+    void SetFrameSkip(int32_t frames) { m_nFrameSkip = m_nFrameSkipCount = frames; }
+    int32_t GetFrameSkip() const { return m_nFrameSkip; }
+    int32_t GetFrameSkipCount() const { return m_nFrameSkipCount; }
+    const RECT& GetDirtyRegion() const { return m_rcDirty; }
+    void AddDirty(const RECT& rect);
+    DxSurface32* GetBackBuffer() const { return m_pBackBuffer; }
+
+protected:
+    // An empty surface of this root's depth, or null.
+    virtual DxSurface32* MakeBackBuffer();
+
+private:
+    void Repaint(const RECT& rect);
+    void Present(const RECT& rect);
+    void ReleaseBackBuffer();
+
+    DxSurface32* m_pBackBuffer = nullptr;
+    RECT m_rcScreen;
+    RECT m_rcDirty;
+    int32_t m_nFrameSkip = 0;
+    int32_t m_nFrameSkipCount = 0;
+};
+
+} // namespace velmor::DxDraw
