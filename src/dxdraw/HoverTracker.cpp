@@ -33,12 +33,16 @@ int32_t HoverTracker::Track(const RECT* rects, int32_t count, int32_t x, int32_t
     }
     changed = 0;
     hit = FindRect(rects, count, x, y);
+    // The point is saved in every case, so that a mouse resting over an item leaves a
+    // selection made with the keys alone.
+    bool moved = x != lastX || y != lastY;
+    lastX = x, lastY = y;
     if (hit != -1 && hit != lastHit) {
         Select(hit);
         lastHit = hit;
         return hit;
     }
-    if (hit != -1 && (x != lastX || y != lastY)) {
+    if (hit != -1 && moved) {
         Select(hit);
         return hit;
     }
@@ -48,7 +52,6 @@ int32_t HoverTracker::Track(const RECT* rects, int32_t count, int32_t x, int32_t
         selection = -1;
         changed = 1;
     }
-    lastX = x, lastY = y;
     return selection;
 }
 
