@@ -106,7 +106,7 @@ void DxSprite::Collect(RECT& region) {
     if (m_pSurface && !m_pSurface->GetDirtyRect().IsEmpty()) {
         m_dwChange |= change::kContent;
     }
-    if (m_dwChange != change::kContent) {
+    if (m_dwChange != change::kContent || !m_pSurface) {
         DxDrawView::Collect(region);
         return;
     }

@@ -267,6 +267,19 @@ TEST_F(ViewTree, RotatedGroupPlacesItsChildren) {
     POINT p{0, 0};
     sprite->LocalToScreen(&p, 1);
     EXPECT_EQ(p, (POINT{12, 7}));
+
+    // Bounds take the scale of the group and its parents, not the rotation.
+    group->SetTransformFlags(xform::kScale);
+    group->SetScale(2, 1.5f);
+    group->SetSize(10, 5);
+    RECT bounds;
+    group->GetBounds(bounds);
+    EXPECT_EQ(bounds, (RECT{12, 2, 32, 9}));
+    // A sprite told its content changed without a surface is redrawn whole, not read.
+    sprite->SetSurface(nullptr);
+    Frame();
+    sprite->Invalidate(change::kContent);
+    Frame();
 }
 
 TEST_F(ViewTree, NestingBeyondTheMatrixStackStillDraws) {
