@@ -3,6 +3,8 @@
 #include "act/ActTask.h"
 #include "act/Wait.h"
 #include "dxdraw/BlendRoutines.h"
+#include "dxdraw/DxDrawGroup.h"
+#include "dxdraw/DxScreenSurface32.h"
 #include "lib/Text.h"
 #include "main/Game.h"
 #include "misc/Debug.h"
@@ -19,6 +21,8 @@ namespace velmor {
 namespace {
 
 constexpr double kKeyRepeatInterval = 1.0 / 60;
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
 
 void WriteExceptionLines(const ExceptionHandleT& e) {
     DebugPrint(u"Exception Error:\n");
@@ -27,13 +31,6 @@ void WriteExceptionLines(const ExceptionHandleT& e) {
     DebugPrint(u"    Line: %d\n", e.Line());
     DebugPrint(u"     Ptr: %p\n", e.Pointer());
     DebugPrint(u" Message: %s\n", e.Message());
-}
-
-// The screen draws one frame in reload + 1; automatic starts by drawing every other
-// frame until the first picture has been timed.
-FrameSkip FrameSkipFor(int skipFrame) {
-    int32_t n = skipFrame == 0 ? 1 : skipFrame - 1;
-    return {n, n};
 }
 
 // Reads the switches of the command line and of the `Options` setting. False when a
@@ -96,12 +93,47 @@ int StartDevices(bool& fatal) {
         return 1;
     }
     g.drawingSpeed = settings.skipFrame;
-    g.frameSkip = FrameSkipFor(settings.skipFrame);
+    if (!CreateScreen(settings.skipFrame)) {
+        FreeActLevels();
+        return 1;
+    }
 
     fatal = PlayAndReport();
 
+    // The screen goes first, then the tasks, then the root group.
+    g.screen->Destroy();
+    g.screen = nullptr;
     FreeActLevels();
+    DestroyScreen();
     return 0;
+}
+
+bool CreateScreen(int skipFrame) {
+    GameState& g = Game();
+    g.rootGroup = NewView<DxDraw::DxDrawGroup>();
+    g.rootGroup->SetPosition(0, 0);
+    g.screen = NewView<DxDraw::DxScreenSurface32>();
+    if (!g.screen->Create(kScreenWidth, kScreenHeight)) {
+        DestroyScreen();
+        return false;
+    }
+    // The screen draws one frame in n + 1; automatic starts by drawing every other frame
+    // until the first picture has been timed.
+    g.screen->SetFrameSkip(skipFrame == 0 ? 1 : skipFrame - 1);
+    g.rootGroup->AddChild(g.screen);
+    return true;
+}
+
+void DestroyScreen() {
+    GameState& g = Game();
+    if (g.screen) {
+        g.screen->Destroy();
+        g.screen = nullptr;
+    }
+    if (g.rootGroup) {
+        g.rootGroup->Destroy();
+        g.rootGroup = nullptr;
+    }
 }
 
 int RunApplication(const AppOptions& options) {

@@ -13,15 +13,13 @@
 
 namespace velmor {
 
+namespace DxDraw {
+class DxDrawGroup;
+class DxScreenSurface32;
+} // namespace DxDraw
+
 // Menu requests that the next DoFrame turns into a ScriptException.
 enum class MenuRequest : int { None = 0, Title = 1, Load = 2, StepBack = 3 };
-
-// The screen's frame skipping: draw when the counter is 0, then count down from the
-// reload value (0 draws every frame, n one frame in n + 1).
-struct FrameSkip {
-    int32_t counter = 0;
-    int32_t reload = 0;
-};
 
 struct GameState {
     std::string installFolder; // with a trailing "/"; the working directory
@@ -37,10 +35,19 @@ struct GameState {
     bool quit = false;
     bool active = true;
     int drawingSpeed = 1; // the SkipFrame setting: 0 automatic, 1, 2, 4, 8 or 16
-    FrameSkip frameSkip;
+
+    // The top of the view tree and the 800 × 600 screen below it; the tree owns both.
+    DxDraw::DxDrawGroup* rootGroup = nullptr;
+    DxDraw::DxScreenSurface32* screen = nullptr;
 };
 
 GameState& Game();
+
+// Makes the root group and the screen with the frame skipping of the `SkipFrame`
+// setting `skipFrame`; false when the screen's back buffer cannot be made.
+bool CreateScreen(int skipFrame);
+// Releases the screen, then the root group.
+void DestroyScreen();
 
 // Mounts the data, runs the script loop until it ends, releases everything. Raises
 // ExceptionHandleT on fatal errors, after releasing.

@@ -1,4 +1,6 @@
 #include "act/ActTask.h"
+#include "dxdraw/DxDrawGroup.h"
+#include "dxdraw/DxScreenSurface32.h"
 #include "lib/Text.h"
 #include "main/Game.h"
 #include "main/PendingParts.h"
@@ -99,6 +101,22 @@ void ReleaseGame(GameState& g) {
     g.soundArchive.Reset();
 }
 
+// Draws the view tree; with the automatic drawing speed, a picture that took n × 16 ms
+// is followed by n frames that draw nothing.
+void DrawFrame(GameState& g) {
+    if (!g.rootGroup) {
+        return;
+    }
+    uint32_t start = GetPlatform().Milliseconds();
+    DxDraw::DrawContext ctx;
+    ctx.present = true;
+    g.rootGroup->Draw(ctx);
+    if (g.drawingSpeed == 0 && g.screen->GetFrameSkipCount() == g.screen->GetFrameSkip()) {
+        uint32_t elapsed = GetPlatform().Milliseconds() - start;
+        g.screen->SetFrameSkip(static_cast<int32_t>(elapsed / 16));
+    }
+}
+
 } // namespace
 
 GameState& Game() {
@@ -156,16 +174,11 @@ void DoFrame() {
     }
 
     RunActLevels(0, 1);
-    TickRootGroup();
-    RunActLevels(2, 2);
-
-    uint32_t start = GetPlatform().Milliseconds();
-    DrawRootGroup();
-    if (g.drawingSpeed == 0 && g.frameSkip.counter == g.frameSkip.reload) {
-        // Automatic drawing speed: skip as many frames as the picture took 16 ms.
-        uint32_t elapsed = GetPlatform().Milliseconds() - start;
-        g.frameSkip.counter = g.frameSkip.reload = static_cast<int32_t>(elapsed / 16);
+    if (g.rootGroup) {
+        g.rootGroup->Tick();
     }
+    RunActLevels(2, 2);
+    DrawFrame(g);
     RunActLevels(3, 4);
 
     RunActLevels(5, 14);

@@ -17,12 +17,9 @@ void PreloadSystemWaves(IArchive* systemArchive);
 void SetMasterVolume(int level);
 void StopSoundChannels();
 
-// Graphics: the system image "SYSTEM", the root group's tick and draw, and the screen
-// surface's frame skipping.
+// Graphics: the system image "SYSTEM".
 void LoadSystemImage(IArchive* systemArchive);
 void ReleaseSystemImage();
-void TickRootGroup();
-void DrawRootGroup();
 
 // Fonts: the fixed-pitch Japanese faces that are installed.
 std::vector<std::u16string> EnumerateJapaneseFonts();

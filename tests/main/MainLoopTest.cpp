@@ -1,4 +1,7 @@
 #include "act/ActTask.h"
+#include "dxdraw/DxScreenSurface32.h"
+#include "dxdraw/DxSprite.h"
+#include "dxdraw/DxSurface32.h"
 #include "main/Game.h"
 #include "misc/Error.h"
 #include "misc/InputState.h"
@@ -127,15 +130,44 @@ TEST_F(MainLoopTest, TypedCharactersReachTheInputRecord) {
     EXPECT_FALSE(GetInputState().held & kTypedBit);
 }
 
-TEST_F(MainLoopTest, AutomaticDrawingSpeedKeepsCountingWhenNothingTakesTime) {
+TEST_F(MainLoopTest, DrawingSpeedSetsTheScreensFrameSkipping) {
     Start("");
+    ASSERT_TRUE(CreateScreen(4));
+    EXPECT_EQ(Game().screen->GetFrameSkip(), 3); // one picture in four
+    DestroyScreen();
+
+    // Automatic: the first picture is timed, and a picture that took no time (the
+    // virtual clock stands still within a frame) lets every frame draw.
     Game().drawingSpeed = 0;
-    Game().frameSkip = {1, 1};
-    DoFrame(); // counter 1 -> 0
-    EXPECT_EQ(Game().frameSkip.counter, 0);
-    DoFrame(); // draws, reloads; the picture took 0 ms, so both become 0
-    EXPECT_EQ(Game().frameSkip.counter, 0);
-    EXPECT_EQ(Game().frameSkip.reload, 0);
+    ASSERT_TRUE(CreateScreen(0));
+    EXPECT_EQ(Game().screen->GetFrameSkip(), 1);
+    DoFrame(); // skipped: the counter runs down
+    EXPECT_EQ(Game().screen->GetFrameSkipCount(), 0);
+    DoFrame(); // drawn and timed
+    EXPECT_EQ(Game().screen->GetFrameSkip(), 0);
+    EXPECT_EQ(Game().screen->GetFrameSkipCount(), 0);
+    DestroyScreen();
+    EXPECT_EQ(Game().rootGroup, nullptr);
+}
+
+TEST_F(MainLoopTest, FramesArePresentedThroughThePlatform) {
+    Start("");
+    ASSERT_TRUE(CreateScreen(1));
+    DxDraw::DxSurface32* red = DxDraw::CreateSurface(32);
+    ASSERT_TRUE(red->Create(4, 2));
+    red->Fill(nullptr, 0xFF0000, 255);
+    auto* sprite = NewView<DxDraw::DxSprite>(red);
+    sprite->SetOwnsSurface(true);
+    sprite->SetPosition(10, 20);
+    Game().screen->AddChild(sprite);
+    DoFrame();
+    // The headless frame holds what was presented: B, G, R, T bytes.
+    const std::vector<uint8_t>& frame = platform_->Frame();
+    auto pixel = [&](int x, int y) { return &frame[(static_cast<size_t>(y) * 800 + x) * 4]; };
+    EXPECT_EQ(pixel(10, 20)[2], 0xFF);
+    EXPECT_EQ(pixel(13, 21)[2], 0xFF);
+    EXPECT_EQ(pixel(14, 21)[2], 0);
+    DestroyScreen();
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <png.h>
+
 namespace velmor {
 namespace {
 
@@ -121,6 +124,36 @@ TEST(ReplayTest, ClickMovesTheCursorAndTypeQueuesCharacters) {
     ASSERT_TRUE(p.NextMessage(m));
     EXPECT_EQ(m.value, u'あ');
     EXPECT_FALSE(p.NextMessage(m));
+}
+
+TEST(ReplayTest, ShotWritesThePresentedFrameAsAnOpaque800x600Png) {
+    HeadlessOptions options;
+    options.shotsDir = ::testing::TempDir();
+    HeadlessPlatform p = Make("frames 1\nshot velmor_shot_test\n", options);
+    std::vector<uint8_t> picture(800 * 600 * 4, 0);
+    picture[0] = 0x30; // B
+    picture[2] = 0x10; // R
+    picture[3] = 0xFF; // T: fully transparent, which the shot ignores
+    p.BeginFrame();
+    p.Present(picture.data(), 800 * 4, {0, 0, 1, 1});
+    p.BeginFrame();
+    std::string path = options.shotsDir + "velmor_shot_test.png";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_image_width(png, info), 800u);
+    EXPECT_EQ(png_get_image_height(png, info), 600u);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_RGB);
+    std::vector<uint8_t> row(800 * 3);
+    png_read_row(png, row.data(), nullptr);
+    EXPECT_EQ(row[0], 0x10);
+    EXPECT_EQ(row[2], 0x30);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    std::remove(path.c_str());
 }
 
 } // namespace
