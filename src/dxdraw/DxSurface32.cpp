@@ -140,9 +140,17 @@ void DxSurface32::MarkDirty(const RECT* rect) {
 }
 
 void DxSurface32::FillMasked(const RECT& rect, uint32_t pixel, uint32_t keepMask) {
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(GetPixelAddress(rect.left, y));
-        for (int32_t x = 0; x < rect.Width(); ++x) {
+    // The bounds are read once: the pixel stores could alias the rectangle's fields, and
+    // reading them again per pixel keeps the compiler from vectorising the loops.
+    const int32_t left = rect.left, top = rect.top, bottom = rect.bottom;
+    const size_t width = static_cast<size_t>(rect.Width());
+    for (int32_t y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(GetPixelAddress(left, y));
+        if (keepMask == 0) {
+            std::fill_n(row, width, pixel);
+            continue;
+        }
+        for (size_t x = 0; x < width; ++x) {
             row[x] = (row[x] & keepMask) | pixel;
         }
     }
