@@ -8,6 +8,7 @@
 #include "dxdraw/PictureLoader.h"
 #include "lib/ComPtr.h"
 #include "lib/Text.h"
+#include "lib/WinTypes.h"
 #include "misc/Error.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,19 @@ Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const Bytes& pixels)
     return v;
 }
 
+// Records the last message box.
+class BoxPlatform : public test::FakePlatform {
+public:
+    int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override {
+        lastText = text;
+        lastCaption = caption;
+        lastFlags = flags;
+        return FakePlatform::MessageBox(text, caption, flags);
+    }
+    std::u16string lastText, lastCaption;
+    unsigned lastFlags = 0;
+};
+
 // --- a folder archive in a fresh temporary folder ---
 
 class PictureTest : public ::testing::Test {
@@ -164,8 +178,12 @@ protected:
         dir_ = pattern;
         archive_ = CDirArchive::Create(Utf8ToUtf16(dir_));
         ASSERT_TRUE(archive_);
+        SetPlatform(&platform_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        SetPlatform(nullptr);
+        std::filesystem::remove_all(dir_);
+    }
 
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
     void Put(const std::string& name, const Bytes& data) {
@@ -188,7 +206,7 @@ protected:
 
     std::string dir_;
     ComPtr<IArchive> archive_;
-    test::ScopedFakePlatform fake_;
+    BoxPlatform platform_;
 };
 
 Pixel At(const Surface& s, int32_t x, int32_t y) {
@@ -229,7 +247,7 @@ TEST_F(PictureTest, MissingPictureIsNullWhenOptionalAndAnErrorOtherwise) {
     EXPECT_EQ(e.Message(), u"Script Error: file not found 'none'.");
     EXPECT_EQ(e.Source(), u"script/scr_gui");
     EXPECT_EQ(e.Line(), 573);
-    EXPECT_EQ(fake_.platform.boxes, 0);
+    EXPECT_EQ(platform_.boxes, 0);
 }
 
 TEST_F(PictureTest, PngAlphaBecomesTransparency) {
@@ -345,13 +363,18 @@ TEST_F(PictureTest, DamagedFilesRaiseTheirFormatsErrors) {
         {"b", u"script/scr_gui", u"Script Error: file not found 'b.bmp'.", 573, 0},
     };
     for (const Case& c : cases) {
-        fake_.platform.boxes = 0;
+        platform_.boxes = 0;
         ExceptionHandleT e = LoadError(c.name);
         EXPECT_EQ(e.Source(), c.source) << c.name;
         EXPECT_EQ(e.Message(), c.message) << c.name;
         EXPECT_EQ(e.Line(), c.line) << c.name;
-        EXPECT_EQ(fake_.platform.boxes, c.boxes) << c.name;
+        EXPECT_EQ(platform_.boxes, c.boxes) << c.name;
     }
+    // The PNG box: the library's message, then the memory source's marker.
+    EXPECT_EQ(platform_.lastCaption, u"libpng error");
+    EXPECT_EQ(platform_.lastFlags & mb::kIconMask, mb::kIconError);
+    ASSERT_GE(platform_.lastText.size(), 12u);
+    EXPECT_EQ(platform_.lastText.substr(platform_.lastText.size() - 12), u"\n\nOnMemory:\n");
 }
 
 TEST_F(PictureTest, EveryPrefixAndFlippedByteOfEachFormatDecodesSafely) {
