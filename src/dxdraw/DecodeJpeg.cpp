@@ -90,6 +90,9 @@ DecodedDib DecodeJpeg(const uint8_t* data, size_t size) {
     job.err.mgr.error_exit = OnJpegError;
     job.err.mgr.emit_message = OnJpegMessage;
     jpeg_create_decompress(&job.cinfo);
+    // The library's own buffers (whole-picture coefficients of progressive files) are
+    // bounded too: past this it fails instead of allocating.
+    job.cinfo.mem->max_memory_to_use = long(DxImage::kMaxBytes);
     bool ok = RunJpeg(job);
     jpeg_destroy_decompress(&job.cinfo);
     if (!ok) {
