@@ -109,6 +109,7 @@ void FillPalette(png_structp png, png_infop info, DecodedDib& dib, uint32_t entr
 bool ReadPng(PngJob& job) {
     png_read_info(job.png, job.info);
     uint32_t entries = SetTransforms(job.png, job.info);
+    png_set_interlace_handling(job.png); // interlaced files read whole as well
     png_read_update_info(job.png, job.info);
     uint32_t width = png_get_image_width(job.png, job.info);
     uint32_t height = png_get_image_height(job.png, job.info);

@@ -46,6 +46,7 @@ struct PngSpec {
     std::vector<png_color> palette;
     Bytes trnsAlpha; // palette alpha entries
     bool greyTrns = false;
+    int interlace = PNG_INTERLACE_NONE;
 };
 
 Bytes MakePng(const PngSpec& spec) {
@@ -54,7 +55,7 @@ Bytes MakePng(const PngSpec& spec) {
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPng, nullptr);
     png_set_IHDR(png, info, uint32_t(spec.width), uint32_t(spec.height), spec.depth, spec.colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 spec.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty()) {
         png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
     }
@@ -67,9 +68,11 @@ Bytes MakePng(const PngSpec& spec) {
     }
     png_write_info(png, info);
     size_t row = spec.pixels.size() / size_t(spec.height);
+    std::vector<png_bytep> rows;
     for (int y = 0; y < spec.height; ++y) {
-        png_write_row(png, const_cast<uint8_t*>(spec.pixels.data()) + size_t(y) * row);
+        rows.push_back(const_cast<uint8_t*>(spec.pixels.data()) + size_t(y) * row);
     }
+    png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -263,6 +266,16 @@ TEST_F(PictureTest, PngAlphaBecomesTransparency) {
     Put("ga.png", MakePng({1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {100, 200}, {}, {}}));
     Put("rgb16.png",
         MakePng({1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, {}, {}}));
+    Bytes ramp;
+    for (int i = 0; i < 9 * 9 * 3; ++i) {
+        ramp.push_back(uint8_t(i));
+    }
+    Put("adam7.png",
+        MakePng({9, 9, PNG_COLOR_TYPE_RGB, 8, ramp, {}, {}, false, PNG_INTERLACE_ADAM7}));
+    Surface adam7 = Load("adam7"); // interlaced: whole, and no warning box
+    EXPECT_EQ(At(adam7, 8, 8), (Pixel{242, 241, 240, 0}));
+    EXPECT_EQ(At(adam7, 3, 1), (Pixel{38, 37, 36, 0}));
+    EXPECT_EQ(platform_.boxes, 0);
     Surface rgba = Load("rgba");
     EXPECT_EQ(At(rgba, 0, 0), (Pixel{30, 20, 10, 255}));
     EXPECT_EQ(At(rgba, 1, 0), (Pixel{60, 50, 40, 191}));
