@@ -6,22 +6,22 @@ namespace velmor {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false, zero = false, plus = false, space = false, alt = false;
     int width = 0;
     int precision = -1;
 };
 
-void Pad(std::u16string& out, const std::u16string& body, const Spec& spec, bool numeric) {
-    int pad = spec.width - static_cast<int>(body.size());
+void Pad(std::u16string& out, const std::u16string& body, const Conversion& how, bool numeric) {
+    int pad = how.width - static_cast<int>(body.size());
     if (pad <= 0) {
         out += body;
         return;
     }
-    if (spec.left) {
+    if (how.left) {
         out += body;
         out.append(pad, u' ');
-    } else if (spec.zero && numeric && spec.precision < 0) {
+    } else if (how.zero && numeric && how.precision < 0) {
         size_t sign =
             (!body.empty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' ')) ? 1 : 0;
         if (body.size() > sign + 1 && body[sign] == u'0' &&
@@ -47,7 +47,7 @@ std::u16string Digits(uint64_t v, unsigned base, bool upper) {
     return d;
 }
 
-std::u16string Number(const FormatArg& a, char16_t conv, const Spec& spec) {
+std::u16string Number(const FormatArg& a, char16_t conv, const Conversion& how) {
     bool isSigned = conv == u'd' || conv == u'i';
     bool negative = false;
     uint64_t mag = 0;
@@ -71,21 +71,21 @@ std::u16string Number(const FormatArg& a, char16_t conv, const Spec& spec) {
         base = 8;
     }
     std::u16string digits = Digits(mag, base, conv == u'X');
-    if (spec.precision >= 0 && static_cast<int>(digits.size()) < spec.precision) {
-        digits.insert(0, spec.precision - digits.size(), u'0');
+    if (how.precision >= 0 && static_cast<int>(digits.size()) < how.precision) {
+        digits.insert(0, how.precision - digits.size(), u'0');
     }
-    if (spec.precision == 0 && mag == 0) {
+    if (how.precision == 0 && mag == 0) {
         digits.clear();
     }
     std::u16string prefix;
     if (negative) {
         prefix = u"-";
-    } else if (isSigned && spec.plus) {
+    } else if (isSigned && how.plus) {
         prefix = u"+";
-    } else if (isSigned && spec.space) {
+    } else if (isSigned && how.space) {
         prefix = u" ";
     }
-    if (spec.alt && mag != 0) {
+    if (how.alt && mag != 0) {
         if (base == 16) {
             prefix += conv == u'X' ? u"0X" : u"0x";
         } else if (base == 8) {
@@ -109,19 +109,19 @@ std::u16string FormatArgs(std::u16string_view f, const std::vector<FormatArg>& a
         if (++i >= f.size()) {
             break;
         }
-        Spec spec;
+        Conversion how;
         for (; i < f.size(); ++i) {
             char16_t c = f[i];
             if (c == u'-') {
-                spec.left = true;
+                how.left = true;
             } else if (c == u'0') {
-                spec.zero = true;
+                how.zero = true;
             } else if (c == u'+') {
-                spec.plus = true;
+                how.plus = true;
             } else if (c == u' ') {
-                spec.space = true;
+                how.space = true;
             } else if (c == u'#') {
-                spec.alt = true;
+                how.alt = true;
             } else {
                 break;
             }
@@ -129,31 +129,31 @@ std::u16string FormatArgs(std::u16string_view f, const std::vector<FormatArg>& a
         if (i < f.size() && f[i] == u'*') {
             const FormatArg* w = take();
             if (w && w->kind == FormatArg::Kind::Int) {
-                spec.width = static_cast<int>(w->i);
-                if (spec.width < 0) {
-                    spec.left = true;
-                    spec.width = -spec.width;
+                how.width = static_cast<int>(w->i);
+                if (how.width < 0) {
+                    how.left = true;
+                    how.width = -how.width;
                 }
             }
             ++i;
         } else {
             while (i < f.size() && f[i] >= u'0' && f[i] <= u'9') {
-                spec.width = std::min(spec.width * 10 + (f[i] - u'0'), 4096);
+                how.width = std::min(how.width * 10 + (f[i] - u'0'), 4096);
                 ++i;
             }
         }
         if (i < f.size() && f[i] == u'.') {
             ++i;
-            spec.precision = 0;
+            how.precision = 0;
             if (i < f.size() && f[i] == u'*') {
                 const FormatArg* p = take();
-                spec.precision = (p && p->kind == FormatArg::Kind::Int && p->i >= 0)
-                                     ? static_cast<int>(p->i)
-                                     : -1;
+                how.precision = (p && p->kind == FormatArg::Kind::Int && p->i >= 0)
+                                    ? static_cast<int>(p->i)
+                                    : -1;
                 ++i;
             } else {
                 while (i < f.size() && f[i] >= u'0' && f[i] <= u'9') {
-                    spec.precision = std::min(spec.precision * 10 + (f[i] - u'0'), 4096);
+                    how.precision = std::min(how.precision * 10 + (f[i] - u'0'), 4096);
                     ++i;
                 }
             }
@@ -187,14 +187,14 @@ std::u16string FormatArgs(std::u16string_view f, const std::vector<FormatArg>& a
         case u'o':
             if (a->kind == FormatArg::Kind::Int || a->kind == FormatArg::Kind::UInt ||
                 a->kind == FormatArg::Kind::Char) {
-                Pad(out, Number(*a, conv, spec), spec, true);
+                Pad(out, Number(*a, conv, how), how, true);
             }
             break;
         case u'c':
             if (a->kind == FormatArg::Kind::Char || a->kind == FormatArg::Kind::UInt) {
-                Pad(out, std::u16string(1, static_cast<char16_t>(a->u)), spec, false);
+                Pad(out, std::u16string(1, static_cast<char16_t>(a->u)), how, false);
             } else if (a->kind == FormatArg::Kind::Int) {
-                Pad(out, std::u16string(1, static_cast<char16_t>(a->i)), spec, false);
+                Pad(out, std::u16string(1, static_cast<char16_t>(a->i)), how, false);
             }
             break;
         case u's':
@@ -208,10 +208,10 @@ std::u16string FormatArgs(std::u16string_view f, const std::vector<FormatArg>& a
                 break;
             }
             (void)narrow;
-            if (spec.precision >= 0 && static_cast<int>(body.size()) > spec.precision) {
-                body.resize(spec.precision);
+            if (how.precision >= 0 && static_cast<int>(body.size()) > how.precision) {
+                body.resize(how.precision);
             }
-            Pad(out, body, spec, false);
+            Pad(out, body, how, false);
             break;
         }
         case u'p': {
@@ -221,7 +221,7 @@ std::u16string FormatArgs(std::u16string_view f, const std::vector<FormatArg>& a
                     : static_cast<uintptr_t>(a->kind == FormatArg::Kind::Int ? a->i : a->u);
             std::u16string d = Digits(v, 16, true);
             d.insert(0, sizeof(void*) * 2 - std::min(d.size(), sizeof(void*) * 2), u'0');
-            Pad(out, d, spec, false);
+            Pad(out, d, how, false);
             break;
         }
         default:

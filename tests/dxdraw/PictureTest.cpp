@@ -40,7 +40,7 @@ void AppendPng(png_structp png, png_bytep data, png_size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-struct PngSpec {
+struct PngShape {
     int width, height, colorType, depth;
     Bytes pixels; // rows packed as the PNG stores them
     std::vector<png_color> palette;
@@ -49,28 +49,29 @@ struct PngSpec {
     int interlace = PNG_INTERLACE_NONE;
 };
 
-Bytes MakePng(const PngSpec& spec) {
+Bytes MakePng(const PngShape& shape) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPng, nullptr);
-    png_set_IHDR(png, info, uint32_t(spec.width), uint32_t(spec.height), spec.depth, spec.colorType,
-                 spec.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    png_set_IHDR(png, info, uint32_t(shape.width), uint32_t(shape.height), shape.depth,
+                 shape.colorType, shape.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!shape.palette.empty()) {
+        png_set_PLTE(png, info, shape.palette.data(), int(shape.palette.size()));
     }
-    if (!spec.trnsAlpha.empty()) {
-        png_set_tRNS(png, info, spec.trnsAlpha.data(), int(spec.trnsAlpha.size()), nullptr);
+    if (!shape.trnsAlpha.empty()) {
+        png_set_tRNS(png, info, shape.trnsAlpha.data(), int(shape.trnsAlpha.size()), nullptr);
     }
     png_color_16 grey{};
-    if (spec.greyTrns) {
+    if (shape.greyTrns) {
         png_set_tRNS(png, info, nullptr, 0, &grey); // grey 0 is transparent
     }
     png_write_info(png, info);
-    size_t row = spec.pixels.size() / size_t(spec.height);
+    size_t row = shape.pixels.size() / size_t(shape.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y) {
-        rows.push_back(const_cast<uint8_t*>(spec.pixels.data()) + size_t(y) * row);
+    for (int y = 0; y < shape.height; ++y) {
+        rows.push_back(const_cast<uint8_t*>(shape.pixels.data()) + size_t(y) * row);
     }
     png_write_image(png, rows.data());
     png_write_end(png, info);
@@ -115,28 +116,28 @@ struct TiffSpec {
     int rowsPerStrip = 1;
 };
 
-Bytes MakeTiff(const std::string& path, const TiffSpec& spec) {
+Bytes MakeTiff(const std::string& path, const TiffSpec& shape) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(spec.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(spec.height));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(shape.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(shape.height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spec.samples));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(spec.rowsPerStrip));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(shape.samples));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(shape.rowsPerStrip));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    if (spec.samples == 4) {
+    if (shape.samples == 4) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
-    if (!spec.colorMap.empty()) {
+    if (!shape.colorMap.empty()) {
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-        TIFFSetField(tif, TIFFTAG_COLORMAP, spec.colorMap.data(), spec.colorMap.data() + 256,
-                     spec.colorMap.data() + 512);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, shape.colorMap.data(), shape.colorMap.data() + 256,
+                     shape.colorMap.data() + 512);
     } else {
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     }
-    size_t row = size_t(spec.width * spec.samples);
-    for (int y = 0; y < spec.height; ++y) {
-        TIFFWriteScanline(tif, const_cast<uint8_t*>(spec.pixels.data()) + size_t(y) * row,
+    size_t row = size_t(shape.width * shape.samples);
+    for (int y = 0; y < shape.height; ++y) {
+        TIFFWriteScanline(tif, const_cast<uint8_t*>(shape.pixels.data()) + size_t(y) * row,
                           uint32_t(y), 0);
     }
     TIFFClose(tif);
