@@ -10,9 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmor {
 
@@ -69,6 +71,13 @@ struct WindowMessage {
     int32_t data = 0;
 };
 
+class DialogModel;
+class MenuModel;
+
+// Picks one display driver of a list of their descriptions: its index, or -1 for none
+// (the first is used then).
+using DriverChooser = std::function<int(const std::vector<std::u16string>& descriptions)>;
+
 class Platform {
 public:
     Platform() = default;
@@ -97,10 +106,25 @@ public:
     // --- input ---
     virtual void ReadInput(RawInput& out) = 0;
 
-    // --- display ---
+    // --- the main window and the display ---
+    // Creates the main window: a client area of width × height pixels below the menu
+    // bar of `menu` (none: no menu bar), captioned `caption`, centred. The menu stays
+    // the caller's and must outlive the window; the bar follows its changes. False when
+    // no window can be made (no display): the backend has said why on standard error.
+    virtual bool CreateMainWindow(std::u16string_view caption, int width, int height,
+                                  const MenuModel* menu) = 0;
+    // Starts the display for the window, in full screen or not; with `chooseDriver` the
+    // user picks the driver first. 0 on success; otherwise a failure code, and nothing
+    // of the display is left.
+    virtual int InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) = 0;
+    virtual void ReleaseDisplay() = 0;
+    // The display's refresh rate in Hz; 0 when unknown.
+    virtual int RefreshRate() = 0;
     // Shows the rectangle `dirty` of an 800 × 600 picture of B, G, R, T bytes.
     virtual void Present(const uint8_t* pixels, int pitch, const RECT& dirty) = 0;
     virtual bool IsFullScreen() = 0;
+    // Switches between full screen and the window; IsFullScreen tells whether it
+    // worked. The menu bar is hidden in full screen and shown again in the window.
     virtual void SetFullScreen(bool on) = 0;
 
     // --- message boxes ---
@@ -108,6 +132,11 @@ public:
     // the button set, icon and default button of mb::.
     virtual int MessageBox(std::u16string_view text, std::u16string_view caption,
                            unsigned flags) = 0;
+
+    // --- dialogs ---
+    // Runs `dialog` modally until its model ends it (the game stands still meanwhile)
+    // and returns its result.
+    virtual int RunDialog(DialogModel& dialog) = 0;
 
     // --- trace ---
     // Records one event of the run ("page", "text", "sound" ...) for replay tests;

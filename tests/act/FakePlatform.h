@@ -24,6 +24,10 @@ public:
         out = input;
         input.wheel = 0; // wheel movement is reported once
     }
+    bool CreateMainWindow(std::u16string_view, int, int, const MenuModel*) override { return true; }
+    int InitDisplay(bool, const DriverChooser&) override { return 0; }
+    void ReleaseDisplay() override {}
+    int RefreshRate() override { return 60; }
     void Present(const uint8_t*, int, const RECT&) override {}
     bool IsFullScreen() override { return false; }
     void SetFullScreen(bool) override {}
@@ -31,6 +35,7 @@ public:
         ++boxes;
         return DefaultButton(flags);
     }
+    int RunDialog(DialogModel&) override { return 2; } // cancelled
     uint64_t FrameNumber() const override { return 0; }
 
     void SetKey(int k, bool down) { input.down[k] = down; }

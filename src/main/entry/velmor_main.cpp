@@ -3,6 +3,7 @@
 #include "lib/Text.h"
 #include "main/App.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
 
 #include <charconv>
 #include <cstdio>
@@ -150,14 +151,17 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
-    if (!o.headless) {
-        // FIXME: the window backend is not built yet.
-        std::fprintf(stderr, "velmor: the window backend is not built yet; run with "
-                             "--headless (see --help)\n");
-        return kExitError;
+    int exitCode = kExitError;
+    std::unique_ptr<Platform> platform;
+    if (o.headless) {
+        platform = MakeHeadless(o, exitCode);
+    } else {
+        std::string error;
+        platform = MakeSdlPlatform(error);
+        if (!platform) {
+            std::fprintf(stderr, "velmor: %s\n", error.c_str());
+        }
     }
-    int exitCode = 0;
-    std::unique_ptr<Platform> platform = MakeHeadless(o, exitCode);
     if (!platform) {
         return exitCode;
     }

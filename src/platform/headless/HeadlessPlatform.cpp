@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 
 #include "lib/Text.h"
+#include "platform/DialogModel.h"
 
 #include <cstdio>
 #include <cstring>
@@ -194,6 +195,32 @@ int HeadlessPlatform::MessageBox(std::u16string_view text, std::u16string_view, 
     }
     Trace("msgbox", "\"" + Utf16ToUtf8(text) + "\" -> " + AnswerName(answer));
     return answer;
+}
+
+bool HeadlessPlatform::CreateMainWindow(std::u16string_view, int, int, const MenuModel* menu) {
+    menu_ = menu;
+    return true;
+}
+
+int HeadlessPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) {
+    if (chooseDriver) {
+        int chosen = chooseDriver({u"headless"});
+        Trace("driver", std::to_string(chosen));
+    }
+    full_screen_ = fullScreen;
+    display_ = true;
+    return 0;
+}
+
+// FIXME: dialogs are not played from the replay yet; each one is cancelled at once.
+int HeadlessPlatform::RunDialog(DialogModel& dialog) {
+    dialog.OnOpen();
+    if (!dialog.Ended()) {
+        dialog.OnCommand(kDialogCancel);
+    }
+    Trace("dialog",
+          "\"" + Utf16ToUtf8(dialog.caption) + "\" -> " + std::to_string(dialog.Result()));
+    return dialog.Result();
 }
 
 // Writes the last presented frame as an opaque 800 × 600 RGB PNG.

@@ -38,11 +38,20 @@ public:
 
     void ReadInput(RawInput& out) override;
 
+    bool CreateMainWindow(std::u16string_view caption, int width, int height,
+                          const MenuModel* menu) override;
+    int InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) override;
+    void ReleaseDisplay() override { display_ = false; }
+    int RefreshRate() override { return 60; }
     void Present(const uint8_t* pixels, int pitch, const RECT& dirty) override;
     bool IsFullScreen() override { return full_screen_; }
     void SetFullScreen(bool on) override { full_screen_ = on; }
 
     int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override;
+    int RunDialog(DialogModel& dialog) override;
+
+    // The menu of the main window; none before it was made.
+    const MenuModel* Menu() const { return menu_; }
 
     uint64_t FrameNumber() const override { return frame_; }
     int ForcedExitCode() const override { return forced_exit_; }
@@ -71,6 +80,8 @@ private:
     uint32_t clock_ = 0;
     uint64_t clock_total_ = 0;
     bool full_screen_ = false;
+    bool display_ = false;
+    const MenuModel* menu_ = nullptr;
     int forced_exit_ = -1;
 
     RawInput input_;

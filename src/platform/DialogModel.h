@@ -1,0 +1,74 @@
+// A modal dialog as data: its caption and controls by id, and the dialog's own
+// behaviour in small overridable steps. Tests drive a model directly; the SDL backend
+// shows it with ImGui; the headless backend plays it from the replay. The backends only
+// read and set control values and report button presses: what a dialog does stays in
+// its model.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmor {
+
+// Ids the backends use for the two standard buttons.
+constexpr int kDialogOk = 1;     // IDOK
+constexpr int kDialogCancel = 2; // IDCANCEL: also the window's close button and Escape
+
+struct DialogControl {
+    enum class Kind {
+        Label,  // static text
+        Button, // pressing calls OnCommand(id)
+        Check,  // value 0 or 1
+        Radio,  // value 0 or 1; radios of one group share `group`
+        Slider, // value in min..max
+        Combo,  // drop-down list: items, value = selected index or -1
+        List,   // list box: items, value = selected index or -1
+        Edit,   // text; at most `limit` characters when limit > 0
+        Colour, // a filled sample: value = 0x00RRGGBB
+    } kind = Kind::Label;
+    int id = 0;
+    std::u16string text; // caption of a label, button, check or radio; an edit's text
+    std::vector<std::u16string> items;
+    int value = 0;
+    int min = 0;
+    int max = 0;
+    int group = 0;
+    int limit = 0;
+    bool enabled = true;
+};
+
+class DialogModel {
+public:
+    virtual ~DialogModel() = default;
+
+    // Called once before the dialog shows: fill the controls.
+    virtual void OnOpen() {}
+    // A button was pressed. The default ends the dialog with the button's id for OK and
+    // cancel and does nothing for other buttons.
+    virtual void OnCommand(int id);
+    // The value or text of control `id` was changed by the user.
+    virtual void OnChange(int id) { (void)id; }
+
+    // Ends the dialog with `result`; the backend closes it after the current step.
+    void End(int result) {
+        ended_ = true;
+        result_ = result;
+    }
+    bool Ended() const { return ended_; }
+    int Result() const { return result_; }
+
+    // The control with `id`; none when there is none.
+    DialogControl* Control(int id);
+    DialogControl& Add(DialogControl control);
+
+    std::u16string caption;
+    std::vector<DialogControl> controls; // in the order they are shown
+    int defaultButton = kDialogOk;       // the button Enter presses
+
+private:
+    bool ended_ = false;
+    int result_ = kDialogCancel;
+};
+
+} // namespace velmor
