@@ -1,6 +1,7 @@
 #include "platform/font/FontList.h"
 
 #include "lib/Text.h"
+#include "platform/font/Font.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,18 @@ TEST(FontListTest, ListsTheFixedPitchJapaneseFamiliesOnce) {
         EXPECT_TRUE(seen.insert(name).second) << "twice: " << Utf16ToUtf8(name);
     }
     EXPECT_EQ(ListJapaneseFonts(), list);
+}
+
+TEST(FontListTest, EveryListedNameOpensThatFamily) {
+    for (const auto& name : ListJapaneseFonts()) {
+        auto font = Font::Open(name, 16);
+        ASSERT_TRUE(font) << Utf16ToUtf8(name);
+        EXPECT_EQ(font->FamilyName(), name);
+    }
+    // The local name of a family reaches it too.
+    auto gothic = Font::Open(u"IPAゴシック", 16);
+    ASSERT_TRUE(gothic);
+    EXPECT_EQ(gothic->FamilyName(), u"IPAGothic");
 }
 
 } // namespace
