@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +127,9 @@ TEST(FontTest, MinchoAndGothicAreDifferentJapaneseFaces) {
     auto gothic = Open(kGothic, 32);
     ASSERT_TRUE(mincho && gothic);
     EXPECT_NE(mincho->FamilyName(), gothic->FamilyName());
+    EXPECT_NE(mincho->FilePath(), gothic->FilePath());
+    EXPECT_TRUE(std::filesystem::is_regular_file(gothic->FilePath()));
+    EXPECT_GE(gothic->FaceIndex(), 0);
     Image m = Draw(*mincho, U'永');
     Image g = Draw(*gothic, U'永');
     EXPECT_GT(m.Covered(), 40);

@@ -211,6 +211,14 @@ std::u16string Font::FamilyName() const {
     return Utf8ToUtf16(impl_->faces[0].where.family);
 }
 
+const std::string& Font::FilePath() const {
+    return impl_->faces[0].where.file;
+}
+
+int Font::FaceIndex() const {
+    return impl_->faces[0].where.index;
+}
+
 int Font::Advance(char32_t ch) {
     auto it = impl_->advances.find(ch);
     if (it != impl_->advances.end())

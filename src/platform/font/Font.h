@@ -35,6 +35,10 @@ public:
     int Ascent() const; // the baseline's distance from the top of the cell, in pixels
     // The installed family the font draws with (UTF-16), e.g. u"IPAMincho".
     std::u16string FamilyName() const;
+    // Where that face lives (UTF-8 path) and its index in the file, for code that hands
+    // the same face to another rasteriser (the message boxes' user interface).
+    const std::string& FilePath() const;
+    int FaceIndex() const;
 
     // The character's width in pixels, as text measurement reports it: about half the
     // height for ASCII and half-width kana, the height for full-width characters in the
