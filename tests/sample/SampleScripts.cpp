@@ -386,6 +386,9 @@ TEST_F(SampleScripts, EveryNamedAssetIsListedWithItsKind) {
     std::map<Asset, std::string> listed;
     std::istringstream lines(ReadFile(kSampleDir + "/assets.tsv"));
     for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#' || line.starts_with("ARCHIVE\t")) {
+            continue; // blank lines, comments and a heading
+        }
         std::vector<std::string> f;
         std::stringstream cells(line);
         for (std::string cell; std::getline(cells, cell, '\t');) {
