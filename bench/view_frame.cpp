@@ -1,6 +1,8 @@
 // One whole frame of the view tree during a cross-fade: a full-screen picture at rest
 // and a full-screen picture at level 128 over it, redrawn by the screen, against two
-// memcpy of a frame, the least any frame of a cross-fade could cost.
+// memcpy of a frame, the least any frame of a cross-fade could cost. Both run in each
+// iteration so the machine's noise hits them alike; the counter "frame_over_memcpy" is
+// the ratio of their processor times (at most 3 is the goal).
 #include "dxdraw/DrawContext.h"
 #include "dxdraw/DxScreenSurface32.h"
 #include "dxdraw/DxSprite.h"
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -35,6 +38,24 @@ DxSurface32* Picture(uint32_t seed) {
     return s;
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Two copies of a frame, through a buffer, as a frame's least possible memory traffic.
+struct TwoMemcpy {
+    std::vector<uint8_t> a = std::vector<uint8_t>(kWidth * kHeight * 4, 1);
+    std::vector<uint8_t> b = std::vector<uint8_t>(a.size());
+    std::vector<uint8_t> c = std::vector<uint8_t>(a.size());
+    void Run() {
+        std::memcpy(b.data(), a.data(), a.size());
+        std::memcpy(c.data(), b.data(), a.size());
+        benchmark::DoNotOptimize(c.data());
+    }
+};
+
 void BM_CrossFadeFrame(benchmark::State& state) {
     DxScreenSurface32 screen;
     screen.Create(kWidth, kHeight);
@@ -46,27 +67,28 @@ void BM_CrossFadeFrame(benchmark::State& state) {
     front->Params().level = 128;
     screen.AddChild(front);
     DrawContext ctx;
+    TwoMemcpy reference;
+    double frame = 0;
+    double copies = 0;
     for (auto _ : state) {
+        double t0 = ThreadSeconds();
         // The fade moves the level every frame, so the whole screen is redrawn.
         front->Params().level = static_cast<int16_t>(front->Params().level == 128 ? 127 : 128);
         front->Invalidate(16);
         screen.Draw(ctx);
         benchmark::DoNotOptimize(*screen.GetBackBuffer()->GetPixelAddress(0, 0));
+        double t1 = ThreadSeconds();
+        reference.Run();
+        double t2 = ThreadSeconds();
+        frame += t1 - t0;
+        copies += t2 - t1;
     }
-    state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4);
+    double n = double(state.iterations());
+    state.counters["frame_us"] = frame * 1e6 / n;
+    state.counters["two_memcpy_us"] = copies * 1e6 / n;
+    state.counters["frame_over_memcpy"] = frame / copies;
 }
 BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMicrosecond);
-
-void BM_Reference_TwoMemcpyOfAFrame(benchmark::State& state) {
-    std::vector<uint8_t> a(kWidth * kHeight * 4, 1), b(a.size()), c(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size());
-        std::memcpy(c.data(), b.data(), a.size());
-        benchmark::DoNotOptimize(c.data());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4);
-}
-BENCHMARK(BM_Reference_TwoMemcpyOfAFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

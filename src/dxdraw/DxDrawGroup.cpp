@@ -43,6 +43,11 @@ void DxDrawGroup::Draw(DrawContext& ctx) {
     }
 }
 
+bool DxDrawGroup::CoversOpaquely(const RECT& rect) const {
+    const ssView* bottom = GetFirstChild(); // drawn first
+    return IsVisible() && bottom && bottom->CoversOpaquely(rect);
+}
+
 void DxDrawGroup::SetFlags(uint16_t mask, bool on) {
     DrawGroup::SetFlags(mask, on);
     if (mask == view::kVisible) {

@@ -14,6 +14,8 @@ public:
     void SetPosition(int x, int y) override;
     void SetPosition(float x, float y) override;
     void Draw(DrawContext& ctx) override;
+    // A group covers what its bottom child covers.
+    bool CoversOpaquely(const RECT& rect) const override;
 
 protected:
     // Sends the message to the children under this group's transform.

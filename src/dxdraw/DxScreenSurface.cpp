@@ -92,7 +92,11 @@ void DxScreenSurface::Update(DeviceContext* dc, DrawContext& ctx, bool present) 
     if (!clip.IsEmpty()) {
         ctx.target = m_pBackBuffer;
         ctx.clip = clip;
-        m_pBackBuffer->Fill(&clip, 0, 0);
+        // A full-screen picture at the bottom overwrites the area anyway: clearing it
+        // first would cost as much as drawing it.
+        if (!DxDrawGroup::CoversOpaquely(clip)) {
+            m_pBackBuffer->Fill(&clip, 0, 0);
+        }
         DxDrawGroup::Draw(ctx);
         if (present) {
             Present(clip);

@@ -127,6 +127,15 @@ void DxSprite::EndFrame() {
     }
 }
 
+bool DxSprite::CoversOpaquely(const RECT& rect) const {
+    if (!IsVisible() || !m_pSurface || m_params.flags != 0) {
+        return false;
+    }
+    RECT whole{0, 0, m_pSurface->GetWidth(), std::abs(m_pSurface->GetHeight())};
+    RECT usable = IntersectRects(m_pSurface->GetClipRect(), whole);
+    return ContainsRect(usable, m_cell.source) && ContainsRect(m_rcNew, rect);
+}
+
 void DxSprite::Draw(DrawContext& ctx) {
     if (!IsVisible() || !m_pSurface || !ctx.target) {
         return;

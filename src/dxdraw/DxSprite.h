@@ -20,6 +20,9 @@ public:
     int OnMessage(int type, MsgArg a, MsgArg b) override;
     void Draw(DrawContext& ctx) override;
     void GetScreenRect(const Matrix4& matrix, RECT& rect) override;
+    // A plain copy (blend flags 0) of a cell that lies wholly inside its surface's clip
+    // rectangle covers where it lands.
+    bool CoversOpaquely(const RECT& rect) const override;
 
     // Shows another surface (not owned), releasing the old one if it was owned.
     void SetSurface(DxSurface32* surface);

@@ -29,6 +29,11 @@ RECT UnionRects(const RECT& a, const RECT& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
+bool ContainsRect(const RECT& outer, const RECT& inner) {
+    return inner.IsEmpty() || (outer.left <= inner.left && outer.top <= inner.top &&
+                               inner.right <= outer.right && inner.bottom <= outer.bottom);
+}
+
 DxSurface::DxSurface(int32_t bpp) : DxImage(bpp) {
     ++g_liveSurfaces;
 }

@@ -73,5 +73,7 @@ protected:
 RECT IntersectRects(const RECT& a, const RECT& b);
 // The bounding rectangle of both; an empty rectangle adds nothing.
 RECT UnionRects(const RECT& a, const RECT& b);
+// Whether `outer` contains all of `inner`; everything contains an empty rectangle.
+bool ContainsRect(const RECT& outer, const RECT& inner);
 
 } // namespace velmor::DxDraw

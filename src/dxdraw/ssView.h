@@ -1,6 +1,8 @@
 // The node of the view tree: a parent link, a sibling link, flags and numbered messages.
 #pragma once
 
+#include "lib/WinTypes.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -61,6 +63,13 @@ public:
     virtual MsgArg Dispatch(int route, int type, MsgArg a, MsgArg b);
     virtual void Tick() {}
     virtual void Draw(DxDraw::DrawContext& ctx) { (void)ctx; }
+    // Whether drawing this view by itself sets every pixel of `rect` whatever was there
+    // before (an opaque copy over all of it), so that the root need not clear that area
+    // first. Only meaningful after the frame's dirty collection.
+    virtual bool CoversOpaquely(const RECT& rect) const {
+        (void)rect;
+        return false;
+    }
     virtual void SetFlags(uint16_t mask, bool on);
     void Show();
     void Hide();

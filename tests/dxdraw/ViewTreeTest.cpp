@@ -172,6 +172,52 @@ TEST_F(ViewTree, RemovedSpriteClearsWhereItWasLastDrawn) {
     EXPECT_EQ(At(6, 4), Opaque(0xFF0000));
 }
 
+// The screen clears the redrawn area before drawing, except under a bottom picture that
+// overwrites all of it; whatever the bottom view is, no pixel keeps the old frame.
+TEST_F(ViewTree, RedrawnAreaIsClearedUnlessAPlainCopyCoversIt) {
+    struct Case {
+        const char* what;
+        RECT sprite;      // where the bottom sprite lands
+        uint32_t flags;   // its blend flags
+        RECT surfaceClip; // the clip rectangle of its surface (in a 24 x 12 surface)
+        bool inGroup;     // under a group instead of directly under the screen
+        POINT probe;      // a pixel to check
+        uint32_t expected;
+    };
+    const RECT all{0, 0, 24, 12};
+    const Case cases[] = {
+        {"full plain copy", all, 0, all, false, {20, 5}, Opaque(0x0000FF)},
+        {"full plain copy in a group", all, 0, all, true, {20, 5}, Opaque(0x0000FF)},
+        {"partial plain copy", {0, 0, 12, 12}, 0, all, false, {20, 5}, kCleared},
+        {"copy through source alpha", all, blend::kSourceAlpha, all, false, {20, 5}, kCleared},
+        {"surface clipped", all, 0, {0, 0, 12, 12}, false, {20, 5}, kCleared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(root.Create(24, 12));
+        ssGroup* parent = &root;
+        if (c.inGroup) {
+            auto* group = NewView<DxDrawGroup>();
+            root.AddChild(group);
+            parent = group;
+        }
+        DxSprite* sprite = AddSprite(*parent, c.sprite.left, c.sprite.top, c.sprite.Width(),
+                                     c.sprite.Height(), 0x0000FF);
+        sprite->Params().flags = c.flags;
+        if (c.flags == blend::kSourceAlpha) {
+            sprite->GetSurface()->SetAlpha(nullptr, 0); // wholly transparent
+        }
+        sprite->GetSurface()->SetClipRect(c.surfaceClip);
+        Frame();
+        Mark();
+        root.OnMessage(view::kRepaint, ToArg(&all), 0);
+        EXPECT_EQ(At(c.probe.x, c.probe.y), c.expected);
+        while (ssView* child = root.GetLastChild()) {
+            child->Destroy();
+        }
+    }
+}
+
 TEST_F(ViewTree, LaterSpriteDrawsOnTopAndIsHitFirst) {
     DxSprite* below = AddSprite(root, 0, 0, 6, 6, 0x0000FF);
     auto* group = NewView<DxDrawGroup>();
