@@ -1,0 +1,69 @@
+#include "LabelPainter.h"
+
+#include "lib/Text.h"
+
+#include <algorithm>
+
+namespace velmor::mksample {
+
+namespace {
+
+// FIXME: the glyph code of the platform folder is not in the build yet; until it is, a
+// label only takes its place (half the height per narrow character, the height per wide
+// one) and draws nothing.
+int DisplayUnits(std::u16string_view text) {
+    int units = 0;
+    for (char16_t c : text) {
+        units += (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
+    }
+    return units;
+}
+
+} // namespace
+
+Coverage RenderLabel(std::string_view utf8, int height, bool) {
+    std::u16string text = Utf8ToUtf16(utf8);
+    Coverage out;
+    out.width = DisplayUnits(text) * height / 2;
+    out.height = height;
+    out.values.assign(static_cast<size_t>(out.width) * out.height, 0);
+    return out;
+}
+
+void DrawLabel(Canvas& canvas, std::string_view utf8, float x, float y, const LabelStyle& style) {
+    Coverage glyphs = RenderLabel(utf8, style.height, style.serif);
+    float left = x;
+    if (style.align == Align::Centre) {
+        left = x - glyphs.width / 2.0f;
+    } else if (style.align == Align::Right) {
+        left = x - glyphs.width;
+    }
+    int ix = static_cast<int>(left), iy = static_cast<int>(y);
+    if (style.shadow > 0.0f) {
+        Canvas layer(glyphs.width, glyphs.height);
+        layer.DrawCoverage(glyphs, 0, 0, {0, 0, 0, 255});
+        canvas.DropShadow(layer, ix + 1, iy + 2, std::max(1, style.height / 12), style.shadow);
+    }
+    if (style.outline.a != 0) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx != 0 || dy != 0) {
+                    canvas.DrawCoverage(glyphs, ix + dx, iy + dy, style.outline);
+                }
+            }
+        }
+    }
+    canvas.DrawCoverage(glyphs, ix, iy, style.colour);
+}
+
+void DrawText(Canvas& canvas, std::string_view utf8, float x, float y, int height, Rgba colour,
+              Align align, float shadow) {
+    LabelStyle s;
+    s.height = height;
+    s.colour = colour;
+    s.align = align;
+    s.shadow = shadow;
+    DrawLabel(canvas, utf8, x, y, s);
+}
+
+} // namespace velmor::mksample
