@@ -3,6 +3,8 @@
 #include "lib/Format.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -121,11 +123,8 @@ size_t FirstNotFull(const Chunk& chunk) {
     return i;
 }
 
-void* AllocateFrom(Chunk& chunk, size_t size) {
-    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
-    if (chunk.freeCount == 0 || size > chunk.blockSize) {
-        return nullptr;
-    }
+// Takes the first clear bit; the chunk is locked and has a free block.
+void* TakeBlock(Chunk& chunk) {
     for (size_t i = FirstNotFull(chunk); i < chunk.bitmapBytes; ++i) {
         uint8_t byte = chunk.bitmap[i];
         if (byte == 0xFF) {
@@ -141,6 +140,24 @@ void* AllocateFrom(Chunk& chunk, size_t size) {
         return chunk.start + (i * 8 + bit) * chunk.blockSize;
     }
     FixedHeapAssertFailed("0", "fixheap", 109);
+}
+
+void* AllocateFrom(Chunk& chunk, size_t size) {
+    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
+    if (chunk.freeCount == 0 || size > chunk.blockSize) {
+        return nullptr;
+    }
+    return TakeBlock(chunk);
+}
+
+// Takes up to `count` blocks of one chunk.
+size_t TakeBlocks(Chunk& chunk, void** blocks, size_t count) {
+    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
+    size_t taken = 0;
+    for (; taken < count && chunk.freeCount > 0; ++taken) {
+        blocks[taken] = TakeBlock(chunk);
+    }
+    return taken;
 }
 
 // Clears the block's bit; false when the pointer is not a block in use.
@@ -254,6 +271,92 @@ bool Free(FixedHeap* heap, void* block) {
     return false;
 }
 
+namespace {
+
+// The chunk whose block area holds `p`, or the end.
+std::vector<std::unique_ptr<Chunk>>::iterator ChunkOf(FixedHeap& heap, const std::byte* p) {
+    return std::find_if(heap.chunks.begin(), heap.chunks.end(),
+                        [p](const auto& c) { return p >= c->start && p < c->end; });
+}
+
+// Allocate's choice of chunk: the last-serving one, then the first with a free block,
+// then a new one (none when it cannot be made).
+Chunk* ServingChunk(FixedHeap& heap) {
+    auto hasFree = [](Chunk& c) {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        return c.freeCount > 0;
+    };
+    if (heap.lastServed && hasFree(*heap.lastServed)) {
+        return heap.lastServed;
+    }
+    for (auto& chunk : heap.chunks) {
+        if (hasFree(*chunk)) {
+            return chunk.get();
+        }
+    }
+    try {
+        auto chunk = MakeChunk(heap.blockSize, heap.blocksPerChunk, heap.alignment);
+        if (!chunk) {
+            return nullptr;
+        }
+        heap.chunks.push_back(std::move(chunk));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return heap.chunks.back().get();
+}
+
+} // namespace
+
+size_t AllocateMany(FixedHeap* heap, size_t size, void** blocks, size_t count) {
+    if (!heap || size > heap->blockSize) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(heap->lock);
+    size_t taken = 0;
+    while (taken < count) {
+        Chunk* chunk = ServingChunk(*heap);
+        if (!chunk) {
+            break;
+        }
+        heap->lastServed = chunk;
+        taken += TakeBlocks(*chunk, blocks + taken, count - taken);
+    }
+    return taken;
+}
+
+size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
+    if (!heap) {
+        return static_cast<size_t>(std::count(blocks, blocks + count, nullptr));
+    }
+    std::lock_guard<std::recursive_mutex> guard(heap->lock);
+    size_t freed = 0;
+    auto it = heap->chunks.end();
+    for (size_t i = 0; i < count; ++i) {
+        auto* p = static_cast<std::byte*>(blocks[i]);
+        if (!p) {
+            ++freed;
+            continue;
+        }
+        // Blocks freed together mostly share a chunk: look there first.
+        if (it == heap->chunks.end() || p < (*it)->start || p >= (*it)->end) {
+            it = ChunkOf(*heap, p);
+        }
+        if (it == heap->chunks.end() || !FreeIn(**it, p)) {
+            continue;
+        }
+        ++freed;
+        if (heap->lastServed == it->get()) {
+            heap->lastServed = nullptr;
+        }
+        if (heap->chunks.size() > 1 && (*it)->freeCount == (*it)->count) {
+            heap->chunks.erase(it);
+            it = heap->chunks.end();
+        }
+    }
+    return freed;
+}
+
 size_t ChunkCount(const FixedHeap* heap) {
     return heap ? heap->chunks.size() : 0;
 }
@@ -264,6 +367,23 @@ size_t BlocksPerChunk(const FixedHeap* heap) {
 
 size_t BlockSize(const FixedHeap* heap) {
     return heap ? heap->blockSize : 0;
+}
+
+size_t Alignment(const FixedHeap* heap) {
+    return heap ? heap->alignment : 0;
+}
+
+size_t BlocksInUse(const FixedHeap* heap) {
+    if (!heap) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(const_cast<FixedHeap*>(heap)->lock);
+    size_t used = 0;
+    for (const auto& chunk : heap->chunks) {
+        std::lock_guard<std::recursive_mutex> chunkGuard(chunk->lock);
+        used += chunk->count - chunk->freeCount;
+    }
+    return used;
 }
 
 void FixedHeapAssertFailed(const char* expression, const char* file, int line) {
@@ -279,23 +399,42 @@ void FixedHeapAssertFailed(const char* expression, const char* file, int line) {
 }
 
 FixedHeap* ArgumentHeap() {
-    static FixedHeap* heap = MakeFixedHeap(24, 4096, 4);
+    static FixedHeap* heap = MakeFixedHeap(kArgumentBlockSize, 4096, kArgumentAlignment);
     return heap;
 }
 
 FixedHeap* ArgumentCellHeap() {
-    static FixedHeap* heap = MakeFixedHeap(12, 4096, 4);
+    static FixedHeap* heap = MakeFixedHeap(kArgumentCellBlockSize, 4096, kArgumentCellAlignment);
     return heap;
 }
 
 FixedHeap* VariableHeap() {
-    static FixedHeap* heap = MakeFixedHeap(16, 4096, 4);
+    static FixedHeap* heap = MakeFixedHeap(kVariableBlockSize, 4096, kVariableAlignment);
     return heap;
 }
 
 FixedHeap* NodeHeap() {
-    static FixedHeap* heap = MakeFixedHeap(32, 4096, 4);
+    static FixedHeap* heap = MakeFixedHeap(kNodeBlockSize, 4096, kNodeAlignment);
     return heap;
+}
+
+FixedHeap* SizedOnFirstUse::For(size_t size, size_t alignment) {
+    FixedHeap* heap = Heap();
+    if (!heap) {
+        FixedHeap* made = MakeFixedHeap(size, blocksPerChunk_, alignment);
+        if (!made) {
+            return nullptr;
+        }
+        // Two first users at once: one heap stays, the other goes.
+        if (heap_.compare_exchange_strong(heap, made, std::memory_order_acq_rel)) {
+            heap = made;
+        } else {
+            DeleteFixedHeap(made);
+        }
+    }
+    bool fits =
+        size <= heap->blockSize && alignment <= heap->alignment && heap->alignment % alignment == 0;
+    return fits ? heap : nullptr;
 }
 
 } // namespace velmor

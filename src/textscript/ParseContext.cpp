@@ -38,18 +38,22 @@ int ParseContext::KeepText() {
 
 void ParseContext::ConvertTexts() {
     std::u16string all = Cp932ToUtf16Lenient(messages_);
-    std::u16string_view rest(all);
+    // The converted messages go into the text pool as they are, 0 separators and all;
+    // each node's operand is its part.
+    uint32_t base = group_.AddText(all);
+    size_t at = 0;
     for (ScriptStateNode* node : textNodes_) {
-        size_t end = std::min(rest.find(u'\0'), rest.size());
-        node->AddArg(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+        size_t end = std::min(all.find(u'\0', at), all.size());
+        node->AddPooledArg(base + static_cast<uint32_t>(at), static_cast<uint32_t>(end - at),
+                           ArgumentRecord::kText);
+        at = std::min(end + 1, all.size());
     }
     messages_.clear();
     textNodes_.clear();
 }
 
-int ParseContext::Keep(std::u16string text) {
-    words_.push_back(std::move(text));
+int ParseContext::Keep(std::u16string_view text) {
+    words_.push_back(Word{group_.AddText(text), static_cast<uint32_t>(text.size())});
     return static_cast<int>(words_.size() - 1);
 }
 
@@ -62,7 +66,8 @@ void ParseContext::MakeNode(int nodeKind, int op, std::initializer_list<int> ope
             textNodes_.push_back(node.get());
             continue;
         }
-        node->AddArg(words_.at(static_cast<size_t>(index)));
+        const Word& word = words_.at(static_cast<size_t>(index));
+        node->AddPooledArg(word.offset, word.length, ArgumentRecord::kWord);
         next = static_cast<size_t>(index) + 1;
     }
     // Once no word waits as the parser's look-ahead, the kept words can all go.
@@ -81,7 +86,7 @@ void ParseContext::MakeNode(int nodeKind, int op, std::initializer_list<int> ope
 }
 
 bool ParseContext::MakeOneCharNode(int nodeKind, int operand) {
-    if (words_.at(static_cast<size_t>(operand)).size() != 1) {
+    if (words_.at(static_cast<size_t>(operand)).length != 1) {
         parserError_ = u"変数名は１文字にして下さい";
         return false;
     }

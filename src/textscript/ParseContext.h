@@ -28,8 +28,9 @@ public:
     // Reads a token. When the lexer raises an error, it is kept and a token that no
     // rule accepts comes instead.
     Token NextToken();
-    // Keeps a word for the parser, which passes it around by number.
-    int Keep(std::u16string text);
+    // Keeps a word for the parser, which passes it around by number. The word goes
+    // into the group's text pool at once, where its node's operand will point.
+    int Keep(std::u16string_view text);
     // Numbers the message the lexer has just stored; message numbers are negative.
     int KeepText();
     // Converts every message at once and gives each its node: one conversion of the
@@ -50,7 +51,11 @@ private:
     ScriptStateGroup& group_;
     std::string messages_; // the lexer's message store, made before the lexer
     ScriptLexer lexer_;
-    std::vector<std::u16string> words_;
+    struct Word {
+        uint32_t offset;
+        uint32_t length;
+    };
+    std::vector<Word> words_;
     int32_t messageCount_ = 0;
     std::vector<ScriptStateNode*> textNodes_; // in message order; the text is always a
                                               // statement's last operand

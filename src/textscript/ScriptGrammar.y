@@ -89,7 +89,7 @@ int vs_lex(VS_STYPE* value, velmor::TextScript::ParseContext* ctx) {
     case Type::Comment: return T_COMMENT;
     case Type::At: return T_AT;
     case Type::Text: *value = ctx->KeepText(); return T_TEXT;
-    case Type::Word: *value = ctx->Keep(std::move(token.text)); return T_WORD;
+    case Type::Word: *value = ctx->Keep(token.text); return T_WORD;
     case Type::Operator: *value = token.op; return token.op;
     case Type::Junk: return T_JUNK;
     case Type::Keyword: break;

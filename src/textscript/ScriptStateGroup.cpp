@@ -7,6 +7,8 @@
 #include "textscript/ScriptRunState.h"
 #include "textscript/VariableStore.h"
 
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 namespace velmor::TextScript {
@@ -30,6 +32,42 @@ void StepFrame() {
 
 } // namespace
 
+void NodeDeleter::operator()(ScriptStateNode* node) const {
+    // The block begins with the most derived object, which need not be where its
+    // ScriptStateNode part is.
+    void* block = dynamic_cast<void*>(node);
+    ScriptStateGroup* group = node->group_;
+    bool inHeap = node->inHeap_;
+    node->~ScriptStateNode();
+    if (group) {
+        group->FreeNode(block, inHeap);
+    } else if (inHeap) {
+        Free(NodeHeap(), block);
+    } else {
+        ::operator delete(block);
+    }
+}
+
+void* ScriptStateGroup::AllocateNode(size_t size, size_t alignment, bool& inHeap) {
+    FixedHeap* heap = NodeHeap();
+    inHeap = size <= BlockSize(heap) && alignment <= Alignment(heap);
+    if (inHeap) {
+        if (void* block = nodes_.Take()) {
+            return block;
+        }
+        inHeap = false;
+    }
+    return ::operator new(size);
+}
+
+void ScriptStateGroup::FreeNode(void* block, bool inHeap) {
+    if (inHeap) {
+        nodes_.Give(block);
+    } else {
+        ::operator delete(block);
+    }
+}
+
 ScriptStateGroup::~ScriptStateGroup() {
     if (RunState().currentGroup == this) {
         RunState().currentGroup = nullptr;
@@ -51,6 +89,23 @@ ScriptStateGroup::~ScriptStateGroup() {
 
 NodePtr ScriptStateGroup::CreateNode() {
     return MakeNode<ScriptStateNode>();
+}
+
+uint32_t ScriptStateGroup::AddText(std::u16string_view text) {
+    if (text.size() > UINT32_MAX - texts_.size()) {
+        throw std::length_error("script text exceeds 2^32 - 1 characters");
+    }
+    auto offset = static_cast<uint32_t>(texts_.size());
+    texts_.append(text);
+    return offset;
+}
+
+std::u16string_view ScriptStateGroup::Text(uint32_t offset, uint32_t length) const {
+    // A span that is not in the pool reads as empty rather than past its end.
+    if (offset > texts_.size() || length > texts_.size() - offset) {
+        return {};
+    }
+    return std::u16string_view(texts_).substr(offset, length);
 }
 
 void ScriptStateGroup::Append(NodePtr node) {

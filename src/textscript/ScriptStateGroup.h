@@ -3,22 +3,23 @@
 #pragma once
 
 #include "act/ActTask.h"
+#include "textscript/BlockCache.h"
 #include "textscript/JumpTables.h"
 #include "textscript/ScriptReader.h"
 #include "textscript/ScriptStateNode.h"
 
 #include <memory>
-#include <memory_resource>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace velmor::TextScript {
 
-// A node placed in its group's node store: letting go of it runs its destructor, and
-// the memory goes back with the store when the group goes.
+// Letting go of a node runs its destructor (which frees its operands) and frees its
+// block.
 struct NodeDeleter {
-    void operator()(ScriptStateNode* node) const { node->~ScriptStateNode(); }
+    void operator()(ScriptStateNode* node) const;
 };
 using NodePtr = std::unique_ptr<ScriptStateNode, NodeDeleter>;
 
@@ -42,12 +43,22 @@ public:
 
     void Append(NodePtr node);
 
-    // Makes a node of class T (constructed from this group and the reader's line) in
-    // the group's node store. A script has many thousands of nodes: taking them from
-    // one store and releasing it at once is far cheaper than a heap block each.
+    // Makes a node of class T, constructed from this group and the reader's line, in a
+    // block of the node heap, or in the general heap when T does not fit a block.
     template <typename T> NodePtr MakeNode() {
-        void* memory = nodeStore_.allocate(sizeof(T), alignof(T));
-        return NodePtr(new (memory) T(this, reader_.Line()));
+        static_assert(std::is_base_of_v<ScriptStateNode, T>);
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        bool inHeap = false;
+        void* block = AllocateNode(sizeof(T), alignof(T), inHeap);
+        ScriptStateNode* node;
+        try {
+            node = new (block) T(this, reader_.Line());
+        } catch (...) {
+            FreeNode(block, inHeap);
+            throw;
+        }
+        node->inHeap_ = inHeap;
+        return NodePtr(node);
     }
     ScriptStateNode* First() const { return first_; }
     ScriptStateNode* Last() const { return last_; }
@@ -58,6 +69,12 @@ public:
     const std::u16string& ScriptName() const { return name_; }
     void SetScriptName(std::u16string_view name) { name_ = name; }
     ScriptReader& Reader() { return reader_; }
+
+    // The operands' texts, one after another: one growing buffer per script instead
+    // of a heap block per operand. AddText returns where `text` begins; a script's
+    // texts are limited to 2^32 - 1 characters (std::length_error past that).
+    uint32_t AddText(std::u16string_view text);
+    std::u16string_view Text(uint32_t offset, uint32_t length) const;
 
     JumpTable& Jumps() { return jumps_; }
     const JumpTable& Jumps() const { return jumps_; }
@@ -72,19 +89,31 @@ public:
     ActTask* CurrentTask() const { return task_; }
     void SetCurrentTask(ActTask* task);
 
+    // The blocks of the argument heaps that this group's nodes take and give back.
+    BlockCache& ArgumentRecords() { return records_; }
+    BlockCache& ArgumentCells() { return cells_; }
+
 private:
+    friend struct NodeDeleter;
+    // A block of the node heap when `size` fits one (`inHeap` is set then), else one
+    // of the general heap. Never none: std::bad_alloc when memory is exhausted.
+    void* AllocateNode(size_t size, size_t alignment, bool& inHeap);
+    void FreeNode(void* block, bool inHeap);
     ScriptStateNode* StartNode(int32_t startPage);
     int RunNodes(int32_t startPage);
     void DriveTask();
     void FreeTask();
 
-    // The list owns its nodes, which live in the node store; the group destroys them
-    // when it goes, and the store's memory goes with it.
-    std::pmr::monotonic_buffer_resource nodeStore_;
+    // The caches outlive the nodes, which give their blocks back to them.
+    BlockCache nodes_{NodeHeap()};
+    BlockCache cells_{ArgumentCellHeap()};
+    BlockCache records_{ArgumentHeap()};
+    // The list owns its nodes; the group destroys them when it goes.
     ScriptStateNode* first_ = nullptr;
     ScriptStateNode* last_ = nullptr;
     size_t count_ = 0;
     std::u16string name_;
+    std::u16string texts_;
     ScriptReader reader_;
     JumpTable jumps_;
     std::vector<JudgeBlock> judges_;

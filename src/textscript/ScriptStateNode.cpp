@@ -10,6 +10,9 @@
 #include "textscript/VariableStore.h"
 
 #include <array>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 
 namespace velmor::TextScript {
 
@@ -27,8 +30,9 @@ VariableRecord& LiveRecord(std::u16string_view name) {
 // Zeroes the integer variables whose first letter is (or is not) that of `c`.
 void ResetByInitial(std::u16string_view c, bool matching) {
     char16_t initial = c.empty() ? u'\0' : AsciiUpper(c[0]);
-    for (auto& [key, record] : LiveVariables()) {
-        char16_t first = record.name.empty() ? u'\0' : AsciiUpper(record.name[0]);
+    for (const auto& [key, record] : LiveVariables()) {
+        std::u16string_view name = record.name;
+        char16_t first = name.empty() ? u'\0' : AsciiUpper(name[0]);
         if (record.type == VariableRecord::kInteger && (first == initial) == matching) {
             record.value = 0;
         }
@@ -37,24 +41,69 @@ void ResetByInitial(std::u16string_view c, bool matching) {
 
 } // namespace
 
-std::u16string_view ScriptStateNode::Arg(size_t index) const {
-    if (index >= argCount_) {
-        return {};
+ScriptStateNode::~ScriptStateNode() {
+    for (ArgumentCell* cell = args_; cell;) {
+        ArgumentCell* next = cell->next;
+        if (group_) {
+            group_->ArgumentRecords().Give(cell->record);
+            group_->ArgumentCells().Give(cell);
+        } else {
+            Free(ArgumentHeap(), cell->record);
+            Free(ArgumentCellHeap(), cell);
+        }
+        cell = next;
     }
-    uint32_t from = index == 0 ? 0 : argEnds_[index - 1];
-    return std::u16string_view(argText_).substr(from, argEnds_[index] - from);
 }
 
-void ScriptStateNode::AddArg(std::u16string_view arg) {
-    if (argCount_ >= kMaxArgs) {
+size_t ScriptStateNode::ArgCount() const {
+    return argCount_;
+}
+
+std::u16string_view ScriptStateNode::Arg(size_t index) const {
+    const ArgumentCell* cell = args_;
+    for (; cell && index > 0; --index) {
+        cell = cell->next;
+    }
+    if (!cell || !group_) {
+        return {};
+    }
+    return group_->Text(cell->record->offset, cell->record->length);
+}
+
+void ScriptStateNode::AddArg(std::u16string_view arg, uint32_t type) {
+    if (argCount_ >= kMaxArgs || !group_) {
         return;
     }
-    if (argCount_ == 0) {
-        argText_.assign(arg);
-    } else {
-        argText_.append(arg);
+    if (arg.size() > UINT32_MAX) {
+        throw std::length_error("operand exceeds 2^32 - 1 characters");
     }
-    argEnds_[argCount_++] = static_cast<uint32_t>(argText_.size());
+    AddPooledArg(group_->AddText(arg), static_cast<uint32_t>(arg.size()), type);
+}
+
+void ScriptStateNode::AddPooledArg(uint32_t offset, uint32_t length, uint32_t type) {
+    // Without a group the operand's text would have no pool to live in.
+    if (argCount_ >= kMaxArgs || !group_) {
+        return;
+    }
+    void* record = group_->ArgumentRecords().Take();
+    void* cell = group_->ArgumentCells().Take();
+    if (!record || !cell) {
+        if (record) {
+            group_->ArgumentRecords().Give(record);
+        }
+        if (cell) {
+            group_->ArgumentCells().Give(cell);
+        }
+        throw std::bad_alloc();
+    }
+    auto* link =
+        new (cell) ArgumentCell{nullptr, new (record) ArgumentRecord{type, offset, length}};
+    ArgumentCell** tail = &args_;
+    while (*tail) {
+        tail = &(*tail)->next;
+    }
+    *tail = link;
+    ++argCount_;
 }
 
 ScriptStateNode* ScriptStateNode::Execute() {

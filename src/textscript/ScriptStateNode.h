@@ -2,7 +2,8 @@
 // linked into its group's list in source order.
 #pragma once
 
-#include <array>
+#include "act/FixedHeap.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,10 +31,29 @@ constexpr uint8_t kPageBreak = 34;
 constexpr uint8_t kLast = 41;
 } // namespace kind
 
+// An operand: its type tag and where its text lies in the group's text pool.
+struct ArgumentRecord {
+    static constexpr uint32_t kWord = 0;
+    static constexpr uint32_t kText = 1; // messages and the texts of .SEL, .RMS, .CLM
+    uint32_t type = kWord;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
+// One link of a node's operand list.
+struct ArgumentCell {
+    ArgumentCell* next = nullptr;
+    ArgumentRecord* record = nullptr;
+};
+
+// A node lives in a block of the node heap when its class fits there, else in the
+// general heap (the group's MakeNode decides, its NodeDeleter undoes it). Each operand
+// is one argument cell of the cell heap and one argument record of the argument heap,
+// whose text is a span of the group's text pool; the node frees them.
 class ScriptStateNode {
 public:
     ScriptStateNode(ScriptStateGroup* group, int32_t line) : group_(group), line_(line) {}
-    virtual ~ScriptStateNode() = default;
+    virtual ~ScriptStateNode();
     ScriptStateNode(const ScriptStateNode&) = delete;
     ScriptStateNode& operator=(const ScriptStateNode&) = delete;
 
@@ -49,8 +69,9 @@ public:
     uint8_t Kind() const { return kind_; }
     uint8_t Op() const { return op_; }
     int32_t Page() const { return page_; }
-    size_t ArgCount() const { return argCount_; }
-    // The operand at `index`, or an empty text when the node has fewer.
+    size_t ArgCount() const;
+    // The operand at `index`, or an empty text when the node has fewer. The text lives
+    // in the group's text pool: a view lasts until more text is added to the group.
     std::u16string_view Arg(size_t index) const;
 
     void SetKind(uint8_t kind, uint8_t op) {
@@ -58,8 +79,11 @@ public:
         op_ = op;
     }
     void SetPage(int32_t page) { page_ = page; }
-    // Appends an operand; a statement has at most kMaxArgs, further ones are dropped.
-    void AddArg(std::u16string_view arg);
+    // Appends an operand, its text copied into the group's text pool; a statement has
+    // at most kMaxArgs, further ones are dropped.
+    void AddArg(std::u16string_view arg, uint32_t type = ArgumentRecord::kWord);
+    // Appends an operand whose text is already in the group's pool at `offset`.
+    void AddPooledArg(uint32_t offset, uint32_t length, uint32_t type);
     static constexpr size_t kMaxArgs = 3;
 
 protected:
@@ -67,6 +91,7 @@ protected:
 
 private:
     friend class ScriptStateGroup;
+    friend struct NodeDeleter;
     using Handler = ScriptStateNode* (ScriptStateNode::*)();
     static Handler HandlerFor(uint8_t kind);
 
@@ -88,12 +113,18 @@ private:
     int32_t line_;
     uint8_t kind_ = 0;
     uint8_t op_ = 0;
-    int32_t page_ = 0;
-    // The operands one after another in one string, which saves a script's many small
-    // allocations; argEnds_ marks where each ends.
-    std::u16string argText_;
-    std::array<uint32_t, kMaxArgs> argEnds_{};
     uint8_t argCount_ = 0;
+    bool inHeap_ = false; // the node's block is one of the node heap's
+    int32_t page_ = 0;
+    ArgumentCell* args_ = nullptr;
 };
+
+// The records must fit the blocks of their heaps.
+static_assert(sizeof(ArgumentRecord) <= kArgumentBlockSize &&
+              alignof(ArgumentRecord) <= kArgumentAlignment);
+static_assert(sizeof(ArgumentCell) <= kArgumentCellBlockSize &&
+              alignof(ArgumentCell) <= kArgumentCellAlignment);
+static_assert(sizeof(ScriptStateNode) <= kNodeBlockSize &&
+              alignof(ScriptStateNode) <= kNodeAlignment);
 
 } // namespace velmor::TextScript

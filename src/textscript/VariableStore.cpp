@@ -2,6 +2,12 @@
 
 #include "lib/Text.h"
 
+#include <deque>
+#include <new>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
 namespace velmor::TextScript {
 
 uint32_t VariableKey(std::u16string_view name) {
@@ -19,10 +25,107 @@ uint32_t VariableKey(std::u16string_view name) {
     return h;
 }
 
+namespace {
+
+// The names and texts of all stores, each held once with a count of the records that
+// use it; an entry whose count falls to 0 is cleared for reuse, so the table holds no
+// more than the stores do.
+class StringTable {
+public:
+    uint32_t Acquire(std::u16string_view text) {
+        if (auto it = index_.find(text); it != index_.end()) {
+            ++entries_[it->second].refs;
+            return it->second;
+        }
+        uint32_t id;
+        if (!free_.empty()) {
+            id = free_.back();
+            entries_[id].text.assign(text);
+            free_.pop_back();
+        } else {
+            if (entries_.size() >= UINT32_MAX) {
+                throw std::length_error("too many variable names");
+            }
+            entries_.push_back(Entry{std::u16string(text), 0});
+            id = static_cast<uint32_t>(entries_.size() - 1);
+        }
+        try {
+            index_.emplace(entries_[id].text, id);
+        } catch (...) {
+            Reuse(id);
+            throw;
+        }
+        entries_[id].refs = 1;
+        return id;
+    }
+    void AddRef(uint32_t id) { ++entries_.at(id).refs; }
+    void Release(uint32_t id) {
+        Entry& e = entries_.at(id);
+        if (--e.refs == 0) {
+            index_.erase(e.text);
+            Reuse(id);
+        }
+    }
+    std::u16string_view View(uint32_t id) const {
+        return id < entries_.size() ? std::u16string_view(entries_[id].text)
+                                    : std::u16string_view();
+    }
+
+private:
+    struct Entry {
+        std::u16string text;
+        uint32_t refs;
+    };
+    void Reuse(uint32_t id) {
+        entries_[id].text.clear();
+        entries_[id].text.shrink_to_fit();
+        free_.push_back(id);
+    }
+
+    std::deque<Entry> entries_; // stays in place as it grows: index_ views its texts
+    std::vector<uint32_t> free_;
+    std::unordered_map<std::u16string_view, uint32_t> index_;
+};
+
+StringTable& Strings() {
+    static StringTable table;
+    return table;
+}
+
+SizedOnFirstUse& TreeNodes() {
+    static SizedOnFirstUse heap(4096);
+    return heap;
+}
+
+void ReleaseStrings(const VariableRecord& r) {
+    if (r.type == VariableRecord::kText) {
+        Strings().Release(r.text.id);
+    }
+    Strings().Release(r.name.id);
+}
+
+} // namespace
+
+VariableString::operator std::u16string_view() const {
+    return Strings().View(id);
+}
+
+// The table of strings and the tree's heap are made first, so that they outlast the
+// stores, which give their strings and nodes back when they go.
+VariableStore::VariableStore() : map_((Strings(), Tree::allocator_type(TreeNodes()))) {}
+
+VariableStore::~VariableStore() {
+    Clear();
+}
+
+FixedHeap* VariableStore::TreeHeap() {
+    return TreeNodes().Heap();
+}
+
 VariableRecord* VariableStore::Find(std::u16string_view name) {
     auto [from, to] = map_.equal_range(VariableKey(name));
     for (auto it = from; it != to; ++it) {
-        VariableRecord& r = it->second;
+        VariableRecord& r = *it->second;
         if (r.type == VariableRecord::kInteger && EqualsIgnoreAsciiCase(r.name, name)) {
             return &r;
         }
@@ -35,16 +138,55 @@ VariableRecord& VariableStore::Set(std::u16string_view name, int32_t value) {
         r->value = value;
         return *r;
     }
-    VariableRecord r;
-    r.key = VariableKey(name);
-    r.name = name;
+    VariableRecord r{VariableRecord::kInteger, VariableKey(name), {Strings().Acquire(name)}, {}};
     r.value = value;
-    // A multimap puts a new record after those of equal key: insertion order is kept.
-    return map_.emplace(r.key, std::move(r))->second;
+    return Add(r);
 }
 
 void VariableStore::Insert(const VariableRecord& record) {
-    map_.emplace(record.key, record);
+    Strings().AddRef(record.name.id);
+    if (record.type == VariableRecord::kText) {
+        Strings().AddRef(record.text.id);
+    }
+    Add(record);
+}
+
+VariableRecord& VariableStore::InsertText(std::u16string_view name, std::u16string_view text) {
+    VariableRecord r{VariableRecord::kText, VariableKey(name), {Strings().Acquire(name)}, {}};
+    try {
+        r.text = VariableString{Strings().Acquire(text)};
+    } catch (...) {
+        Strings().Release(r.name.id);
+        throw;
+    }
+    return Add(r);
+}
+
+// Stores a record whose strings are already counted for it.
+VariableRecord& VariableStore::Add(const VariableRecord& record) {
+    void* block = Allocate(VariableHeap(), sizeof(VariableRecord));
+    if (!block) {
+        ReleaseStrings(record);
+        throw std::bad_alloc();
+    }
+    auto* r = new (block) VariableRecord(record);
+    try {
+        // A multimap puts a new record after those of equal key: insertion order is kept.
+        map_.emplace(r->key, r);
+    } catch (...) {
+        ReleaseStrings(*r);
+        Free(VariableHeap(), r);
+        throw;
+    }
+    return *r;
+}
+
+void VariableStore::Clear() {
+    for (auto& [key, r] : map_) {
+        ReleaseStrings(*r);
+        Free(VariableHeap(), r);
+    }
+    map_.clear();
 }
 
 VariableStore& LiveVariables() {
@@ -93,7 +235,7 @@ void ClearVariables(VariableStore& store) {
 void SnapshotVariables() {
     VariableStore& snapshot = SnapshotStore();
     snapshot.Clear();
-    for (const auto& [key, record] : LiveVariables()) {
+    for (const auto& [key, record] : std::as_const(LiveVariables())) {
         snapshot.Insert(record);
     }
 }

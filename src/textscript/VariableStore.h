@@ -1,49 +1,105 @@
 // Script variables: named 32-bit integers kept in key order. The live store is what
 // the commands read and write; the snapshot store holds the live store as it was when
 // the current page began, which is what a saved game keeps.
+//
+// Layout: a record is 16 bytes of the variable heap (type, key, name, value). Names
+// (and the texts of type-1 records) are entries of one process-wide table of strings,
+// each held once and counted by the records that use it, so a record holds a 4-byte
+// index and a page's snapshot copies no text. The stores' trees take their nodes
+// from a block heap of their own.
 #pragma once
+
+#include "act/FixedHeap.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmor::TextScript {
+
+// A name or text of the table of strings: an index that reads as the text. Only the
+// stores make and count them; a copy outside a store lasts while the record does.
+struct VariableString {
+    uint32_t id;
+
+    operator std::u16string_view() const; // NOLINT: reads as its text
+    friend bool operator==(VariableString a, std::u16string_view b) {
+        return std::u16string_view(a) == b;
+    }
+};
 
 struct VariableRecord {
     static constexpr int32_t kInteger = 0;
     static constexpr int32_t kText = 1;
-    int32_t type = kInteger;
-    uint32_t key = 0;
-    std::u16string name;
-    int32_t value = 0;
-    std::u16string text; // type 1 only
+    int32_t type;
+    uint32_t key;
+    VariableString name;
+    union {
+        int32_t value;       // type 0
+        VariableString text; // type 1, a text value owned by the record
+    };
 };
+static_assert(sizeof(VariableRecord) <= kVariableBlockSize &&
+              alignof(VariableRecord) <= kVariableAlignment);
 
 // The key of a name: its upper-case UTF-16LE bytes up to the first 0 byte, folded
 // with a one-bit rotation. ASCII names therefore share the key of their first letter.
 uint32_t VariableKey(std::u16string_view name);
 
 class VariableStore {
+    using Tree = std::multimap<uint32_t, VariableRecord*, std::less<uint32_t>,
+                               FixedHeapAllocator<std::pair<const uint32_t, VariableRecord*>>>;
+
 public:
-    using Map = std::multimap<uint32_t, VariableRecord>;
+    // Iterates the records in store order as (key, record) pairs.
+    template <typename Record, typename It> class Iterator {
+    public:
+        explicit Iterator(It it) : it_(it) {}
+        std::pair<const uint32_t, Record&> operator*() const { return {it_->first, *it_->second}; }
+        Iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return it_ == other.it_; }
+
+    private:
+        It it_;
+    };
+    using iterator = Iterator<VariableRecord, Tree::iterator>;
+    using const_iterator = Iterator<const VariableRecord, Tree::const_iterator>;
+
+    VariableStore();
+    ~VariableStore();
+    VariableStore(const VariableStore&) = delete;
+    VariableStore& operator=(const VariableStore&) = delete;
 
     // The first integer record with this name (ignoring case), or none.
     VariableRecord* Find(std::u16string_view name);
     // Sets the named variable, making it when there is none.
     VariableRecord& Set(std::u16string_view name, int32_t value);
-    // Adds a record as it is, after the records of the same key.
+    // Adds a copy of a record (of this or another store) after the records of the
+    // same key; a text value is copied with it.
     void Insert(const VariableRecord& record);
-    void Clear() { map_.clear(); }
+    // Adds a type-1 record. Nothing in the game makes one; a store keeps and copies
+    // them all the same.
+    VariableRecord& InsertText(std::u16string_view name, std::u16string_view text);
+    void Clear();
     size_t Size() const { return map_.size(); }
 
-    Map::iterator begin() { return map_.begin(); }
-    Map::iterator end() { return map_.end(); }
-    Map::const_iterator begin() const { return map_.begin(); }
-    Map::const_iterator end() const { return map_.end(); }
+    iterator begin() { return iterator(map_.begin()); }
+    iterator end() { return iterator(map_.end()); }
+    const_iterator begin() const { return const_iterator(map_.begin()); }
+    const_iterator end() const { return const_iterator(map_.end()); }
+
+    // The heap of the stores' tree nodes; none before the first record was stored.
+    static FixedHeap* TreeHeap();
 
 private:
-    Map map_;
+    VariableRecord& Add(const VariableRecord& record);
+
+    Tree map_;
 };
 
 VariableStore& LiveVariables();

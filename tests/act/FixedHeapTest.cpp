@@ -36,9 +36,13 @@ TEST(FixedHeapTest, EngineHeapsHoldWhatTheFormulaAllows) {
         size_t blockSize;
         size_t blocks;
     };
-    // n = (size * 8 - 415) / (block size * 8 + 1)
-    for (const Case& c : {Case{ArgumentHeap(), 24, 4072}, Case{ArgumentCellHeap(), 12, 4049},
-                          Case{VariableHeap(), 16, 4061}, Case{NodeHeap(), 32, 4078}}) {
+    // n = (size * 8 - 415) / (block size * 8 + 1). Cells and nodes hold pointers: with
+    // 64-bit ones they take 16 and 56 bytes, aligned to 8.
+    bool wide = sizeof(void*) == 8;
+    for (const Case& c : {Case{ArgumentHeap(), 24, 4072},
+                          Case{ArgumentCellHeap(), wide ? 16u : 12u, wide ? 4061u : 4049u},
+                          Case{VariableHeap(), 16, 4061},
+                          Case{NodeHeap(), wide ? 56u : 32u, wide ? 4085u : 4078u}}) {
         ASSERT_NE(c.heap, nullptr);
         EXPECT_EQ(BlockSize(c.heap), c.blockSize);
         EXPECT_EQ(BlocksPerChunk(c.heap), c.blocks);

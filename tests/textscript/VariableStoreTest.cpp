@@ -64,12 +64,7 @@ TEST_F(VariableStoreTest, RegisterSkipsNumbersAndExistingVariables) {
 
 TEST_F(VariableStoreTest, SnapshotCopiesInOrderIncludingTexts) {
     SetVariable(LiveVariables(), u"A", 1);
-    VariableRecord text;
-    text.type = VariableRecord::kText;
-    text.key = VariableKey(u"T");
-    text.name = u"T";
-    text.text = u"本文";
-    LiveVariables().Insert(text);
+    LiveVariables().InsertText(u"T", u"本文");
     SnapshotVariables();
     SetVariable(LiveVariables(), u"A", 2);
     EXPECT_EQ(FindVariable(SnapshotStore(), u"A")->value, 1);

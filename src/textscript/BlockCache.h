@@ -1,0 +1,34 @@
+// A few blocks of one block heap kept at hand: a script takes and gives back its
+// nodes and operands by the ten thousand, and taking them from the heap and giving
+// them back many at a time saves a lock and a chunk search for each.
+#pragma once
+
+#include "act/FixedHeap.h"
+
+#include <array>
+#include <cstddef>
+
+namespace velmor::TextScript {
+
+class BlockCache {
+public:
+    explicit BlockCache(FixedHeap* heap) : heap_(heap) {}
+    // Gives every block it holds back to the heap.
+    ~BlockCache();
+    BlockCache(const BlockCache&) = delete;
+    BlockCache& operator=(const BlockCache&) = delete;
+
+    // A block of the heap; none when the heap has none left.
+    void* Take();
+    // Keeps a block of this heap for the next Take, or gives it back to the heap.
+    void Give(void* block);
+
+private:
+    static constexpr size_t kBatch = 64;
+
+    FixedHeap* heap_;
+    std::array<void*, 2 * kBatch> blocks_{};
+    size_t count_ = 0;
+};
+
+} // namespace velmor::TextScript
