@@ -6,7 +6,10 @@
 #include "dxdraw/DxDrawGroup.h"
 #include "dxdraw/DxScreenSurface32.h"
 #include "lib/Text.h"
+#include "main/DriverDialog.h"
 #include "main/Game.h"
+#include "main/InstanceLock.h"
+#include "main/PendingParts.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
 #include "misc/Settings.h"
@@ -23,6 +26,7 @@ namespace {
 constexpr double kKeyRepeatInterval = 1.0 / 60;
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+constexpr std::u16string_view kCaption = u"ヴェルモア 体験版";
 
 void WriteExceptionLines(const ExceptionHandleT& e) {
     DebugPrint(u"Exception Error:\n");
@@ -75,52 +79,146 @@ bool PlayAndReport() {
     return false;
 }
 
-} // namespace
+void ShowDisplayFailure() {
+    GetPlatform().MessageBox(u"ディスプレイの初期化に失敗しました。", u"エラー",
+                             mb::kOk | mb::kIconError);
+}
 
-int StartDevices(bool& fatal) {
+// Starts the display in the mode of the settings; with "--SELDRIVER" the player picks
+// the driver in dialog 102 first. False when it failed (the player has been told).
+bool StartDisplay() {
+    DriverChooser chooser;
+    if (Game().switches.selectDriver) {
+        chooser = ChooseDisplayDriver;
+    }
+    if (GetPlatform().InitDisplay(GetSettings().fullScreen != 0, chooser) != 0) {
+        ShowDisplayFailure();
+        return false;
+    }
+    Game().displayRan = true;
+    int rate = GetPlatform().RefreshRate();
+    Game().refreshRate = rate == 0 ? 60 : rate;
+    return true;
+}
+
+// Takes down what StartDevices brought up, in reverse order: screen, tasks, root group,
+// display (noting the mode it ran in), sound.
+void StopDevices(bool soundStarted) {
     GameState& g = Game();
-    SettingsRecord& settings = GetSettings();
-    StartActPool();
-    SetDoFrameHook(DoFrame);
-    // FIXME: the display device, the root group, the screen surface and the sound
-    // device come with the graphics, platform and sound work.
-    GetPlatform().SetFullScreen(settings.fullScreen != 0);
-    if (g.switches.noMmx) {
-        DxDraw::SetPairEngine(DxDraw::PairEngine::None); // "-M": the plain blend routines
+    if (g.screen) {
+        g.screen->Destroy();
+        g.screen = nullptr;
     }
-    if (!GetInputDevice().Init(kKeyRepeatInterval)) {
-        FreeActLevels();
-        return 1;
-    }
-    g.drawingSpeed = settings.skipFrame;
-    if (!CreateScreen(settings.skipFrame)) {
-        FreeActLevels();
-        return 1;
-    }
-
-    fatal = PlayAndReport();
-
-    // The screen goes first, then the tasks, then the root group.
-    g.screen->Destroy();
-    g.screen = nullptr;
     FreeActLevels();
     DestroyScreen();
+    g.displayFullScreen = GetPlatform().IsFullScreen();
+    GetPlatform().ReleaseDisplay();
+    if (soundStarted) {
+        StopSound();
+    }
+}
+
+// The sound switches, the message speeds with their check marks, and the screen with
+// the drawing speed's check mark.
+bool ApplyStartSettings() {
+    const SettingsRecord& settings = GetSettings();
+    ApplySoundSwitches(settings.enableBgm != 0, settings.enableVoice != 0, settings.enableSe != 0);
+    SetTextSpeed(MessageWaitIndex(settings.messageWait));
+    SetAutoSpeed(MessageSkipIndex(settings.messageSkip));
+    if (!CreateScreenSurface(settings.skipFrame)) {
+        ShowDisplayFailure(); // the screen's back buffer is part of the display
+        return false;
+    }
+    SelectPointerShape(0);
+    CheckDrawingSpeed(Game().menu, settings.skipFrame);
+    Game().drawingSpeed = settings.skipFrame;
+    return true;
+}
+
+// Brings up sound and input and applies the settings; false (with sound stopped again
+// when it had started) when one of them failed.
+bool StartSoundAndInput(bool& soundStarted) {
+    soundStarted = StartSound(SoundStartFor(GetSettings(), Game().switches));
+    if (!soundStarted) {
+        return false;
+    }
+    // The input layer tells the player itself when it fails.
+    return GetInputDevice().Init(kKeyRepeatInterval) && ApplyStartSettings();
+}
+
+} // namespace
+
+SoundStart SoundStartFor(const SettingsRecord& settings, const Switches& switches) {
+    SoundStart start;
+    start.enabled = !switches.noSound;
+    switch (settings.soundFreq) {
+    case 1:
+        start.sampleRate = 22050;
+        break;
+    case 2:
+        start.sampleRate = 11025;
+        break;
+    default:
+        start.sampleRate = 44100;
+        break;
+    }
+    start.raisedPriority = settings.soundPriority > 0;
+    start.streamSize = settings.streamSize;
+    return start;
+}
+
+std::string InstanceLockPath(const std::string& folder) {
+    return folder + "/velmor.lock";
+}
+
+int StartDevices(bool& fatal) {
+    StartActPool();
+    SetDoFrameHook(DoFrame);
+    if (!StartDisplay()) {
+        FreeActLevels();
+        return 1;
+    }
+    if (Game().switches.noMmx) {
+        DxDraw::SetPairEngine(DxDraw::PairEngine::None); // "-M": the plain blend routines
+    }
+    CreateRootGroup();
+    bool soundStarted = false;
+    if (!StartSoundAndInput(soundStarted)) {
+        StopDevices(soundStarted);
+        return 1;
+    }
+    fatal = PlayAndReport();
+    StopDevices(true);
     return 0;
 }
 
-bool CreateScreen(int skipFrame) {
+void CreateRootGroup() {
     GameState& g = Game();
     g.rootGroup = NewView<DxDraw::DxDrawGroup>();
     g.rootGroup->SetPosition(0, 0);
+}
+
+bool CreateScreenSurface(int skipFrame) {
+    GameState& g = Game();
     g.screen = NewView<DxDraw::DxScreenSurface32>();
     if (!g.screen->Create(kScreenWidth, kScreenHeight)) {
-        DestroyScreen();
+        g.screen->Destroy();
+        g.screen = nullptr;
         return false;
     }
     // The screen draws one frame in n + 1; automatic starts by drawing every other frame
     // until the first picture has been timed.
     g.screen->SetFrameSkip(skipFrame == 0 ? 1 : skipFrame - 1);
     g.rootGroup->AddChild(g.screen);
+    return true;
+}
+
+bool CreateScreen(int skipFrame) {
+    CreateRootGroup();
+    if (!CreateScreenSurface(skipFrame)) {
+        DestroyScreen();
+        return false;
+    }
     return true;
 }
 
@@ -136,6 +234,53 @@ void DestroyScreen() {
     }
 }
 
+namespace {
+
+// The full-screen value the settings file records: the mode the display ran in, or
+// the setting itself when the display never started.
+void WriteBackSettings() {
+    const GameState& g = Game();
+    SaveSettings(g.displayRan ? g.displayFullScreen : GetSettings().fullScreen != 0);
+}
+
+// From the settings to the end of the game; the exit code.
+int RunWithSettings(const AppOptions& options) {
+    GameState& g = Game();
+    if (!LoadSettings(g.installFolder)) {
+        return kExitError; // the data folder could not be made; the user was told
+    }
+    InstanceLock lock;
+    InstanceLock::Result locked = lock.Acquire(InstanceLockPath(GetDataFolder()));
+    if (locked == InstanceLock::Result::Held) {
+        return kExitOk; // another game runs: leave at once, without a window
+    }
+    if (locked == InstanceLock::Result::Failed) {
+        DebugPrint(u"main: cannot lock '%hs'; a second game is not kept out\n",
+                   InstanceLockPath(GetDataFolder()));
+    }
+    if (!ReadSwitches(options, GetSettings())) {
+        return kExitError;
+    }
+    g.menu = MakeMainMenu(g.switches.debugLevel);
+    if (!GetPlatform().CreateMainWindow(kCaption, kScreenWidth, kScreenHeight, &g.menu)) {
+        return kExitError; // no window can be made; the backend has said why
+    }
+    bool fatal = false;
+    int started = 1;
+    try {
+        started = StartDevices(fatal);
+    } catch (...) {
+        WriteBackSettings();
+        throw;
+    }
+    WriteBackSettings();
+    // A device that did not start or a game that ended through an error is not a
+    // success, even though everything shut down in order.
+    return started != 0 || fatal ? kExitError : kExitOk;
+}
+
+} // namespace
+
 int RunApplication(const AppOptions& options) {
     Game() = GameState();
     GameState& g = Game();
@@ -146,18 +291,7 @@ int RunApplication(const AppOptions& options) {
         return kExitError;
     }
     try {
-        if (!LoadSettings(g.installFolder)) {
-            return kExitError; // the data folder could not be made; the user was told
-        }
-        if (!ReadSwitches(options, GetSettings())) {
-            return kExitError;
-        }
-        bool fatal = false;
-        StartDevices(fatal);
-        SaveSettings(GetPlatform().IsFullScreen());
-        // A game that ended through an error is not a success, even though it shut
-        // down in order.
-        return fatal ? kExitError : kExitOk;
+        return RunWithSettings(options);
     } catch (const ExceptionHandleT& e) {
         if (!e.IsQuit()) {
             GetPlatform().MessageBox(

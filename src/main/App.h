@@ -2,6 +2,9 @@
 // which they come up before RunGame and go down after it.
 #pragma once
 
+#include "main/CommandLine.h"
+#include "main/PendingParts.h"
+
 #include <string>
 #include <vector>
 
@@ -23,5 +26,13 @@ int RunApplication(const AppOptions& options);
 // Brings the devices up, runs the game, takes them down. Returns 0, or 1 when a device
 // failed to start. `fatal` is set when the game ended through an error.
 int StartDevices(bool& fatal);
+
+struct SettingsRecord;
+// How sound starts for these settings and switches: on unless "-S", the output rate of
+// `SoundFreq`, the streaming priority and segment length.
+SoundStart SoundStartFor(const SettingsRecord& settings, const Switches& switches);
+
+// The file whose lock keeps a second instance out, in the user data folder `folder`.
+std::string InstanceLockPath(const std::string& folder);
 
 } // namespace velmor

@@ -5,6 +5,7 @@
 #include "archive/IArchive.h"
 #include "lib/ComPtr.h"
 #include "main/CommandLine.h"
+#include "main/MainMenu.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -31,10 +32,22 @@ struct GameState {
     ComPtr<IArchive> soundArchive;
     std::vector<std::u16string> fontList;
 
+    // Menu 110: the main window draws it and follows its changes for the game's life.
+    MenuModel menu;
     MenuRequest menuRequest = MenuRequest::None;
+    int loadSlot = -1; // list index of the slot the load dialog chose (slot number - 1)
     bool quit = false;
     bool active = true;
     int drawingSpeed = 1; // the SkipFrame setting: 0 automatic, 1, 2, 4, 8 or 16
+    int refreshRate = 60; // the display's, in Hz
+    // What the message window reads: the text display speed index (0 fastest .. 3
+    // slow) and the auto speed index (0 none, 1 fastest .. 4 slow).
+    int textSpeedIndex = 2;
+    int autoSpeedIndex = 3;
+    // Whether the display ran, and in full screen, when it was released; the settings
+    // file records that mode.
+    bool displayRan = false;
+    bool displayFullScreen = false;
 
     // The top of the view tree and the 800 × 600 screen below it; the tree owns both.
     DxDraw::DxDrawGroup* rootGroup = nullptr;
@@ -43,11 +56,21 @@ struct GameState {
 
 GameState& Game();
 
-// Makes the root group and the screen with the frame skipping of the `SkipFrame`
-// setting `skipFrame`; false when the screen's back buffer cannot be made.
+// Makes the root group at (0, 0).
+void CreateRootGroup();
+// Makes the 800 × 600 screen below the root group with the frame skipping of the
+// `SkipFrame` setting `skipFrame`; false when its back buffer cannot be made.
+bool CreateScreenSurface(int skipFrame);
+// Both of the above.
 bool CreateScreen(int skipFrame);
 // Releases the screen, then the root group.
 void DestroyScreen();
+// Sets the drawing speed (0 automatic, 1, 2, 4, 8, 16) and the screen's frame skipping.
+void SetDrawingSpeed(int drawingSpeed);
+// Sets the message display speed index or the auto speed index, with the settings'
+// value and the check mark of its menu.
+void SetTextSpeed(int index);
+void SetAutoSpeed(int index);
 
 // Mounts the data, runs the script loop until it ends, releases everything. Raises
 // ExceptionHandleT on fatal errors, after releasing.
@@ -63,5 +86,7 @@ void PumpMessages();
 // The window's message handler: close question, activation, typed characters, menu
 // commands.
 void HandleWindowMessage(const WindowMessage& message);
+// One command of the menu or of the accelerators.
+void RunCommand(int command);
 
 } // namespace velmor

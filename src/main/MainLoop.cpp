@@ -16,21 +16,8 @@ namespace velmor {
 
 namespace {
 
-// The menu items that make no sense before a script runs: title, save, load, step
-// back, and the next page.
-constexpr int kScriptMenuItems[] = {40003, 40010, 40011, 40012, 40013};
-// The items greyed while the brand logo plays.
-constexpr int kLogoMenuItems[] = {40027, 40028, 40029};
-
 bool CanOpen(const std::string& path) {
     return std::ifstream(path, std::ios::binary).good();
-}
-
-void GreyScriptMenuItems() {
-    for (int id : kScriptMenuItems) {
-        EnableMenuItem(id, false);
-    }
-    RedrawMenuBar();
 }
 
 void MountArchives(GameState& g) {
@@ -54,6 +41,8 @@ void MountArchives(GameState& g) {
 class GameScriptHost : public TextScript::ScriptHost {
 public:
     IArchive* ScriptArchive() override { return Game().scriptArchive.Get(); }
+    void BeginScript() override { EnableTitleMenus(Game().menu); }
+    void BeginGame() override { EnableGameMenus(Game().menu); }
 };
 
 int PlayScript(std::u16string_view name, int mode) {
@@ -73,18 +62,14 @@ void PlayGame(GameState& g) {
     ResetGlobalSaveState();
     LoadSystemConfig(g.scriptArchive.Get());
 
-    GreyScriptMenuItems();
-    for (int id : kLogoMenuItems) {
-        EnableMenuItem(id, false);
-    }
+    GreyScriptMenus(g.menu);
+    SetLogoMenus(g.menu, true);
     RunBrandLogo();
-    for (int id : kLogoMenuItems) {
-        EnableMenuItem(id, true);
-    }
+    SetLogoMenus(g.menu, false);
 
     int mode = 0;
     do {
-        GreyScriptMenuItems();
+        GreyScriptMenus(g.menu);
         mode = PlayScript(u"_start.txt", mode);
         StopSoundChannels();
     } while (mode != 0);

@@ -2,6 +2,12 @@
 
 namespace velmor {
 
+bool StartSound(const SoundStart&) {
+    return true; // no device yet, so nothing that could fail
+}
+void StopSound() {}
+void ApplySoundSwitches(bool, bool, bool) {}
+
 bool SoundAvailable() {
     return false;
 }
@@ -15,12 +21,22 @@ std::vector<std::u16string> EnumerateJapaneseFonts() {
     return {};
 }
 
-void EnableMenuItem(int, bool) {}
-void RedrawMenuBar() {}
-
 void ResetGlobalSaveState() {}
 void LoadSystemConfig(IArchive*) {}
 void RunBrandLogo() {}
-void RunMenuCommand(int) {}
+void SelectPointerShape(int) {}
+
+bool RunSaveDialog() {
+    return false;
+}
+int RunLoadDialog() {
+    return -1;
+}
+void ShowNotice(std::u16string_view, int) {}
+void OpenDebugWindow() {}
+void RunSoundSettingsDialog() {}
+void RunSystemSettingsDialog() {}
+void RunNameDialog() {}
+void ShowManual() {}
 
 } // namespace velmor

@@ -6,9 +6,25 @@
 #include "archive/IArchive.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmor {
+
+// Sound device start: on or off, output format and the streaming thread's settings.
+struct SoundStart {
+    bool enabled = true;         // off with "-S"
+    int sampleRate = 44100;      // Hz
+    bool raisedPriority = false; // the streaming thread at the highest priority
+    int channels = 2;
+    int bits = 16;
+    int streamSize = 4; // stream segment length, eighths of a second
+};
+// False when the device reports an error (the user has been told).
+bool StartSound(const SoundStart& start);
+void StopSound();
+// The sound switches of the settings: music, voices, effects.
+void ApplySoundSwitches(bool bgm, bool voice, bool se);
 
 // Sound device: wave slots 0 and 1 ("SUBMIT.WAV", "CANCEL.WAV"), the master volume
 // (0 to 255) and stopping the four stream channels.
@@ -24,17 +40,25 @@ void ReleaseSystemImage();
 // Fonts: the fixed-pitch Japanese faces that are installed.
 std::vector<std::u16string> EnumerateJapaneseFonts();
 
-// Menus: greying items by command id and redrawing the menu bar.
-void EnableMenuItem(int command, bool enabled);
-void RedrawMenuBar();
-
 // The save data's last slot and the read-page record; the system section of
 // config.xml; the brand logo.
 void ResetGlobalSaveState();
 void LoadSystemConfig(IArchive* scriptArchive);
 void RunBrandLogo();
 
-// A menu command that the window commands will carry out.
-void RunMenuCommand(int command);
+// The screen surface's pointer shape.
+void SelectPointerShape(int shape);
+
+// The dialogs and screens the menu opens. The save dialog returns whether a game was
+// saved; the load dialog the list index of the slot chosen (the slot number - 1), or
+// -1 when none was.
+bool RunSaveDialog();
+int RunLoadDialog();
+void ShowNotice(std::u16string_view text, int milliseconds);
+void OpenDebugWindow();
+void RunSoundSettingsDialog();
+void RunSystemSettingsDialog();
+void RunNameDialog();
+void ShowManual();
 
 } // namespace velmor

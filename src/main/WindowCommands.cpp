@@ -1,12 +1,15 @@
+#include "dxdraw/DxScreenSurface32.h"
 #include "main/Game.h"
 #include "main/PendingParts.h"
 #include "misc/InputState.h"
+#include "misc/Settings.h"
 #include "platform/InputDevice.h"
 
 namespace velmor {
 
 namespace {
-constexpr int kCommandExit = 40000;
+
+constexpr int kSavedNoticeMs = 2000;
 
 // Closing the window asks first; only "yes" ends the game.
 void AskToClose() {
@@ -16,7 +19,117 @@ void AskToClose() {
         Game().quit = true;
     }
 }
+
+// Ctrl+Z: a step back unwinds the script, so it is confirmed first.
+void AskToStepBack() {
+    int answer =
+        GetPlatform().MessageBox(u"シナリオを少し戻ります。よろしいですか？", u"確認", mb::kYesNo);
+    if (answer == IDYES) {
+        Game().menuRequest = MenuRequest::StepBack;
+    }
+}
+
+void Save() {
+    if (RunSaveDialog()) {
+        ShowNotice(u"セーブしました", kSavedNoticeMs);
+    }
+}
+
+void Load() {
+    int slot = RunLoadDialog();
+    if (slot >= 0) {
+        Game().loadSlot = slot;
+        Game().menuRequest = MenuRequest::Load;
+    }
+}
+
+void ChooseDrawingSpeed(int command) {
+    CheckDrawingSpeed(Game().menu, DrawingSpeedOf(command));
+    if (Game().screen) {
+        SetDrawingSpeed(DrawingSpeedOf(command));
+    }
+}
+
+// The commands that open a dialog or a screen, or leave a request; false for a
+// command that is none of them.
+bool RunDialogCommand(int command) {
+    switch (command) {
+    case cmd::kExit:
+        AskToClose(); // as the close button does
+        return true;
+    case cmd::kReturnToTitle:
+        Game().menuRequest = MenuRequest::Title;
+        return true;
+    case cmd::kSave:
+        Save();
+        return true;
+    case cmd::kLoad:
+        Load();
+        return true;
+    case cmd::kStepBack:
+        AskToStepBack();
+        return true;
+    case cmd::kShowVariables:
+        OpenDebugWindow();
+        return true;
+    case cmd::kSoundSettings:
+        RunSoundSettingsDialog();
+        return true;
+    case cmd::kSystemSettings:
+        RunSystemSettingsDialog();
+        return true;
+    case cmd::kChangeName:
+        RunNameDialog();
+        return true;
+    case cmd::kManual:
+        ShowManual();
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+void SetDrawingSpeed(int drawingSpeed) {
+    GameState& g = Game();
+    g.drawingSpeed = drawingSpeed;
+    GetSettings().skipFrame = drawingSpeed;
+    if (g.screen) {
+        // The screen draws one picture in n + 1 frames; automatic starts at every frame
+        // and times its pictures from then on.
+        g.screen->SetFrameSkip(drawingSpeed == 0 ? 0 : drawingSpeed - 1);
+    }
+}
+
+void SetTextSpeed(int index) {
+    Game().textSpeedIndex = index;
+    GetSettings().messageWait = MessageWaitForIndex(index);
+    CheckTextSpeed(Game().menu, index);
+}
+
+void SetAutoSpeed(int index) {
+    Game().autoSpeedIndex = index;
+    GetSettings().messageSkip = MessageSkipForIndex(index);
+    CheckAutoSpeed(Game().menu, index);
+}
+
+void RunCommand(int command) {
+    if (RunDialogCommand(command)) {
+        return;
+    }
+    if (command == cmd::kToggleFullScreen) {
+        Platform& p = GetPlatform();
+        p.SetFullScreen(!p.IsFullScreen());
+    } else if (DrawingSpeedOf(command) >= 0) {
+        ChooseDrawingSpeed(command);
+    } else if (TextSpeedIndex(command) >= 0) {
+        SetTextSpeed(TextSpeedIndex(command));
+    } else if (AutoSpeedIndex(command) >= 0) {
+        SetAutoSpeed(AutoSpeedIndex(command));
+    }
+    // Anything else, F10 (40002) among them, does nothing: F10 must not open the menu.
+}
 
 void HandleWindowMessage(const WindowMessage& message) {
     switch (message.kind) {
@@ -33,11 +146,7 @@ void HandleWindowMessage(const WindowMessage& message) {
         NoteCharacter(static_cast<uint16_t>(message.value & 0xFFFF), message.data);
         break;
     case WindowMessage::Kind::Command:
-        if (message.value == kCommandExit) {
-            AskToClose();
-        } else {
-            RunMenuCommand(message.value);
-        }
+        RunCommand(message.value);
         break;
     case WindowMessage::Kind::Paint:
         break;

@@ -2,7 +2,10 @@
 
 #include "lib/Text.h"
 #include "platform/DialogModel.h"
+#include "platform/MenuModel.h"
 
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <png.h>
@@ -51,6 +54,48 @@ bool HasButton(unsigned flags, int id) {
         return id == IDRETRY || id == IDCANCEL;
     default:
         return id == IDOK;
+    }
+}
+
+// Accelerator table 128: Alt+Enter, F10 and Ctrl+Z reach the window whatever the menu
+// shows.
+constexpr int kAccelerators[] = {40001, 40002, 40012};
+
+bool IsAccelerator(int command) {
+    for (int a : kAccelerators) {
+        if (a == command) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseValue(const std::string& text, int& out) {
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < INT_MIN || v > INT_MAX) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Whether the player could give control `c` the value `v`.
+bool Accepts(const DialogControl& c, int v) {
+    switch (c.kind) {
+    case DialogControl::Kind::Check:
+        return v == 0 || v == 1;
+    case DialogControl::Kind::Radio:
+        return v == 1; // a radio is chosen, never cleared by itself
+    case DialogControl::Kind::Slider:
+        return v >= c.min && v <= c.max;
+    case DialogControl::Kind::Combo:
+    case DialogControl::Kind::List:
+        return v >= 0 && static_cast<size_t>(v) < c.items.size();
+    case DialogControl::Kind::Colour:
+        return v >= 0 && v <= 0xFFFFFF;
+    default:
+        return false;
     }
 }
 
@@ -144,8 +189,30 @@ bool HeadlessPlatform::RunStep(const ReplayStep& step) {
         until_left_ = step.count;
         until_matched_ = false;
         return false;
+    case ReplayStep::Kind::Menu:
+        ChooseMenu(step.key);
+        return true;
+    case ReplayStep::Kind::DialogPress:
+    case ReplayStep::Kind::DialogSet:
+        dialog_steps_.push_back(step);
+        return true;
     }
     return true;
+}
+
+// A chosen menu item becomes a command message, as the real menu sends it; an item
+// that is greyed or not in the menu cannot be chosen.
+void HeadlessPlatform::ChooseMenu(int command) {
+    std::string id = std::to_string(command);
+    if (!IsAccelerator(command)) {
+        const MenuItem* item = menu_ ? menu_->Find(command) : nullptr;
+        if (!item || !item->enabled) {
+            Trace("menu", id + (item ? " greyed" : " missing"));
+            return;
+        }
+    }
+    Trace("menu", id);
+    messages_.push_back({WindowMessage::Kind::Command, command, 0});
 }
 
 void HeadlessPlatform::EndRun(int code, const std::string& why) {
@@ -212,15 +279,80 @@ int HeadlessPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDr
     return 0;
 }
 
-// FIXME: dialogs are not played from the replay yet; each one is cancelled at once.
+// The dialog plays the queued "dialog" steps until one of them ends it; the steps after
+// that wait for the next dialog. A dialog the replay leaves open is cancelled.
 int HeadlessPlatform::RunDialog(DialogModel& dialog) {
     dialog.OnOpen();
+    PlayDialog(dialog);
     if (!dialog.Ended()) {
         dialog.OnCommand(kDialogCancel);
+    }
+    if (!dialog.Ended()) {
+        dialog.End(kDialogCancel); // a model that ignores cancel must not hang the run
     }
     Trace("dialog",
           "\"" + Utf16ToUtf8(dialog.caption) + "\" -> " + std::to_string(dialog.Result()));
     return dialog.Result();
+}
+
+void HeadlessPlatform::PlayDialog(DialogModel& dialog) {
+    while (!dialog.Ended() && !dialog_steps_.empty()) {
+        ReplayStep step = dialog_steps_.front();
+        dialog_steps_.pop_front();
+        std::string id = std::to_string(step.key);
+        const DialogControl* c = dialog.Control(step.key);
+        if (step.kind == ReplayStep::Kind::DialogSet) {
+            if (!SetDialogValue(dialog, step.key, step.text)) {
+                Trace("dialog", "set " + id + " " + step.text + " refused");
+            }
+            continue;
+        }
+        // Cancel is always there: the close button and Escape.
+        bool pressable = step.key == kDialogCancel ||
+                         (c && c->kind == DialogControl::Kind::Button && c->enabled);
+        if (!pressable) {
+            Trace("dialog", "press " + id + " refused");
+            continue;
+        }
+        dialog.OnCommand(step.key);
+    }
+}
+
+// Gives a control a value as the player would; false when the player could not.
+bool HeadlessPlatform::SetDialogValue(DialogModel& dialog, int id, const std::string& value) {
+    DialogControl* c = dialog.Control(id);
+    if (!c || !c->enabled) {
+        return false;
+    }
+    if (c->kind == DialogControl::Kind::Edit) {
+        std::u16string text = Utf8ToUtf16(value);
+        if (c->limit > 0 && text.size() > static_cast<size_t>(c->limit)) {
+            return false;
+        }
+        c->text = std::move(text);
+    } else {
+        int v = 0;
+        if (!ParseValue(value, v) || !Accepts(*c, v)) {
+            return false;
+        }
+        if (c->kind == DialogControl::Kind::Radio) {
+            for (DialogControl& other : dialog.controls) {
+                if (other.kind == DialogControl::Kind::Radio && other.group == c->group) {
+                    other.value = 0;
+                }
+            }
+        }
+        c->value = v;
+    }
+    dialog.OnChange(id);
+    return true;
+}
+
+void HeadlessPlatform::SetFullScreen(bool on) {
+    if (on != full_screen_) {
+        full_screen_ = on;
+        Trace("fullscreen", on ? "on" : "off");
+    }
 }
 
 // Writes the last presented frame as an opaque 800 × 600 RGB PNG.

@@ -45,7 +45,7 @@ public:
     int RefreshRate() override { return 60; }
     void Present(const uint8_t* pixels, int pitch, const RECT& dirty) override;
     bool IsFullScreen() override { return full_screen_; }
-    void SetFullScreen(bool on) override { full_screen_ = on; }
+    void SetFullScreen(bool on) override;
 
     int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override;
     int RunDialog(DialogModel& dialog) override;
@@ -67,6 +67,9 @@ private:
     bool RunStep(const ReplayStep& step);
     void EndRun(int code, const std::string& why);
     bool WriteShot(const std::string& name);
+    void ChooseMenu(int command);
+    void PlayDialog(DialogModel& dialog);
+    bool SetDialogValue(DialogModel& dialog, int id, const std::string& value);
 
     HeadlessOptions options_;
     ReplayScript replay_;
@@ -87,6 +90,7 @@ private:
     RawInput input_;
     std::deque<WindowMessage> messages_;
     std::deque<std::string> answers_;
+    std::deque<ReplayStep> dialog_steps_; // "dialog press" and "dialog set", in order
     std::vector<uint8_t> frame_pixels_;
 };
 

@@ -65,6 +65,9 @@ bool ParseInt(const std::string& s, int64_t& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Command and control ids are 16-bit numbers, as the menus and dialogs number them.
+constexpr int64_t kMaxId = 0xFFFF;
+
 class LineParser {
 public:
     LineParser(ReplayScript& script, int line) : script_(script), line_(line) {}
@@ -110,6 +113,15 @@ public:
         }
         if (command == "until") {
             return Until(rest);
+        }
+        if (command == "menu") {
+            int64_t id = 0;
+            return words.size() == 1 && ParseInt(words[0], id) && id > 0 && id <= kMaxId
+                       ? Add(ReplayStep::Kind::Menu, 0, {}, static_cast<int>(id))
+                       : "menu needs a command id";
+        }
+        if (command == "dialog") {
+            return Dialog(words, rest);
         }
         if (command == "quit") {
             std::vector<std::string> f12 = {"F12"};
@@ -189,6 +201,22 @@ private:
         }
         Press(code, frames);
         return {};
+    }
+
+    // "dialog press ID" or "dialog set ID VALUE": VALUE is the rest of the line, so an
+    // edit control can take a text with blanks.
+    std::string Dialog(const std::vector<std::string>& w, const std::string& rest) {
+        int64_t id = 0;
+        bool idOk = w.size() >= 2 && ParseInt(w[1], id) && id > 0 && id <= kMaxId;
+        if (idOk && w[0] == "press" && w.size() == 2) {
+            return Add(ReplayStep::Kind::DialogPress, 0, {}, static_cast<int>(id));
+        }
+        if (idOk && w[0] == "set" && w.size() >= 3) {
+            size_t at = rest.find(w[1], rest.find("set") + 3) + w[1].size();
+            std::string value = rest.substr(rest.find_first_not_of(" \t", at));
+            return Add(ReplayStep::Kind::DialogSet, 0, value, static_cast<int>(id));
+        }
+        return "dialog needs 'press ID' or 'set ID VALUE'";
     }
 
     // "until TEXT [FRAMES]": a last word that is a number is the limit.

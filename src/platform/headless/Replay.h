@@ -12,15 +12,18 @@ namespace velmor {
 
 struct ReplayStep {
     enum class Kind {
-        Frames, // wait `count` frames
-        Move,   // cursor to (x, y)
-        Down,   // key `key` goes down
-        Up,     // key `key` goes up
-        Type,   // characters of `text` (UTF-8) arrive as typed characters
-        Wheel,  // wheel movement `count` notches
-        Answer, // the next message box gets the answer `text`
-        Shot,   // the current frame is written as `text`.png
-        Until,  // wait until a trace line contains `text`, at most `count` frames
+        Frames,      // wait `count` frames
+        Move,        // cursor to (x, y)
+        Down,        // key `key` goes down
+        Up,          // key `key` goes up
+        Type,        // characters of `text` (UTF-8) arrive as typed characters
+        Wheel,       // wheel movement `count` notches
+        Answer,      // the next message box gets the answer `text`
+        Shot,        // the current frame is written as `text`.png
+        Until,       // wait until a trace line contains `text`, at most `count` frames
+        Menu,        // the menu item or accelerator `key` is chosen
+        DialogPress, // the next dialog: press button `key`
+        DialogSet,   // the next dialog: control `key` takes the value `text`
     } kind = Kind::Frames;
     int64_t count = 0;
     int key = 0;

@@ -1,0 +1,40 @@
+#include "main/InstanceLock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace velmor {
+
+InstanceLock::~InstanceLock() {
+    Release();
+}
+
+InstanceLock::Result InstanceLock::Acquire(const std::string& path) {
+    Release();
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return Result::Failed;
+    }
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return held ? Result::Held : Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Acquired;
+}
+
+void InstanceLock::Release() {
+    if (fd_ >= 0) {
+        close(fd_); // closing the only descriptor drops the lock
+        fd_ = -1;
+    }
+}
+
+} // namespace velmor

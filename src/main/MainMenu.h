@@ -1,0 +1,69 @@
+// Menu 110, the main window's menu bar, as a model the window backends draw, and the
+// rules that grey and check its items while the game runs.
+#pragma once
+
+#include "platform/MenuModel.h"
+
+namespace velmor {
+
+// Command ids of the menu and of accelerator table 128.
+namespace cmd {
+constexpr int kExit = 40000;             // "終了(&X)": asks first, like the close button
+constexpr int kToggleFullScreen = 40001; // Alt+Enter
+constexpr int kMenuKey = 40002;          // F10: nothing, so F10 does not open the menu
+constexpr int kReturnToTitle = 40003;
+constexpr int kDrawNormal = 40004; // 40004-40008: 1, 2, 4, 8, 16 times
+constexpr int kDrawAuto = 40009;
+constexpr int kSave = 40010;
+constexpr int kLoad = 40011;
+constexpr int kStepBack = 40012; // Ctrl+Z
+constexpr int kShowVariables = 40013;
+constexpr int kTextSlow = 40017; // 40017-40020: slow, normal, fast, fastest
+constexpr int kTextFastest = 40020;
+constexpr int kAutoNone = 40021; // no menu item; 40022-40025: slow, normal, fast, fastest
+constexpr int kAutoSlow = 40022;
+constexpr int kAutoFastest = 40025;
+constexpr int kSoundSettings = 40027;
+constexpr int kSystemSettings = 40028;
+constexpr int kChangeName = 40029;
+constexpr int kManual = 40030;
+} // namespace cmd
+
+// Menu 110 with every item; without debug mode (`debugLevel` 0) the third menu,
+// "デバッグ", is left out.
+MenuModel MakeMainMenu(int debugLevel);
+
+// --- availability ---
+// Greys what needs a running script: title, save, load, step back, the variables.
+void GreyScriptMenus(MenuModel& menu);
+// While the brand logo plays the settings dialogs and the name dialog are greyed.
+void SetLogoMenus(MenuModel& menu, bool logoPlaying);
+// A script run starts: the way back to the title opens.
+void EnableTitleMenus(MenuModel& menu);
+// A game started from the title screen or a save: title and load open.
+void EnableGameMenus(MenuModel& menu);
+// A page waits for the player or a choice is open (`waiting`), or no longer: the
+// variables, and saving outside a scene replay, are open only while it waits.
+void SetPageWaitMenus(MenuModel& menu, bool waiting, bool replay);
+// A scene replay runs: title and load open, and the title item leads back to the
+// replay menu until the replay ends.
+void SetSceneReplayMenus(MenuModel& menu, bool replaying);
+
+// --- check marks ---
+// The drawing speed (the `SkipFrame` setting: 0 automatic, 1, 2, 4, 8, 16) an item of
+// "描画速度" selects, or -1; and the item of a speed, or 0 for a speed without one.
+int DrawingSpeedOf(int command);
+int DrawingSpeedCommand(int drawingSpeed);
+// Checks the item of `drawingSpeed` alone; none for a speed without an item.
+void CheckDrawingSpeed(MenuModel& menu, int drawingSpeed);
+// The message display speed index (0 fastest .. 3 slow) and the auto speed index
+// (0 none, 1 fastest .. 4 slow) and their items.
+int TextSpeedCommand(int index);
+int AutoSpeedCommand(int index);
+// The index a command selects; -1 when it is not one of the group.
+int TextSpeedIndex(int command);
+int AutoSpeedIndex(int command);
+void CheckTextSpeed(MenuModel& menu, int index);
+void CheckAutoSpeed(MenuModel& menu, int index);
+
+} // namespace velmor
