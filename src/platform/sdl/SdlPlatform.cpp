@@ -1,11 +1,680 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include "lib/Text.h"
+#include "platform/DialogModel.h"
+#include "platform/sdl/DialogView.h"
+#include "platform/sdl/ImGuiRenderer.h"
+#include "platform/sdl/MessageBoxView.h"
+#include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/UiFont.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 namespace velmor {
 
-// FIXME: the window backend is being built; until then there is none.
+namespace {
+
+constexpr int kWidth = WindowLayout::kPictureWidth;
+constexpr int kHeight = WindowLayout::kPictureHeight;
+constexpr int kFrameRate = 60;       // the timer's pace where the display gives no sync
+constexpr int kSyncedFrameCap = 240; // with sync: only keeps a hidden window from spinning
+constexpr uint32_t kEventWaitMs = 100;
+
+// ImGui's mouse buttons are left, right, middle; the device's keys 256, 257, 258.
+int ButtonIndex(uint8_t sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+Uint32 SdlBoxFlags(unsigned flags) {
+    switch (flags & mb::kIconMask) {
+    case mb::kIconError:
+        return SDL_MESSAGEBOX_ERROR;
+    case mb::kIconWarning:
+        return SDL_MESSAGEBOX_WARNING;
+    default:
+        return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<Platform> MakeSdlPlatform(std::string& error) {
-    error = "the window backend is not built yet; run with --headless (see --help)";
-    return nullptr;
+    return SdlPlatform::Create(error);
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
+    // Closing the window asks the player first, so it must not end SDL's event loop.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        error = std::string("no display to open the window on (") + SDL_GetError() +
+                "); run with --headless to play without a window";
+        return nullptr;
+    }
+    std::unique_ptr<SdlPlatform> platform(new SdlPlatform);
+    platform->video_ = true;
+    if (SDL_GetNumVideoDisplays() < 1) {
+        error = "no display to open the window on (SDL found none); run with --headless to "
+                "play without a window";
+        return nullptr;
+    }
+    if (!platform->StartUi()) {
+        error = "the window's menus and boxes could not be set up";
+        return nullptr;
+    }
+    return platform;
+}
+
+bool SdlPlatform::StartUi() {
+    IMGUI_CHECKVERSION();
+    imgui_ = ImGui::CreateContext(UiFont::SharedAtlas());
+    if (!imgui_) {
+        return false;
+    }
+    ImGui::SetCurrentContext(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // the boxes keep no layout file
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 0;
+    style.DisplaySafeAreaPadding = ImVec2(0, 0);
+    return true;
+}
+
+SdlPlatform::~SdlPlatform() {
+    ReleaseDisplay();
+    if (backend_) {
+        ImGui_ImplSDL2_Shutdown();
+    }
+    if (imgui_) {
+        ImGui::DestroyContext(imgui_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+    if (video_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    }
+}
+
+uint32_t SdlPlatform::Milliseconds() {
+    return SDL_GetTicks();
+}
+
+uint64_t SdlPlatform::Counter() {
+    return SDL_GetPerformanceCounter();
+}
+
+uint64_t SdlPlatform::CounterFrequency() {
+    return SDL_GetPerformanceFrequency();
+}
+
+// --- the window and the display ---
+
+bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int height,
+                                   const MenuModel* menu) {
+    std::string title = Utf16ToUtf8(caption);
+    if (window_) {
+        SDL_SetWindowTitle(window_, title.c_str());
+        menu_ = menu;
+        return true;
+    }
+    menu_ = menu;
+    float frame = UiFont::Size() + ImGui::GetStyle().FramePadding.y * 2;
+    bar_height_ = menu ? static_cast<int>(std::ceil(frame)) : 0;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height + bar_height_, SDL_WINDOW_SHOWN);
+    if (!window_) {
+        std::fprintf(stderr, "velmor: the window could not be made: %s\n", SDL_GetError());
+        return false;
+    }
+    backend_ = ImGui_ImplSDL2_InitForSDLRenderer(window_);
+    SDL_StartTextInput();
+    return true;
+}
+
+int SdlPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) {
+    if (!window_) {
+        return kNoWindow;
+    }
+    ReleaseDisplay();
+    int index = -1;
+    if (chooseDriver) {
+        std::vector<std::u16string> names;
+        int count = SDL_GetNumRenderDrivers();
+        for (int i = 0; i < count; ++i) {
+            SDL_RendererInfo info{};
+            SDL_GetRenderDriverInfo(i, &info);
+            names.push_back(Utf8ToUtf16(info.name ? info.name : "?"));
+        }
+        index = chooseDriver(names);
+        if (index < 0 || index >= count) {
+            index = -1;
+        }
+    }
+    if (!CreateRenderer(index)) {
+        return kNoRenderer;
+    }
+    if (!CreatePicture()) {
+        ReleaseDisplay();
+        return kNoTexture;
+    }
+    if (fullScreen) {
+        SetFullScreen(true);
+    }
+    return 0;
+}
+
+// Asks for vertical sync first; drivers that cannot sync are taken without it and
+// paced by the timer instead.
+bool SdlPlatform::CreateRenderer(int index) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window_, index, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) {
+        renderer = SDL_CreateRenderer(window_, index, 0);
+    }
+    if (!renderer) {
+        std::fprintf(stderr, "velmor: no renderer for the window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    vsync_ =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    renderer_ = renderer;
+    ui_ = std::make_unique<ImGuiRenderer>(renderer);
+    deadline_ = 0;
+    return true;
+}
+
+bool SdlPlatform::CreatePicture() {
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kWidth, kHeight);
+    if (!picture_) {
+        std::fprintf(stderr, "velmor: no texture for the picture: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+    std::vector<uint8_t> black(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    SDL_UpdateTexture(picture_, nullptr, black.data(), kWidth * 4);
+    return true;
+}
+
+void SdlPlatform::ReleaseDisplay() {
+    if (picture_) {
+        SDL_DestroyTexture(picture_);
+        picture_ = nullptr;
+    }
+    ui_.reset();
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    vsync_ = false;
+}
+
+int SdlPlatform::RefreshRate() {
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
+        return 0;
+    }
+    return mode.refresh_rate;
+}
+
+// The back buffer's B, G, R, T bytes are the texture's X, R, G, B words: rows of the
+// dirty rectangle are copied unchanged.
+void SdlPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dirty) {
+    int left = std::max(0, dirty.left), top = std::max(0, dirty.top);
+    int right = std::min(kWidth, dirty.right), bottom = std::min(kHeight, dirty.bottom);
+    if (!picture_ || !pixels || right <= left || bottom <= top) {
+        return;
+    }
+    SDL_Rect area{left, top, right - left, bottom - top};
+    void* target = nullptr;
+    int targetPitch = 0;
+    if (SDL_LockTexture(picture_, &area, &target, &targetPitch) != 0) {
+        return;
+    }
+    auto* out = static_cast<uint8_t*>(target);
+    for (int y = 0; y < area.h; ++y) {
+        std::memcpy(out + static_cast<ptrdiff_t>(y) * targetPitch,
+                    pixels + static_cast<ptrdiff_t>(top + y) * pitch + left * 4,
+                    static_cast<size_t>(area.w) * 4);
+    }
+    SDL_UnlockTexture(picture_);
+}
+
+bool SdlPlatform::IsFullScreen() {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Desktop full screen keeps the renderer and the picture: only the layout changes.
+void SdlPlatform::SetFullScreen(bool on) {
+    if (!window_ || on == IsFullScreen()) {
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::fprintf(stderr, "velmor: the window could not switch %s full screen: %s\n",
+                     on ? "to" : "from", SDL_GetError());
+        return;
+    }
+    bar_shown_ = false;
+    if (!on) {
+        SDL_SetWindowSize(window_, kWidth, kHeight + bar_height_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+WindowLayout SdlPlatform::Layout() const {
+    int width = kWidth, height = kHeight + bar_height_;
+    bool full = false;
+    if (window_) {
+        SDL_GetWindowSize(window_, &width, &height);
+        full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+    return WindowLayout(width, height, full, bar_height_);
+}
+
+// --- frames ---
+
+void SdlPlatform::BeginFrame() {
+    ++frame_;
+    PumpEvents();
+    RunUiFrame();
+}
+
+void SdlPlatform::RunUiFrame() {
+    if (!CanShowUi()) {
+        PaceFrame();
+        return;
+    }
+    in_frame_ = true;
+    DrawUi();
+    in_frame_ = false;
+    Compose();
+    SDL_RenderPresent(renderer_);
+    PaceFrame();
+    if (!modal_.empty()) {
+        modal_.back()->AfterFrame();
+    }
+}
+
+// One ImGui frame: the menu bar (inactive under a box) and every open box.
+void SdlPlatform::DrawUi() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui_ImplSDL2_NewFrame();
+    if (io.DeltaTime <= 0) {
+        io.DeltaTime = 1.0f / 1000;
+    }
+    // The pointer and buttons come from the events seen, so synthesised events count.
+    io.MousePos = pointer_x_ < 0
+                      ? ImVec2(-FLT_MAX, -FLT_MAX)
+                      : ImVec2(static_cast<float>(pointer_x_), static_cast<float>(pointer_y_));
+    for (int i = 0; i < 3; ++i) {
+        io.MouseDown[i] = ui_held_[i] || ui_pressed_[i];
+        ui_pressed_[i] = false;
+    }
+    // Keyboard navigation only inside boxes: Alt alone must not take the game's keys
+    // to the menu bar.
+    if (modal_.empty()) {
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+    } else {
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    }
+    ImGui::NewFrame();
+    bar_drawn_ = menu_ && (!IsFullScreen() || bar_shown_);
+    int chosen = bar_drawn_ ? bar_view_.Draw(*menu_, modal_.empty()) : 0;
+    for (size_t i = 0; i < modal_.size(); ++i) {
+        bool top = i + 1 == modal_.size();
+        ImGui::BeginDisabled(!top);
+        modal_[i]->Draw(static_cast<int>(i), top);
+        ImGui::EndDisabled();
+    }
+    ImGui::Render();
+    if (chosen != 0 && modal_.empty()) {
+        messages_.push_back({WindowMessage::Kind::Command, chosen, 0});
+    }
+}
+
+void SdlPlatform::Compose() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (picture_) {
+        RECT at = Layout().Picture();
+        SDL_Rect target{at.left, at.top, at.Width(), at.Height()};
+        SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+    }
+    if (ui_) {
+        ui_->Render(ImGui::GetDrawData());
+    }
+}
+
+// Waits for the next frame's time. With vertical sync the present has already waited;
+// the timer then only caps frames where the sync does not hold (a hidden window).
+void SdlPlatform::PaceFrame() {
+    uint64_t frequency = SDL_GetPerformanceFrequency();
+    uint64_t period = frequency / (vsync_ ? kSyncedFrameCap : kFrameRate);
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (now < deadline_) {
+        SDL_Delay(static_cast<Uint32>((deadline_ - now) * 1000 / frequency));
+        deadline_ += period;
+    } else {
+        deadline_ = now + period; // late or first: count from now, without catching up
+    }
+}
+
+bool SdlPlatform::ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+        return false;
+    }
+    Compose();
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                width * 4) == 0;
+}
+
+// --- boxes and dialogs ---
+
+bool SdlPlatform::CanShowUi() const {
+    return window_ && renderer_ && ui_ && ui_->Ready() && backend_ && !in_frame_;
+}
+
+int SdlPlatform::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) {
+    if (!CanShowUi()) {
+        return SystemMessageBox(text, caption, flags);
+    }
+    MessageBoxView view(text, caption, flags);
+    RunModal(view);
+    return view.Result() ? view.Result() : DefaultButton(flags);
+}
+
+// Without a window or display: SDL's own box where the desktop offers one, and always a
+// line on standard error; with neither, the default button answers.
+int SdlPlatform::SystemMessageBox(std::u16string_view text, std::u16string_view caption,
+                                  unsigned flags) {
+    std::string body = Utf16ToUtf8(text), title = Utf16ToUtf8(caption);
+    std::fprintf(stderr, "velmor: %s: %s\n", title.c_str(), body.c_str());
+    int answer = DefaultButton(flags);
+    std::vector<int> ids = MessageBoxView::Buttons(flags);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (int id : ids) {
+        Uint32 buttonFlags = id == answer ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+        if (id == MessageBoxView::DismissAnswer(flags)) {
+            buttonFlags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        }
+        buttons.push_back({buttonFlags, id, MessageBoxView::ButtonCaption(id)});
+    }
+    SDL_MessageBoxData data{SdlBoxFlags(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                            window_,
+                            title.c_str(),
+                            body.c_str(),
+                            static_cast<int>(buttons.size()),
+                            buttons.data(),
+                            nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&data, &chosen) == 0) {
+        if (chosen > 0) {
+            return chosen;
+        }
+        int dismissed = MessageBoxView::DismissAnswer(flags);
+        return dismissed ? dismissed : answer;
+    }
+    return answer;
+}
+
+int SdlPlatform::RunDialog(DialogModel& dialog) {
+    dialog.OnOpen();
+    if (dialog.Ended()) {
+        return dialog.Result();
+    }
+    // A dialog before the display starts (the driver choice) gets a renderer of its own.
+    bool temporary = window_ && !renderer_ && CreateRenderer(-1);
+    if (!CanShowUi()) {
+        std::fprintf(stderr, "velmor: the dialog \"%s\" cannot be shown; it is cancelled\n",
+                     Utf16ToUtf8(dialog.caption).c_str());
+        dialog.OnCommand(kDialogCancel);
+        if (!dialog.Ended()) {
+            dialog.End(kDialogCancel);
+        }
+    } else {
+        DialogView view(dialog);
+        RunModal(view);
+    }
+    if (temporary) {
+        ReleaseDisplay();
+    }
+    return dialog.Result();
+}
+
+// The nested loop of a box or dialog: the game stands still while the picture it showed
+// last stays under the box.
+void SdlPlatform::RunModal(ModalView& view) {
+    modal_.push_back(&view);
+    while (!view.Done() && CanShowUi()) {
+        PumpEvents();
+        RunUiFrame();
+    }
+    modal_.pop_back();
+}
+
+// --- events ---
+
+void SdlPlatform::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (backend_) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+        }
+        HandleEvent(e);
+    }
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        OnClose();
+        break;
+    case SDL_WINDOWEVENT:
+        OnWindowEvent(e.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        OnKey(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        OnText(e.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        OnPointer(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        OnMouseButton(e.button);
+        break;
+    case SDL_MOUSEWHEEL:
+        OnWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        // The textures are gone with the device: make them again and have the game
+        // draw its whole picture.
+        if (renderer_ && picture_) {
+            SDL_DestroyTexture(picture_);
+            picture_ = nullptr;
+            ui_ = std::make_unique<ImGuiRenderer>(renderer_);
+            CreatePicture();
+        }
+        messages_.push_back({WindowMessage::Kind::Paint, 0, 0});
+        break;
+    default:
+        break;
+    }
+}
+
+// Exposure needs nothing: every frame draws the kept picture again.
+void SdlPlatform::OnWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        OnClose();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        SetActive(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        SetActive(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlPlatform::OnClose() {
+    if (!modal_.empty()) {
+        modal_.back()->OnClose();
+        return;
+    }
+    messages_.push_back({WindowMessage::Kind::Close, 0, 0});
+}
+
+// A window without the focus reads no keys: what was held is let go, so a key released
+// in another program does not stay down here.
+void SdlPlatform::SetActive(bool on) {
+    if (active_ == on) {
+        return;
+    }
+    active_ = on;
+    if (!on) {
+        ReleaseAllKeys();
+    }
+    messages_.push_back({WindowMessage::Kind::Activate, on ? 1 : 0, 0});
+}
+
+void SdlPlatform::ReleaseAllKeys() {
+    input_.down.fill(false);
+    std::fill(std::begin(ui_held_), std::end(ui_held_), false);
+}
+
+// Under a box, keys answer the box and only their release reaches the game; otherwise
+// accelerators become commands and every key its device key.
+void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
+    bool down = e.type == SDL_KEYDOWN;
+    SDL_Scancode scancode = e.keysym.scancode;
+    int k = DeviceKeyOf(scancode);
+    if (!modal_.empty()) {
+        if (down && !e.repeat) {
+            if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) {
+                modal_.back()->OnEnter();
+            } else if (scancode == SDL_SCANCODE_ESCAPE) {
+                modal_.back()->OnEscape();
+            }
+        }
+        if (!down && k) {
+            input_.down[static_cast<size_t>(k)] = false;
+        }
+        return;
+    }
+    if (down && !e.repeat) {
+        int command = AcceleratorCommand(scancode, e.keysym.sym, KeymodFromSdl(e.keysym.mod));
+        if (command) {
+            messages_.push_back({WindowMessage::Kind::Command, command, 0});
+        }
+    }
+    if (k) {
+        input_.down[static_cast<size_t>(k)] = down;
+    }
+}
+
+// Typed text, input-method text included, as UTF-16 units; key data 1 (one stroke).
+void SdlPlatform::OnText(const char* text) {
+    if (!modal_.empty()) {
+        return;
+    }
+    for (char16_t unit : Utf8ToUtf16(text)) {
+        messages_.push_back({WindowMessage::Kind::Character, static_cast<int32_t>(unit), 1});
+    }
+}
+
+// In full screen the bar comes out while the pointer is in the top two rows and goes
+// when the pointer leaves it downwards with no menu open.
+void SdlPlatform::OnPointer(int x, int y) {
+    pointer_x_ = x;
+    pointer_y_ = y;
+    if (y < 2) {
+        bar_shown_ = true;
+    } else if (y >= bar_height_ && !bar_view_.MenuOpen()) {
+        bar_shown_ = false;
+    }
+    POINT client = Layout().ToClient(x, y);
+    input_.mouseX = client.x;
+    input_.mouseY = client.y;
+}
+
+// Decided from the pointer itself, not from the last frame's hover, so a press right
+// after a move is judged where it happens.
+bool SdlPlatform::UiWantsMouse() const {
+    return bar_view_.MenuOpen() || (bar_drawn_ && pointer_y_ >= 0 && pointer_y_ < bar_height_);
+}
+
+// A press counts for the game only on the picture, with no box or menu in the way; a
+// release always lets the button go.
+void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
+    OnPointer(e.x, e.y);
+    int index = ButtonIndex(e.button);
+    if (index < 0) {
+        return;
+    }
+    bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    ui_held_[index] = down;
+    ui_pressed_[index] = ui_pressed_[index] || down;
+    size_t k = static_cast<size_t>(key::kMouseLeft + index);
+    if (!down) {
+        input_.down[k] = false;
+        return;
+    }
+    if (modal_.empty() && Layout().OnPicture(e.x, e.y) && !UiWantsMouse()) {
+        input_.down[k] = true;
+    }
+}
+
+// The wheel turns for the game wherever the pointer is, as the mouse device reads it,
+// but not while a menu or box is open.
+void SdlPlatform::OnWheel(int notches) {
+    if (modal_.empty() && !bar_view_.MenuOpen()) {
+        input_.wheel += notches * 120;
+    }
+}
+
+bool SdlPlatform::NextMessage(WindowMessage& out) {
+    if (messages_.empty()) {
+        return false;
+    }
+    out = messages_.front();
+    messages_.pop_front();
+    return true;
+}
+
+void SdlPlatform::WaitForEvents() {
+    SDL_WaitEventTimeout(nullptr, kEventWaitMs);
+}
+
+void SdlPlatform::ReadInput(RawInput& out) {
+    out = input_;
+    input_.wheel = 0;
 }
 
 } // namespace velmor

@@ -3,13 +3,138 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/sdl/MenuBarView.h"
+#include "platform/sdl/WindowLayout.h"
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct ImGuiContext;
+union SDL_Event;
+struct SDL_KeyboardEvent;
+struct SDL_MouseButtonEvent;
+struct SDL_WindowEvent;
 
 namespace velmor {
 
+class ImGuiRenderer;
+class ModalView;
+
 // Starts SDL's video and events. None when that fails (no display): `error` says why.
 std::unique_ptr<Platform> MakeSdlPlatform(std::string& error);
+
+class SdlPlatform final : public Platform {
+public:
+    // Starts SDL's video and the UI; none with `error` set when there is no display.
+    // One at a time per process.
+    static std::unique_ptr<SdlPlatform> Create(std::string& error);
+    ~SdlPlatform() override;
+
+    uint32_t Milliseconds() override;
+    uint64_t Counter() override;
+    uint64_t CounterFrequency() override;
+
+    // Collects the window's events, then draws and shows the frame: the game picture,
+    // the menu bar and any open box, paced by the display's vertical sync or by a
+    // 60 Hz timer where there is none.
+    void BeginFrame() override;
+    bool NextMessage(WindowMessage& out) override;
+    bool IsActive() override { return active_; }
+    void WaitForEvents() override;
+
+    void ReadInput(RawInput& out) override;
+
+    bool CreateMainWindow(std::u16string_view caption, int width, int height,
+                          const MenuModel* menu) override;
+    int InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) override;
+    void ReleaseDisplay() override;
+    int RefreshRate() override;
+    void Present(const uint8_t* pixels, int pitch, const RECT& dirty) override;
+    bool IsFullScreen() override;
+    void SetFullScreen(bool on) override;
+
+    int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override;
+    int RunDialog(DialogModel& dialog) override;
+
+    uint64_t FrameNumber() const override { return frame_; }
+
+    // Failure codes of InitDisplay.
+    static constexpr int kNoWindow = 1;
+    static constexpr int kNoRenderer = 2;
+    static constexpr int kNoTexture = 3;
+
+    // --- what tests look at ---
+    // Draws the last frame again and reads it back from the renderer: width × height
+    // pixels of 0xAARRGGBB. False without a display.
+    bool ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height);
+    // The height of the menu bar above the picture; 0 without a menu.
+    int MenuBarHeight() const { return bar_height_; }
+    // Whether the last frame drew the menu bar.
+    bool MenuBarShown() const { return bar_drawn_; }
+    const MenuBarView& MenuBar() const { return bar_view_; }
+    WindowLayout Layout() const;
+    // Whether frames are paced by the display's vertical sync.
+    bool HasVsync() const { return vsync_; }
+
+private:
+    SdlPlatform() = default;
+
+    bool StartUi();
+    bool CreateRenderer(int index);
+    bool CreatePicture();
+    void Compose();
+    void PaceFrame();
+    bool CanShowUi() const;
+    int SystemMessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags);
+    void RunModal(ModalView& view);
+    void RunUiFrame();
+    void DrawUi();
+
+    void PumpEvents();
+    void HandleEvent(const SDL_Event& e);
+    void OnWindowEvent(const SDL_WindowEvent& e);
+    void OnKey(const SDL_KeyboardEvent& e);
+    void OnText(const char* text);
+    void OnPointer(int x, int y);
+    void OnMouseButton(const SDL_MouseButtonEvent& e);
+    void OnWheel(int notches);
+    void OnClose();
+    void SetActive(bool on);
+    void ReleaseAllKeys();
+    bool UiWantsMouse() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* picture_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    std::unique_ptr<ImGuiRenderer> ui_;
+    bool video_ = false;   // SDL's video is started
+    bool backend_ = false; // ImGui's SDL side is bound to the window
+    bool vsync_ = false;
+    bool in_frame_ = false;
+
+    const MenuModel* menu_ = nullptr;
+    MenuBarView bar_view_;
+    int bar_height_ = 0;
+    bool bar_shown_ = false; // full screen: the pointer brought the bar out
+    bool bar_drawn_ = false;
+    std::vector<ModalView*> modal_;
+
+    std::deque<WindowMessage> messages_;
+    RawInput input_;
+    bool active_ = true;
+    int pointer_x_ = -1;
+    int pointer_y_ = -1;
+    bool ui_held_[3] = {};
+    bool ui_pressed_[3] = {};
+
+    uint64_t frame_ = 0;
+    uint64_t deadline_ = 0;
+};
 
 } // namespace velmor

@@ -1,0 +1,204 @@
+#include "platform/sdl/DialogView.h"
+
+#include "lib/Text.h"
+
+#include <imgui.h>
+
+#include <string>
+
+namespace velmor {
+
+namespace {
+
+constexpr float kMinWidth = 320.0f;
+constexpr float kButtonWidth = 88.0f;
+constexpr size_t kEditBytesPerUnit = 3; // a UTF-16 unit takes at most 3 bytes of UTF-8
+constexpr size_t kEditDefaultBytes = 1024;
+
+std::string Label(const DialogControl& control) {
+    return Utf16ToUtf8(control.text) + "##" + std::to_string(control.id);
+}
+
+std::string ItemText(const DialogControl& control, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= control.items.size()) {
+        return {};
+    }
+    return Utf16ToUtf8(control.items[static_cast<size_t>(index)]);
+}
+
+// Keeps an edit's text within its limit of UTF-16 units while it is typed.
+int LimitEdit(ImGuiInputTextCallbackData* data) {
+    auto limit = static_cast<size_t>(reinterpret_cast<intptr_t>(data->UserData));
+    std::u16string text = Utf8ToUtf16(std::string_view(data->Buf, data->BufTextLen));
+    if (limit == 0 || text.size() <= limit) {
+        return 0;
+    }
+    text.resize(limit);
+    if (limit > 0 && text.back() >= 0xD800 && text.back() < 0xDC00) {
+        text.pop_back(); // never keep half of a surrogate pair
+    }
+    std::string kept = Utf16ToUtf8(text);
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, kept.c_str(), kept.c_str() + kept.size());
+    return 0;
+}
+
+} // namespace
+
+void DialogView::Draw(int depth, bool top) {
+    ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
+    if (top) {
+        ImGui::SetNextWindowFocus();
+    }
+    std::string title = Utf16ToUtf8(model_.caption) + "###velmor-dialog" + std::to_string(depth);
+    bool open = true;
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+    if (ImGui::Begin(title.c_str(), &open, flags)) {
+        DrawControls();
+    }
+    ImGui::End();
+    if (!open && top) {
+        OnClose();
+    }
+}
+
+void DialogView::DrawControls() {
+    bool previousWasButton = false;
+    for (DialogControl& control : model_.controls) {
+        ImGui::PushID(control.id);
+        ImGui::BeginDisabled(!control.enabled);
+        DrawControl(control, previousWasButton);
+        ImGui::EndDisabled();
+        ImGui::PopID();
+    }
+}
+
+// Buttons that follow each other share a row, as a dialog's OK and cancel do.
+void DialogView::DrawControl(DialogControl& control, bool& previousWasButton) {
+    using Kind = DialogControl::Kind;
+    bool button = control.kind == Kind::Button;
+    if (button && previousWasButton) {
+        ImGui::SameLine();
+    }
+    previousWasButton = button;
+    switch (control.kind) {
+    case Kind::Label:
+        ImGui::TextUnformatted(Utf16ToUtf8(control.text).c_str());
+        break;
+    case Kind::Button:
+        if (ImGui::Button(Label(control).c_str(), ImVec2(kButtonWidth, 0))) {
+            Queue(Action::Command, control.id);
+        }
+        break;
+    case Kind::Check: {
+        bool on = control.value != 0;
+        if (ImGui::Checkbox(Label(control).c_str(), &on)) {
+            control.value = on ? 1 : 0;
+            Queue(Action::Change, control.id);
+        }
+        break;
+    }
+    case Kind::Radio:
+        DrawRadio(control);
+        break;
+    case Kind::Slider:
+        if (ImGui::SliderInt(Label(control).c_str(), &control.value, control.min, control.max)) {
+            Queue(Action::Change, control.id);
+        }
+        break;
+    case Kind::Combo:
+        DrawChoice(control);
+        break;
+    case Kind::List:
+        DrawList(control);
+        break;
+    case Kind::Edit:
+        DrawEdit(control);
+        break;
+    case Kind::Colour: {
+        ImVec4 colour(static_cast<float>((control.value >> 16) & 0xFF) / 255.0f,
+                      static_cast<float>((control.value >> 8) & 0xFF) / 255.0f,
+                      static_cast<float>(control.value & 0xFF) / 255.0f, 1.0f);
+        ImGui::ColorButton("##colour", colour, ImGuiColorEditFlags_NoTooltip, ImVec2(48, 24));
+        break;
+    }
+    }
+}
+
+void DialogView::DrawRadio(DialogControl& control) {
+    if (!ImGui::RadioButton(Label(control).c_str(), control.value != 0) || control.value != 0) {
+        return;
+    }
+    for (DialogControl& other : model_.controls) {
+        if (other.kind == DialogControl::Kind::Radio && other.group == control.group) {
+            other.value = &other == &control ? 1 : 0;
+        }
+    }
+    Queue(Action::Change, control.id);
+}
+
+void DialogView::DrawChoice(DialogControl& control) {
+    std::string shown = ItemText(control, control.value);
+    if (!ImGui::BeginCombo(Label(control).c_str(), shown.c_str())) {
+        return;
+    }
+    for (size_t i = 0; i < control.items.size(); ++i) {
+        bool selected = static_cast<int>(i) == control.value;
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(Utf16ToUtf8(control.items[i]).c_str(), selected) && !selected) {
+            control.value = static_cast<int>(i);
+            Queue(Action::Change, control.id);
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+void DialogView::DrawList(DialogControl& control) {
+    if (!ImGui::BeginListBox(Label(control).c_str())) {
+        return;
+    }
+    for (size_t i = 0; i < control.items.size(); ++i) {
+        bool selected = static_cast<int>(i) == control.value;
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(Utf16ToUtf8(control.items[i]).c_str(), selected) && !selected) {
+            control.value = static_cast<int>(i);
+            Queue(Action::Change, control.id);
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndListBox();
+}
+
+void DialogView::DrawEdit(DialogControl& control) {
+    size_t limit = control.limit > 0 ? static_cast<size_t>(control.limit) : 0;
+    std::string text = Utf16ToUtf8(control.text);
+    size_t capacity = limit ? limit * kEditBytesPerUnit + 1 : kEditDefaultBytes;
+    text.resize(std::max(capacity, text.size() + 1), '\0');
+    if (ImGui::InputText(Label(control).c_str(), text.data(), text.size(),
+                         ImGuiInputTextFlags_CallbackEdit, LimitEdit,
+                         reinterpret_cast<void*>(static_cast<intptr_t>(limit)))) {
+        control.text = Utf8ToUtf16(text.c_str());
+        Queue(Action::Change, control.id);
+    }
+}
+
+void DialogView::AfterFrame() {
+    std::vector<std::pair<Action, int>> actions;
+    actions.swap(actions_);
+    for (auto [action, id] : actions) {
+        if (model_.Ended()) {
+            return;
+        }
+        if (action == Action::Command) {
+            model_.OnCommand(id);
+        } else {
+            model_.OnChange(id);
+        }
+    }
+}
+
+} // namespace velmor

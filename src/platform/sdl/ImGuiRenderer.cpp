@@ -1,0 +1,76 @@
+#include "platform/sdl/ImGuiRenderer.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <cstddef>
+
+namespace velmor {
+
+ImGuiRenderer::ImGuiRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    if (!pixels) {
+        return;
+    }
+    // ABGR8888 is R, G, B, A in memory on little-endian machines: the atlas's byte order.
+    font_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width,
+                              height);
+    if (!font_) {
+        return;
+    }
+    SDL_UpdateTexture(font_, nullptr, pixels, width * 4);
+    SDL_SetTextureBlendMode(font_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(font_, SDL_ScaleModeLinear);
+    io.Fonts->SetTexID(font_);
+}
+
+ImGuiRenderer::~ImGuiRenderer() {
+    if (font_) {
+        if (ImGui::GetCurrentContext() && ImGui::GetIO().Fonts->TexID == font_) {
+            ImGui::GetIO().Fonts->SetTexID(nullptr);
+        }
+        SDL_DestroyTexture(font_);
+    }
+}
+
+void ImGuiRenderer::Render(const ImDrawData* data) {
+    if (!data || !font_) {
+        return;
+    }
+    const ImVec2 origin = data->DisplayPos;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        const ImDrawVert* vertices = list->VtxBuffer.Data;
+        const ImDrawIdx* indices = list->IdxBuffer.Data;
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) {
+                continue; // the views draw no custom callbacks
+            }
+            SDL_Rect clip{static_cast<int>(cmd.ClipRect.x - origin.x),
+                          static_cast<int>(cmd.ClipRect.y - origin.y),
+                          static_cast<int>(cmd.ClipRect.z - cmd.ClipRect.x),
+                          static_cast<int>(cmd.ClipRect.w - cmd.ClipRect.y)};
+            if (clip.w <= 0 || clip.h <= 0 || cmd.ElemCount == 0) {
+                continue;
+            }
+            SDL_RenderSetClipRect(renderer_, &clip);
+            const ImDrawVert* first = vertices + cmd.VtxOffset;
+            const auto* base = reinterpret_cast<const char*>(first);
+            // ImGui's packed colour is R, G, B, A in memory, as SDL_Color is.
+            SDL_RenderGeometryRaw(
+                renderer_, static_cast<SDL_Texture*>(cmd.GetTexID()),
+                reinterpret_cast<const float*>(base + offsetof(ImDrawVert, pos)),
+                sizeof(ImDrawVert),
+                reinterpret_cast<const SDL_Color*>(base + offsetof(ImDrawVert, col)),
+                sizeof(ImDrawVert), reinterpret_cast<const float*>(base + offsetof(ImDrawVert, uv)),
+                sizeof(ImDrawVert), list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
+                indices + cmd.IdxOffset, static_cast<int>(cmd.ElemCount), sizeof(ImDrawIdx));
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+} // namespace velmor

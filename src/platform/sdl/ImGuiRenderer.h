@@ -1,0 +1,29 @@
+// Draws Dear ImGui's draw lists with SDL's 2-D renderer (SDL_RenderGeometryRaw), and
+// keeps the font atlas as a texture of that renderer.
+#pragma once
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct ImDrawData;
+
+namespace velmor {
+
+class ImGuiRenderer {
+public:
+    // Uploads the current ImGui context's font atlas to `renderer`; Ready() tells whether
+    // that worked. The renderer must outlive this object.
+    explicit ImGuiRenderer(SDL_Renderer* renderer);
+    ~ImGuiRenderer();
+    ImGuiRenderer(const ImGuiRenderer&) = delete;
+    ImGuiRenderer& operator=(const ImGuiRenderer&) = delete;
+
+    bool Ready() const { return font_ != nullptr; }
+    // Draws one frame's lists over whatever the renderer holds; leaves clipping off.
+    void Render(const ImDrawData* data);
+
+private:
+    SDL_Renderer* renderer_;
+    SDL_Texture* font_ = nullptr;
+};
+
+} // namespace velmor

@@ -1,0 +1,66 @@
+#include "platform/sdl/MenuBarView.h"
+
+#include "lib/Text.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace velmor {
+
+int MenuBarView::Draw(const MenuModel& menu, bool enabled) {
+    drawn_.clear();
+    chosen_ = 0;
+    open_ = false;
+    if (!ImGui::BeginMainMenuBar()) {
+        return 0;
+    }
+    ImGui::BeginDisabled(!enabled);
+    const std::vector<MenuItem>& top = menu.TopLevel();
+    for (size_t i = 0; i < top.size(); ++i) {
+        DrawItem(top[i], i);
+    }
+    ImGui::EndDisabled();
+    ImGui::EndMainMenuBar();
+    return chosen_;
+}
+
+void MenuBarView::DrawItems(const std::vector<MenuItem>& items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        DrawItem(items[i], i);
+    }
+}
+
+// Labels carry the item's place as a hidden id, so two items of one text stay apart.
+void MenuBarView::DrawItem(const MenuItem& item, size_t index) {
+    if (item.separator) {
+        ImGui::Separator();
+        return;
+    }
+    std::string shown = Utf16ToUtf8(MenuLabel(item.text));
+    std::string label = shown + "##" + std::to_string(index) + "_" + std::to_string(item.command);
+    if (!item.items.empty()) {
+        bool opened = ImGui::BeginMenu(label.c_str(), item.enabled);
+        Note(item, shown, true);
+        if (opened) {
+            open_ = true;
+            DrawItems(item.items);
+            ImGui::EndMenu();
+        }
+        return;
+    }
+    if (ImGui::MenuItem(label.c_str(), nullptr, item.checked, item.enabled) && item.command) {
+        chosen_ = item.command;
+    }
+    Note(item, shown, false);
+}
+
+// Greying is read back from ImGui's own record of the item, so a bar drawn disabled
+// shows up as greyed whatever the model says.
+void MenuBarView::Note(const MenuItem& item, const std::string& label, bool title) {
+    const ImGuiLastItemData& last = GImGui->LastItemData;
+    bool enabled = (last.InFlags & ImGuiItemFlags_Disabled) == 0;
+    drawn_.push_back({title ? 0 : item.command, label, enabled, item.checked, title,
+                      last.Rect.Min.x, last.Rect.Min.y, last.Rect.Max.x, last.Rect.Max.y});
+}
+
+} // namespace velmor

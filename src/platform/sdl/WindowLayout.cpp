@@ -1,0 +1,47 @@
+#include "platform/sdl/WindowLayout.h"
+
+#include <cstdint>
+
+namespace velmor {
+
+namespace {
+
+int32_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        --q;
+    }
+    return static_cast<int32_t>(q);
+}
+
+} // namespace
+
+WindowLayout::WindowLayout(int width, int height, bool fullScreen, int barHeight) {
+    if (!fullScreen || width <= 0 || height <= 0) {
+        picture_ = {0, barHeight, kPictureWidth, barHeight + kPictureHeight};
+        return;
+    }
+    // The largest 4:3 rectangle that fits, centred.
+    int64_t w = width, h = height;
+    if (w * kPictureHeight <= h * kPictureWidth) {
+        h = w * kPictureHeight / kPictureWidth;
+    } else {
+        w = h * kPictureWidth / kPictureHeight;
+    }
+    auto left = static_cast<int32_t>((width - w) / 2);
+    auto top = static_cast<int32_t>((height - h) / 2);
+    picture_ = {left, top, left + static_cast<int32_t>(w), top + static_cast<int32_t>(h)};
+}
+
+POINT WindowLayout::ToClient(int x, int y) const {
+    int64_t w = picture_.Width() > 0 ? picture_.Width() : 1;
+    int64_t h = picture_.Height() > 0 ? picture_.Height() : 1;
+    return {FloorDiv(int64_t{x - picture_.left} * kPictureWidth, w),
+            FloorDiv(int64_t{y - picture_.top} * kPictureHeight, h)};
+}
+
+bool WindowLayout::OnPicture(int x, int y) const {
+    return x >= picture_.left && x < picture_.right && y >= picture_.top && y < picture_.bottom;
+}
+
+} // namespace velmor

@@ -1,0 +1,370 @@
+#include "SdlTestWindow.h"
+
+#include "platform/DialogModel.h"
+#include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/SyntheticEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmor::sdltest {
+namespace {
+
+using Ev = SyntheticEvents;
+
+// An 800 × 600 picture of one colour, in the back buffer's B, G, R, T bytes.
+std::vector<uint8_t> Picture(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> pixels(800 * 600 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = b, pixels[i + 1] = g, pixels[i + 2] = r, pixels[i + 3] = 0;
+    }
+    return pixels;
+}
+
+class SdlPlatformTest : public SdlWindowTest {
+protected:
+    uint32_t Pixel(int x, int y) {
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        EXPECT_TRUE(platform->ReadFrame(pixels, width, height));
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            ADD_FAILURE() << x << "," << y << " lies outside " << width << "x" << height;
+            return 0;
+        }
+        return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+    }
+
+    const DrawnMenuItem* Drawn(const std::string& label) {
+        for (const DrawnMenuItem& item : platform->MenuBar().Drawn()) {
+            if (item.label == label) {
+                return &item;
+            }
+        }
+        return nullptr;
+    }
+
+    // A left click in the middle of a drawn item, over two frames as a hand would.
+    void Click(const DrawnMenuItem& item) {
+        int x = static_cast<int>((item.left + item.right) / 2);
+        int y = static_cast<int>((item.top + item.bottom) / 2);
+        Ev::Motion(x, y);
+        Ev::Button(0, true, x, y);
+        Frames(1);
+        Ev::Button(0, false, x, y);
+        Frames(3);
+    }
+
+    int bar() { return platform->MenuBarHeight(); }
+};
+
+TEST_F(SdlPlatformTest, PresentedPictureLiesBelowTheMenuBarAndOnlyTheDirtyRectangleChanges) {
+    ASSERT_GT(bar(), 10);
+    std::vector<uint8_t> blue = Picture(0x20, 0x40, 0xC0);
+    platform->Present(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
+    Frames(1);
+    EXPECT_EQ(Pixel(0, bar()), 0x2040C0u);
+    EXPECT_EQ(Pixel(799, bar() + 599), 0x2040C0u);
+    EXPECT_NE(Pixel(400, bar() / 2), 0x2040C0u); // the bar is drawn over no picture
+    EXPECT_NE(Pixel(0, bar() - 1), 0x2040C0u);
+
+    std::vector<uint8_t> red = Picture(0xE0, 0x10, 0x10);
+    platform->Present(red.data(), 800 * 4, RECT{100, 50, 120, 60});
+    Frames(1);
+    EXPECT_EQ(Pixel(100, bar() + 50), 0xE01010u);
+    EXPECT_EQ(Pixel(119, bar() + 59), 0xE01010u);
+    EXPECT_EQ(Pixel(120, bar() + 59), 0x2040C0u);
+    EXPECT_EQ(Pixel(100, bar() + 60), 0x2040C0u);
+    EXPECT_EQ(Pixel(99, bar() + 50), 0x2040C0u);
+
+    // A rectangle reaching past the picture is cut to it, not read beyond the buffer.
+    platform->Present(red.data(), 800 * 4, RECT{790, 590, 900, 700});
+    Frames(1);
+    EXPECT_EQ(Pixel(799, bar() + 599), 0xE01010u);
+}
+
+TEST_F(SdlPlatformTest, MenuBarShowsGreyingAndChecksAndSendsTheChosenCommand) {
+    menu.Enable(40003, false);
+    menu.CheckRadio(40004, 40006, 40005);
+    Frames(2);
+    ASSERT_TRUE(Drawn("システム"));
+    EXPECT_FALSE(Drawn("通常")) << "no menu is open yet";
+
+    Click(*Drawn("シナリオ"));
+    ASSERT_TRUE(Drawn("タイトルに戻る(X)"));
+    EXPECT_FALSE(Drawn("タイトルに戻る(X)")->enabled);
+    EXPECT_TRUE(Drawn("ロードする(L)")->enabled);
+    Click(*Drawn("タイトルに戻る(X)"));
+    EXPECT_TRUE(Commands().empty()) << "a greyed item sends nothing";
+
+    menu.SetText(40011, u"再生メニュー(&R)");
+    Frames(2);
+    ASSERT_TRUE(Drawn("再生メニュー(R)")) << "renaming shows at once";
+    Click(*Drawn("再生メニュー(R)"));
+    EXPECT_EQ(Commands(), std::vector<int>{40011});
+    EXPECT_FALSE(platform->MenuBar().MenuOpen());
+
+    Click(*Drawn("システム"));
+    Click(*Drawn("描画速度"));
+    ASSERT_TRUE(Drawn("２倍速"));
+    EXPECT_TRUE(Drawn("２倍速")->checked);
+    EXPECT_FALSE(Drawn("通常")->checked);
+    Click(*Drawn("４倍速"));
+    EXPECT_EQ(Commands(), std::vector<int>{40006});
+}
+
+TEST_F(SdlPlatformTest, KeysReachTheGameAsDeviceNumbers) {
+    int enter = ScancodeFromName("Return"), up = ScancodeFromName("Up");
+    Ev::Key(enter, true);
+    Ev::Key(up, true);
+    Frames(1);
+    RawInput in = Input();
+    EXPECT_TRUE(in.down[key::kEnter]);
+    EXPECT_TRUE(in.down[key::kUp]);
+    EXPECT_EQ(std::count(in.down.begin(), in.down.end(), true), 2);
+    Ev::Key(enter, false);
+    Frames(1);
+    in = Input();
+    EXPECT_FALSE(in.down[key::kEnter]);
+    EXPECT_TRUE(in.down[key::kUp]);
+
+    // Losing the focus lets every key go and tells the game; so does getting it back.
+    Ev::WindowEvent(Ev::Window::FocusLost);
+    Frames(1);
+    EXPECT_FALSE(platform->IsActive());
+    EXPECT_FALSE(Input().down[key::kUp]);
+    Ev::WindowEvent(Ev::Window::FocusGained);
+    Frames(1);
+    EXPECT_TRUE(platform->IsActive());
+    std::vector<WindowMessage> messages = Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, WindowMessage::Kind::Activate);
+    EXPECT_EQ(messages[0].value, 0);
+    EXPECT_EQ(messages[1].value, 1);
+}
+
+TEST_F(SdlPlatformTest, MouseButtonsCountOnlyOnThePictureAndThePointerMayLieOutside) {
+    Ev::Motion(100, bar() + 50);
+    Ev::Button(0, true, 100, bar() + 50);
+    Ev::Button(1, true, 100, bar() + 50);
+    Frames(1);
+    RawInput in = Input();
+    EXPECT_EQ(in.mouseX, 100);
+    EXPECT_EQ(in.mouseY, 50);
+    EXPECT_TRUE(in.down[key::kMouseLeft]);
+    EXPECT_TRUE(in.down[key::kMouseRight]);
+    EXPECT_FALSE(in.down[key::kMouseMiddle]);
+
+    // Released on the bar: the buttons still go up.
+    Ev::Button(0, false, 300, 3);
+    Ev::Button(1, false, 300, 3);
+    Frames(1);
+    in = Input();
+    EXPECT_FALSE(in.down[key::kMouseLeft]);
+    EXPECT_EQ(in.mouseY, 3 - bar());
+
+    // Pressed on the bar: a click for the menu, not for the game.
+    Ev::Button(2, true, 300, 3);
+    Frames(1);
+    EXPECT_FALSE(Input().down[key::kMouseMiddle]);
+    Ev::Button(2, false, 300, 3);
+    Frames(1);
+
+    Ev::Motion(400, bar() + 300);
+    Ev::Wheel(2);
+    Ev::Wheel(-1);
+    Frames(1);
+    EXPECT_EQ(Input().wheel, 120);
+    EXPECT_EQ(Input().wheel, 0) << "the wheel is counted once";
+}
+
+TEST_F(SdlPlatformTest, AcceleratorsAndTypedTextBecomeMessages) {
+    Ev::Stroke(ScancodeFromName("Return"), keymod::kAlt);
+    Ev::Stroke(ScancodeFromName("Z"), keymod::kCtrl);
+    Ev::Stroke(ScancodeFromName("F10"));
+    Ev::Stroke(ScancodeFromName("Z"), keymod::kCtrl | keymod::kShift);
+    Frames(3);
+    EXPECT_EQ(Commands(), (std::vector<int>{40001, 40012, 40002}));
+    EXPECT_FALSE(platform->MenuBar().MenuOpen()) << "F10 opens no menu";
+    for (const DrawnMenuItem& item : platform->MenuBar().Drawn()) {
+        EXPECT_TRUE(item.title) << item.label << " is drawn: a menu is open";
+    }
+
+    Ev::Text("aあ😀");
+    Frames(1);
+    std::vector<int32_t> units;
+    for (const WindowMessage& m : Messages()) {
+        EXPECT_EQ(m.kind, WindowMessage::Kind::Character);
+        units.push_back(m.value);
+    }
+    EXPECT_EQ(units, (std::vector<int32_t>{'a', 0x3042, 0xD83D, 0xDE00}));
+}
+
+TEST_F(SdlPlatformTest, MessageBoxAnswersEnterWithTheDefaultAndEscapeWithCancelOrNo) {
+    struct Case {
+        unsigned flags;
+        const char* key; // a key name, or nullptr for the window's close button
+        int answer;
+    };
+    const Case cases[] = {
+        {mb::kYesNo | mb::kIconQuestion | mb::kDefButton2, "Return", IDNO},
+        {mb::kYesNo | mb::kIconQuestion, "Return", IDYES},
+        {mb::kYesNo, "Escape", IDNO},
+        {mb::kYesNoCancel | mb::kDefButton3, "Keypad Enter", IDCANCEL},
+        {mb::kYesNoCancel, "Escape", IDCANCEL},
+        {mb::kOkCancel | mb::kIconWarning, nullptr, IDCANCEL},
+        {mb::kOk | mb::kIconInformation, "Escape", IDOK},
+        {mb::kAbortRetryIgnore | mb::kIconError | mb::kDefButton2, "Return", IDRETRY},
+        {mb::kRetryCancel, "Return", IDRETRY},
+    };
+    for (const Case& c : cases) {
+        if (c.key) {
+            Ev::Stroke(ScancodeFromName(c.key));
+        } else {
+            Ev::WindowEvent(Ev::Window::Close);
+        }
+        EXPECT_EQ(platform->MessageBox(u"終了してもよろしいですか？", u"終了", c.flags), c.answer)
+            << std::hex << c.flags << " " << (c.key ? c.key : "close");
+    }
+    // Enter after the box has been drawn a while still chooses the default button.
+    Ev::StrokeAfter(ScancodeFromName("Return"), 150);
+    EXPECT_EQ(platform->MessageBox(u"シナリオを少し戻ります。よろしいですか？", u"確認",
+                                   mb::kYesNoCancel | mb::kDefButton2),
+              IDNO);
+    // Neither the keys nor the close button that answered reach the game.
+    EXPECT_TRUE(Messages().empty());
+    RawInput in = Input();
+    EXPECT_EQ(std::count(in.down.begin(), in.down.end(), true), 0);
+}
+
+TEST_F(SdlPlatformTest, MessageBoxKeepsTheGamePictureUnderIt) {
+    std::vector<uint8_t> green = Picture(0x10, 0xA0, 0x30);
+    platform->Present(green.data(), 800 * 4, RECT{0, 0, 800, 600});
+    Frames(1);
+    // The box cannot be answered by a click on the picture: it stays until Escape.
+    Ev::Button(0, true, 5, bar() + 5);
+    Ev::Button(0, false, 5, bar() + 5);
+    Ev::Stroke(ScancodeFromName("Escape"));
+    EXPECT_EQ(platform->MessageBox(u"セーブしました", u"確認", mb::kOkCancel), IDCANCEL);
+    EXPECT_EQ(Pixel(5, bar() + 5), 0x10A030u);
+    EXPECT_FALSE(Input().down[key::kMouseLeft]);
+}
+
+DialogControl MakeControl(DialogControl::Kind kind, int id, std::u16string text) {
+    DialogControl control;
+    control.kind = kind;
+    control.id = id;
+    control.text = std::move(text);
+    return control;
+}
+
+class CheckDialog : public DialogModel {
+public:
+    void OnOpen() override {
+        caption = u"ドライバの選択";
+        Add(MakeControl(DialogControl::Kind::Label, 0, u"ドライバを選択して下さい。"));
+        DialogControl& combo = Add(MakeControl(DialogControl::Kind::Combo, 1000, u""));
+        combo.items = {u"one", u"two"};
+        combo.value = 1;
+        Add(MakeControl(DialogControl::Kind::Button, kDialogOk, u"OK"));
+        Add(MakeControl(DialogControl::Kind::Button, kDialogCancel, u"ｷｬﾝｾﾙ"));
+        ++opened;
+    }
+    void OnCommand(int id) override { End(id == kDialogOk ? Control(1000)->value : -1); }
+    int opened = 0;
+};
+
+TEST_F(SdlPlatformTest, DialogEndsThroughItsModelAlsoBeforeTheDisplayStarts) {
+    CheckDialog dialog;
+    Ev::Stroke(ScancodeFromName("Return"));
+    EXPECT_EQ(platform->RunDialog(dialog), 1);
+    EXPECT_EQ(dialog.opened, 1);
+
+    // The driver choice runs before the renderer exists, and its answer picks the driver.
+    platform->ReleaseDisplay();
+    std::vector<std::u16string> offered;
+    Ev::Stroke(ScancodeFromName("Escape"));
+    int code = platform->InitDisplay(false, [&](const std::vector<std::u16string>& names) {
+        offered = names;
+        CheckDialog choose;
+        return platform->RunDialog(choose);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), u"software"), offered.end());
+    std::vector<uint8_t> blue = Picture(0, 0, 0xFF);
+    platform->Present(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
+    Frames(1);
+    EXPECT_EQ(Pixel(10, bar() + 10), 0x0000FFu);
+}
+
+TEST_F(SdlPlatformTest, FullScreenLetterboxesAndBringsTheBarOutAtTheTop) {
+    std::vector<uint8_t> blue = Picture(0x20, 0x40, 0xC0);
+    platform->Present(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
+    platform->SetFullScreen(true);
+    ASSERT_TRUE(platform->IsFullScreen());
+    Ev::Motion(500, 300);
+    Frames(2);
+    EXPECT_FALSE(platform->MenuBarShown());
+    RECT at = platform->Layout().Picture();
+    EXPECT_EQ(at.Width() * 3, at.Height() * 4);
+    EXPECT_EQ(Pixel(at.left, at.top), 0x2040C0u);
+    EXPECT_EQ(Pixel(at.right - 1, at.bottom - 1), 0x2040C0u);
+    POINT centre = platform->Layout().ToClient((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    Ev::Motion((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    Frames(1);
+    EXPECT_EQ(Input().mouseX, centre.x);
+    EXPECT_EQ(centre.x, 400);
+
+    Ev::Motion(500, 1);
+    Frames(2);
+    EXPECT_TRUE(platform->MenuBarShown());
+    Ev::Motion(500, bar() + 40);
+    Frames(1);
+    EXPECT_FALSE(platform->MenuBarShown());
+
+    platform->SetFullScreen(false);
+    EXPECT_FALSE(platform->IsFullScreen());
+    Frames(1);
+    EXPECT_TRUE(platform->MenuBarShown());
+    EXPECT_EQ(platform->Layout().Picture(), (RECT{0, bar(), 800, bar() + 600}));
+    EXPECT_EQ(Pixel(0, bar()), 0x2040C0u);
+}
+
+TEST_F(SdlPlatformTest, CloseButtonAndQuitAskTheGame) {
+    Ev::WindowEvent(Ev::Window::Close);
+    Frames(1);
+    std::vector<WindowMessage> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, WindowMessage::Kind::Close);
+}
+
+TEST(SdlStartTest, NoDisplayGivesAClearErrorInsteadOfAWindow) {
+    setenv("SDL_VIDEODRIVER", "nonexistent", 1);
+    std::string error;
+    std::unique_ptr<Platform> platform = MakeSdlPlatform(error);
+    UseDummyDisplay();
+    EXPECT_FALSE(platform);
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+}
+
+TEST(SdlStartTest, BoxesBeforeTheWindowAnswerTheDefaultButton) {
+    UseDummyDisplay();
+    unsetenv("DISPLAY"); // no desktop box either: only standard error
+    unsetenv("WAYLAND_DISPLAY");
+    std::string error;
+    auto platform = SdlPlatform::Create(error);
+    ASSERT_TRUE(platform) << error;
+    testing::internal::CaptureStderr();
+    int answer = platform->MessageBox(u"ディスプレイの初期化に失敗しました。", u"エラー",
+                                      mb::kYesNo | mb::kDefButton2);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_NE(said.find("ディスプレイの初期化に失敗しました。"), std::string::npos) << said;
+}
+
+} // namespace
+} // namespace velmor::sdltest

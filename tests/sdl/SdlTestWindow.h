@@ -1,0 +1,96 @@
+// A window of the SDL backend under SDL's dummy video driver and software renderer,
+// so the tests run without a display.
+#pragma once
+
+#include "platform/MenuModel.h"
+#include "platform/sdl/SdlPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmor::sdltest {
+
+inline void UseDummyDisplay() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+}
+
+inline MenuItem Item(int command, std::u16string text) {
+    MenuItem item;
+    item.command = command;
+    item.text = std::move(text);
+    return item;
+}
+
+inline MenuItem Menu(std::u16string text, std::vector<MenuItem> items) {
+    MenuItem menu = Item(0, std::move(text));
+    menu.items = std::move(items);
+    return menu;
+}
+
+// A menu like the game's: the system menu with a radio group and the scenario menu.
+inline MenuModel MakeMenu() {
+    MenuItem separator;
+    separator.separator = true;
+    MenuModel menu;
+    menu.TopLevel() = {
+        Menu(u"システム", {Menu(u"描画速度", {Item(40004, u"通常"), Item(40005, u"２倍速"),
+                                              Item(40006, u"４倍速")}),
+                           separator, Item(40000, u"終了(&X)")}),
+        Menu(u"シナリオ", {Item(40003, u"タイトルに戻る(&X)"), Item(40011, u"ロードする(&L)")}),
+    };
+    return menu;
+}
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseDummyDisplay();
+        std::string error;
+        platform = SdlPlatform::Create(error);
+        ASSERT_TRUE(platform) << error;
+        ASSERT_TRUE(platform->CreateMainWindow(u"ヴェルモア 体験版", 800, 600, &menu));
+        ASSERT_EQ(platform->InitDisplay(false, nullptr), 0);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            platform->BeginFrame();
+        }
+    }
+
+    std::vector<WindowMessage> Messages() {
+        std::vector<WindowMessage> out;
+        WindowMessage m;
+        while (platform->NextMessage(m)) {
+            out.push_back(m);
+        }
+        return out;
+    }
+
+    std::vector<int> Commands() {
+        std::vector<int> out;
+        for (const WindowMessage& m : Messages()) {
+            if (m.kind == WindowMessage::Kind::Command) {
+                out.push_back(m.value);
+            }
+        }
+        return out;
+    }
+
+    RawInput Input() {
+        RawInput in;
+        platform->ReadInput(in);
+        return in;
+    }
+
+    MenuModel menu = MakeMenu();
+    std::unique_ptr<SdlPlatform> platform;
+};
+
+} // namespace velmor::sdltest
