@@ -496,6 +496,18 @@ void CheckScreenCells(IArchive* archive, const XML::XmlNode* screen, const std::
     EXPECT_TRUE(Inside({a, last, a + w, last + h}, atlas)) << prefix << "thumb1";
 }
 
+// The x of a character letter in a position table, as the start-up reads the table: the
+// first entry whose letter (upper-cased) matches, or "*".
+int PositionOf(const XML::XmlNode* table, char16_t letter) {
+    for (XML::XmlNode* pos : table->FindChildren(u"pos")) {
+        std::u16string name = Utf8ToUtf16(Attr(pos, u"name"));
+        if (!name.empty() && (name[0] == u'*' || AsciiUpper(name[0]) == letter)) {
+            return std::atoi(Attr(pos, u"x").c_str());
+        }
+    }
+    return 0;
+}
+
 TEST_F(SampleScripts, ConfigCellsLieInsideTheirPictures) {
     if (!files_.Built()) {
         GTEST_SKIP() << "script.saf is not built in " << kBinDir;
@@ -507,6 +519,26 @@ TEST_F(SampleScripts, ConfigCellsLieInsideTheirPictures) {
         faces = std::max(faces, std::atoi(Attr(face, u"number").c_str()) + 1);
     }
     EXPECT_TRUE(Inside({0, 0, 48 * faces, 48}, PictureSize(files_.Script(), "title/backlogface")));
+    // Character bodies and faces stay on the screen at their table's place.
+    std::map<std::string, std::pair<int, int>> sizes;
+    for (ScriptStateNode* n = group_.First(); n; n = n->Next()) {
+        if ((n->Kind() != kChr && n->Kind() != kChl) || n->Arg(0).size() != 7) {
+            continue;
+        }
+        std::string code = Arg8(*n, 0);
+        int x = PositionOf(System()->FindChild(n->Kind() == kChr ? u"chr" : u"chl"), n->Arg(0)[0]);
+        for (std::string layer : {code.substr(0, 1) + "00" + code.substr(3, 2) + "00",
+                                  code.substr(0, 1) + "0000" + code.substr(5, 2)}) {
+            if (layer.substr(1) == "000000") {
+                continue; // "00": no layer
+            }
+            if (!sizes.count(layer)) {
+                sizes[layer] = PictureSize(files_.Script(), layer);
+            }
+            auto [w, h] = sizes[layer];
+            EXPECT_TRUE(Inside({x, 0, x + w, h}, {800, 600})) << layer << " at x " << x;
+        }
+    }
 }
 
 // ---- the message window -------------------------------------------------------------
