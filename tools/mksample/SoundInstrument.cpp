@@ -28,30 +28,43 @@ void Place(SoundBuffer& out, const NoteSpec& note, const std::vector<double>& mo
 void RenderPartials(SoundBuffer& out, const NoteSpec& note, const std::vector<Partial>& partials,
                     double attack, double release) {
     const double rate = out.rate;
-    double longest = 0.0;
-    for (const Partial& p : partials)
-        if (p.amplitude > kSilent)
-            longest = std::max(longest, p.decay * std::log(p.amplitude / kSilent));
-    const double seconds = std::min(longest, note.hold + std::max(release, 0.01));
-    const size_t frames = static_cast<size_t>(seconds * rate);
-    std::vector<double> mono(frames, 0.0);
+    // Each partial is a decaying complex phasor: one complex multiply per sample instead of a
+    // sine and an exponential. They are kept longest-lived first, so the ones still sounding
+    // are always the front of the list and the inner loop runs over independent phasors.
+    struct Phasor {
+        double re, im, c, s;
+        size_t end;
+    };
+    std::vector<Phasor> phasors;
     for (const Partial& p : partials) {
         const double frequency = note.frequency * p.ratio;
         if (frequency >= rate * 0.45 || p.amplitude <= kSilent)
             continue;
-        // A decaying complex phasor: one multiply per sample instead of a sine and an exp.
         const double w = 2.0 * kPi * frequency / rate;
         const double r = std::exp(-1.0 / (p.decay * rate));
-        const double c = std::cos(w) * r, s = std::sin(w) * r;
-        double re = p.amplitude, im = 0.0;
-        const size_t end = std::min(
-            frames, static_cast<size_t>(p.decay * std::log(p.amplitude / kSilent) * rate) + 1);
-        for (size_t i = 0; i < end; ++i) {
-            mono[i] += im;
-            const double nre = re * c - im * s;
-            im = re * s + im * c;
-            re = nre;
+        const size_t end =
+            static_cast<size_t>(p.decay * std::log(p.amplitude / kSilent) * rate) + 1;
+        phasors.push_back({p.amplitude, 0.0, std::cos(w) * r, std::sin(w) * r, end});
+    }
+    std::stable_sort(phasors.begin(), phasors.end(),
+                     [](const Phasor& a, const Phasor& b) { return a.end > b.end; });
+    const size_t longest = phasors.empty() ? 0 : phasors.front().end;
+    const size_t frames =
+        std::min(longest, static_cast<size_t>((note.hold + std::max(release, 0.01)) * rate));
+    std::vector<double> mono(frames, 0.0);
+    size_t active = phasors.size();
+    for (size_t i = 0; i < frames; ++i) {
+        while (active > 0 && phasors[active - 1].end <= i)
+            --active;
+        double sum = 0.0;
+        for (size_t k = 0; k < active; ++k) {
+            Phasor& p = phasors[k];
+            sum += p.im;
+            const double re = p.re * p.c - p.im * p.s;
+            p.im = p.re * p.s + p.im * p.c;
+            p.re = re;
         }
+        mono[i] = sum;
     }
     const size_t attackFrames = static_cast<size_t>(attack * rate);
     const size_t holdFrames = static_cast<size_t>(note.hold * rate);

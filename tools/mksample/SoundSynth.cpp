@@ -140,7 +140,8 @@ public:
         const double y = m_line[m_pos];
         m_store = y * (1.0 - m_damping) + m_store * m_damping;
         m_line[m_pos] = x + m_store * m_feedback;
-        m_pos = (m_pos + 1) % m_line.size();
+        if (++m_pos == m_line.size())
+            m_pos = 0;
         return y;
     }
 
@@ -157,7 +158,8 @@ public:
         const double delayed = m_line[m_pos];
         const double y = delayed - x;
         m_line[m_pos] = x + delayed * 0.5;
-        m_pos = (m_pos + 1) % m_line.size();
+        if (++m_pos == m_line.size())
+            m_pos = 0;
         return y;
     }
 
