@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -140,11 +143,13 @@ TEST_F(SdlPlatformTest, KeysReachTheGameAsDeviceNumbers) {
     Ev::WindowEvent(Ev::Window::FocusGained);
     Frames(1);
     EXPECT_TRUE(platform->IsActive());
-    std::vector<WindowMessage> messages = Messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].kind, WindowMessage::Kind::Activate);
-    EXPECT_EQ(messages[0].value, 0);
-    EXPECT_EQ(messages[1].value, 1);
+    std::vector<int32_t> activations;
+    for (const WindowMessage& m : Messages()) {
+        if (m.kind == WindowMessage::Kind::Activate) {
+            activations.push_back(m.value);
+        }
+    }
+    EXPECT_EQ(activations, (std::vector<int32_t>{0, 1}));
 }
 
 TEST_F(SdlPlatformTest, MouseButtonsCountOnlyOnThePictureAndThePointerMayLieOutside) {
@@ -202,6 +207,17 @@ TEST_F(SdlPlatformTest, AcceleratorsAndTypedTextBecomeMessages) {
         units.push_back(m.value);
     }
     EXPECT_EQ(units, (std::vector<int32_t>{'a', 0x3042, 0xD83D, 0xDE00}));
+
+    // Keys that type control characters send them; Alt+Enter stays the accelerator only.
+    Ev::Stroke(ScancodeFromName("Backspace"));
+    Ev::Stroke(ScancodeFromName("Return"));
+    Ev::Stroke(ScancodeFromName("Return"), keymod::kAlt);
+    Frames(1);
+    std::vector<WindowMessage> messages = Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].value, '\b');
+    EXPECT_EQ(messages[1].value, '\r');
+    EXPECT_EQ(messages[2].kind, WindowMessage::Kind::Command);
 }
 
 TEST_F(SdlPlatformTest, MessageBoxAnswersEnterWithTheDefaultAndEscapeWithCancelOrNo) {
@@ -364,6 +380,27 @@ TEST(SdlStartTest, BoxesBeforeTheWindowAnswerTheDefaultButton) {
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, IDNO);
     EXPECT_NE(said.find("ディスプレイの初期化に失敗しました。"), std::string::npos) << said;
+}
+
+// The engine itself, started where no display exists, ends with a message and code 1
+// instead of running unseen or hanging.
+TEST(SdlStartTest, VelmorWithoutADisplayEndsWithAMessage) {
+    std::string velmor = std::string(VELMOR_BIN_DIR) + "/velmor";
+    if (access(velmor.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "velmor is not built";
+    }
+    std::string command = "SDL_VIDEODRIVER=nonexistent timeout 30 " + velmor + " 2>&1";
+    FILE* run = popen(command.c_str(), "r");
+    ASSERT_TRUE(run);
+    std::string said;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, run)) {
+        said += buffer;
+    }
+    int status = pclose(run);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(said.find("velmor: no display"), std::string::npos) << said;
 }
 
 } // namespace

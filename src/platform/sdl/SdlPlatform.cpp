@@ -52,6 +52,41 @@ Uint32 SdlBoxFlags(unsigned flags) {
     }
 }
 
+// Without a desktop SDL falls back to drivers that show nothing ("offscreen", "dummy").
+// A player would see no window and the game would run unseen, so such a driver counts
+// as no display unless it was asked for by name (as tests do).
+bool InvisibleByChance() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver ||
+        (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)) {
+        return false;
+    }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !asked || !SDL_strcasestr(asked, driver);
+}
+
+// The characters that keys type besides text: typed text brings letters, kana and
+// input-method words, but Enter, Backspace, Tab and Escape type characters of their own
+// (also when held), as the game's character message expects.
+int ControlCharacter(SDL_Scancode scancode, Uint16 mods) {
+    if (mods & (KMOD_CTRL | KMOD_ALT)) {
+        return 0;
+    }
+    switch (scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return '\r';
+    case SDL_SCANCODE_BACKSPACE:
+        return '\b';
+    case SDL_SCANCODE_TAB:
+        return '\t';
+    case SDL_SCANCODE_ESCAPE:
+        return 0x1B;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Platform> MakeSdlPlatform(std::string& error) {
@@ -69,7 +104,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
     }
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform);
     platform->video_ = true;
-    if (SDL_GetNumVideoDisplays() < 1) {
+    if (SDL_GetNumVideoDisplays() < 1 || InvisibleByChance()) {
         error = "no display to open the window on (SDL found none); run with --headless to "
                 "play without a window";
         return nullptr;
@@ -588,11 +623,13 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
         }
         return;
     }
-    if (down && !e.repeat) {
-        int command = AcceleratorCommand(scancode, e.keysym.sym, KeymodFromSdl(e.keysym.mod));
-        if (command) {
-            messages_.push_back({WindowMessage::Kind::Command, command, 0});
-        }
+    int command = down && !e.repeat
+                      ? AcceleratorCommand(scancode, e.keysym.sym, KeymodFromSdl(e.keysym.mod))
+                      : 0;
+    if (command) {
+        messages_.push_back({WindowMessage::Kind::Command, command, 0});
+    } else if (int unit = down ? ControlCharacter(scancode, e.keysym.mod) : 0) {
+        messages_.push_back({WindowMessage::Kind::Character, unit, 1});
     }
     if (k) {
         input_.down[static_cast<size_t>(k)] = down;
