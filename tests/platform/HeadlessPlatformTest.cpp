@@ -1,4 +1,6 @@
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/DialogModel.h"
+#include "platform/MenuModel.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,11 @@ TEST(ReplayTest, BadLinesAreRejectedWithTheirLineNumber) {
         {"answer maybe", "1: answer needs one of yes, no, ok, cancel, abort, retry, ignore"},
         {"shot ../x", "1: shot needs a plain file name"},
         {"click 5", "1: click takes no position or X and Y"},
+        {"menu file", "1: menu needs a command id"},
+        {"menu 70000", "1: menu needs a command id"},
+        {"dialog press", "1: dialog needs 'press ID' or 'set ID VALUE'"},
+        {"dialog set 1000", "1: dialog needs 'press ID' or 'set ID VALUE'"},
+        {"dialog push 1", "1: dialog needs 'press ID' or 'set ID VALUE'"},
     };
     for (auto [text, message] : cases) {
         std::string error;
@@ -154,6 +161,138 @@ TEST(ReplayTest, ShotWritesThePresentedFrameAsAnOpaque800x600Png) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
     std::remove(path.c_str());
+}
+
+// Keeps the trace lines of a headless run.
+class TracedPlatform : public HeadlessPlatform {
+public:
+    using HeadlessPlatform::HeadlessPlatform;
+    std::vector<std::string> lines;
+
+protected:
+    void OnTrace(std::string_view line) override {
+        HeadlessPlatform::OnTrace(line);
+        lines.emplace_back(line);
+    }
+};
+
+TracedPlatform MakeTraced(const std::string& replay) {
+    std::string error;
+    auto script = ParseReplay(replay, error);
+    EXPECT_TRUE(script) << error;
+    HeadlessOptions options;
+    options.quitAtEnd = false;
+    return TracedPlatform(options, script ? *script : ReplayScript{});
+}
+
+std::vector<int> Commands(HeadlessPlatform& p) {
+    std::vector<int> out;
+    for (WindowMessage m; p.NextMessage(m);) {
+        EXPECT_EQ(m.kind, WindowMessage::Kind::Command);
+        out.push_back(m.value);
+    }
+    return out;
+}
+
+TEST(ReplayTest, MenuChoosesOnlyItemsThatAreThereAndEnabledButAcceleratorsAlwaysPass) {
+    MenuModel menu;
+    MenuItem file;
+    file.text = u"File";
+    for (int id : {40003, 40011, 40012}) {
+        MenuItem item;
+        item.command = id;
+        item.text = u"x";
+        file.items.push_back(item);
+    }
+    menu.TopLevel().push_back(file);
+    menu.Enable(40011, false);
+    menu.Enable(40012, false);
+
+    TracedPlatform p = MakeTraced("menu 40003\nmenu 40011\nmenu 40012\nmenu 40001\n"
+                                  "menu 40002\nmenu 40013\n");
+    ASSERT_TRUE(p.CreateMainWindow(u"c", 800, 600, &menu));
+    p.BeginFrame();
+    EXPECT_EQ(Commands(p), (std::vector<int>{40003, 40012, 40001, 40002}));
+    EXPECT_EQ(p.lines, (std::vector<std::string>{"F1 menu 40003", "F1 menu 40011 greyed",
+                                                 "F1 menu 40012", "F1 menu 40001", "F1 menu 40002",
+                                                 "F1 menu 40013 missing"}));
+}
+
+DialogControl Make(DialogControl::Kind kind, int id) {
+    DialogControl c;
+    c.kind = kind;
+    c.id = id;
+    return c;
+}
+
+// A dialog with one control of each kind the replay can set.
+class SampleDialog : public DialogModel {
+public:
+    SampleDialog() {
+        caption = u"見本";
+        Add(Make(DialogControl::Kind::Check, 10));
+        DialogControl combo = Make(DialogControl::Kind::Combo, 11);
+        combo.items = {u"a", u"b"};
+        Add(combo);
+        DialogControl edit = Make(DialogControl::Kind::Edit, 12);
+        edit.limit = 4;
+        Add(edit);
+        DialogControl radio = Make(DialogControl::Kind::Radio, 13);
+        radio.group = 1;
+        radio.value = 1;
+        Add(radio);
+        radio.id = 14;
+        radio.value = 0;
+        Add(radio);
+        DialogControl slider = Make(DialogControl::Kind::Slider, 15);
+        slider.max = 100;
+        Add(slider);
+        Add(Make(DialogControl::Kind::Button, kDialogOk));
+        DialogControl off = Make(DialogControl::Kind::Button, 16);
+        off.enabled = false;
+        Add(off);
+    }
+    void OnChange(int id) override { changed.push_back(id); }
+    std::vector<int> changed;
+};
+
+TEST(ReplayTest, DialogsPlayTheQueuedStepsUntilOneEndsThemAndAreElseCancelled) {
+    TracedPlatform p = MakeTraced("dialog set 10 1\ndialog set 11 2\ndialog set 11 1\n"
+                                  "dialog set 12 ab c\ndialog set 12 abcde\n"
+                                  "dialog set 14 1\ndialog set 15 101\ndialog set 99 1\n"
+                                  "dialog press 16\ndialog press 1\n"
+                                  "dialog set 15 40\n");
+    p.BeginFrame();
+    SampleDialog first;
+    EXPECT_EQ(p.RunDialog(first), kDialogOk);
+    EXPECT_EQ(first.Control(10)->value, 1);
+    EXPECT_EQ(first.Control(11)->value, 1);
+    EXPECT_EQ(first.Control(12)->text, u"ab c");
+    EXPECT_EQ(first.Control(13)->value, 0); // the other radio of the group was chosen
+    EXPECT_EQ(first.Control(14)->value, 1);
+    EXPECT_EQ(first.Control(15)->value, 0);
+    EXPECT_EQ(first.changed, (std::vector<int>{10, 11, 12, 14}));
+    EXPECT_EQ(p.lines, (std::vector<std::string>{
+                           "F1 dialog set 11 2 refused", "F1 dialog set 12 abcde refused",
+                           "F1 dialog set 15 101 refused", "F1 dialog set 99 1 refused",
+                           "F1 dialog press 16 refused", "F1 dialog \"見本\" -> 1"}));
+
+    // The step after the one that ended the first dialog belongs to the next; with no
+    // press left it is cancelled.
+    SampleDialog second;
+    EXPECT_EQ(p.RunDialog(second), kDialogCancel);
+    EXPECT_EQ(second.Control(15)->value, 40);
+    EXPECT_EQ(p.lines.back(), "F1 dialog \"見本\" -> 2");
+}
+
+TEST(ReplayTest, FullScreenSwitchesAreTraced) {
+    TracedPlatform p = MakeTraced("");
+    p.SetFullScreen(true);
+    p.SetFullScreen(true);
+    EXPECT_TRUE(p.IsFullScreen());
+    p.SetFullScreen(false);
+    EXPECT_FALSE(p.IsFullScreen());
+    EXPECT_EQ(p.lines, (std::vector<std::string>{"F0 fullscreen on", "F0 fullscreen off"}));
 }
 
 } // namespace

@@ -1,0 +1,181 @@
+#include "act/ActTask.h"
+#include "dxdraw/DxScreenSurface32.h"
+#include "main/Game.h"
+#include "misc/Error.h"
+#include "misc/Settings.h"
+#include "platform/InputDevice.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmor {
+namespace {
+
+class TracedPlatform : public HeadlessPlatform {
+public:
+    using HeadlessPlatform::HeadlessPlatform;
+    std::vector<std::string> lines;
+
+protected:
+    void OnTrace(std::string_view line) override {
+        HeadlessPlatform::OnTrace(line);
+        lines.emplace_back(line);
+    }
+};
+
+class WindowCommandsTest : public ::testing::Test {
+protected:
+    void Start(const std::string& replay = "") {
+        std::string error;
+        auto script = ParseReplay(replay, error);
+        ASSERT_TRUE(script) << error;
+        HeadlessOptions options;
+        options.quitAtEnd = false;
+        platform_ = std::make_unique<TracedPlatform>(options, *script);
+        SetPlatform(platform_.get());
+        GetInputDevice().Init();
+        StartActPool();
+        Game() = GameState();
+        GetSettings() = SettingsRecord();
+        Game().menu = MakeMainMenu(1);
+        ASSERT_TRUE(platform_->CreateMainWindow(u"c", 800, 600, &Game().menu));
+    }
+    void TearDown() override {
+        DestroyScreen();
+        FreeActLevels();
+        SetPlatform(nullptr);
+    }
+    bool Checked(int command) { return Game().menu.Find(command)->checked; }
+    // The request the next frame raises: -1 for none.
+    int NextFrameRequest() {
+        try {
+            DoFrame();
+        } catch (const ScriptException& e) {
+            return e.Code();
+        }
+        return -1;
+    }
+    std::unique_ptr<TracedPlatform> platform_;
+};
+
+TEST_F(WindowCommandsTest, DrawingSpeedChecksItsItemAndSetsTheScreensFrameSkipping) {
+    Start();
+    ASSERT_TRUE(CreateScreen(1));
+    struct Case {
+        int command, speed, skip;
+    } cases[] = {{40008, 16, 15}, {40005, 2, 1}, {40006, 4, 3},
+                 {40007, 8, 7},   {40009, 0, 0}, {40004, 1, 0}};
+    for (const Case& c : cases) {
+        RunCommand(c.command);
+        for (int id = 40004; id <= 40009; ++id) {
+            EXPECT_EQ(Checked(id), id == c.command) << c.command << " " << id;
+        }
+        EXPECT_EQ(Game().drawingSpeed, c.speed);
+        EXPECT_EQ(GetSettings().skipFrame, c.speed); // written back at the end
+        EXPECT_EQ(Game().screen->GetFrameSkip(), c.skip);
+        EXPECT_EQ(Game().screen->GetFrameSkipCount(), c.skip);
+    }
+    // "１６倍速": one picture in 16 frames.
+    RunCommand(40008);
+    int presented = 0;
+    for (int i = 0; i < 32; ++i) {
+        int before = Game().screen->GetFrameSkipCount();
+        DoFrame();
+        presented += before == 0;
+    }
+    EXPECT_EQ(presented, 2);
+
+    // Without a screen only the check mark moves.
+    DestroyScreen();
+    RunCommand(40005);
+    EXPECT_TRUE(Checked(40005));
+    EXPECT_EQ(Game().drawingSpeed, 16);
+}
+
+TEST_F(WindowCommandsTest, MessageSpeedsCheckTheirGroupAndSetTheIndicesAndSettings) {
+    Start();
+    struct Case {
+        int command, textIndex, autoIndex, wait, skip;
+    } cases[] = {
+        {40017, 3, 3, 400, 600}, {40018, 2, 3, 200, 600}, {40019, 1, 3, 50, 600},
+        {40020, 0, 3, 0, 600},   {40021, 0, 0, 0, 0},     {40022, 0, 4, 0, 1000},
+        {40023, 0, 3, 0, 600},   {40024, 0, 2, 0, 100},   {40025, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        RunCommand(c.command);
+        EXPECT_EQ(Game().textSpeedIndex, c.textIndex) << c.command;
+        EXPECT_EQ(Game().autoSpeedIndex, c.autoIndex) << c.command;
+        EXPECT_EQ(GetSettings().messageWait, c.wait) << c.command;
+        EXPECT_EQ(GetSettings().messageSkip, c.skip) << c.command;
+        int group = c.command <= 40020 ? 40017 : 40022;
+        for (int id = group; id < group + 4; ++id) {
+            // 40021 has no item: choosing it clears every check of its group.
+            bool mine = c.command <= 40020 ? c.command >= 40017 : c.command >= 40021;
+            EXPECT_EQ(Checked(id), mine && id == c.command) << c.command << " " << id;
+        }
+    }
+}
+
+TEST_F(WindowCommandsTest, StepBackAsksAndOnlyYesStepsBackOnTheNextFrame) {
+    // Ctrl+Z is an accelerator: it reaches the window although its item is greyed.
+    Start("answer no\nmenu 40012\nframes 1\nanswer yes\nmenu 40012\n");
+    GreyScriptMenus(Game().menu);
+    EXPECT_EQ(NextFrameRequest(), -1);
+    EXPECT_EQ(Game().menuRequest, MenuRequest::None);
+    EXPECT_EQ(NextFrameRequest(), ScriptException::kStepBack);
+    EXPECT_EQ(platform_->lines, (std::vector<std::string>{
+                                    "F1 menu 40012",
+                                    "F1 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> no",
+                                    "F2 menu 40012",
+                                    "F2 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> yes",
+                                }));
+}
+
+TEST_F(WindowCommandsTest, ReturnToTitleIsRequestedOnlyFromAnEnabledItem) {
+    Start("menu 40003\nframes 1\nmenu 40003\n");
+    GreyScriptMenus(Game().menu);
+    EXPECT_EQ(NextFrameRequest(), -1);
+    EnableTitleMenus(Game().menu);
+    EXPECT_EQ(NextFrameRequest(), ScriptException::kTitle);
+    EXPECT_EQ(platform_->lines,
+              (std::vector<std::string>{"F1 menu 40003 greyed", "F2 menu 40003"}));
+}
+
+TEST_F(WindowCommandsTest, ExitAsksTheCloseQuestion) {
+    Start("answer yes\nmenu 40000\n");
+    try {
+        DoFrame();
+        ADD_FAILURE() << "no quit";
+    } catch (const ExceptionHandleT& e) {
+        EXPECT_TRUE(e.IsQuit());
+    }
+    EXPECT_EQ(platform_->lines.back(), "F1 msgbox \"終了してもよろしいですか？\" -> yes");
+}
+
+TEST_F(WindowCommandsTest, AltEnterTogglesFullScreen) {
+    Start("menu 40001\nframes 1\nmenu 40001\n");
+    DoFrame();
+    EXPECT_TRUE(platform_->IsFullScreen());
+    DoFrame();
+    EXPECT_FALSE(platform_->IsFullScreen());
+    EXPECT_EQ(platform_->lines, (std::vector<std::string>{"F1 menu 40001", "F1 fullscreen on",
+                                                          "F2 menu 40001", "F2 fullscreen off"}));
+}
+
+TEST_F(WindowCommandsTest, F10LoadWithoutAChosenSlotAndUnlistedCommandsChangeNothing) {
+    Start();
+    uint64_t version = Game().menu.Version();
+    for (int command : {40002, 40011, 40010, 40014, 40026, 40031, 1}) {
+        RunCommand(command);
+        EXPECT_EQ(Game().menuRequest, MenuRequest::None) << command;
+        EXPECT_FALSE(Game().quit) << command;
+    }
+    EXPECT_EQ(Game().menu.Version(), version);
+    EXPECT_FALSE(platform_->IsFullScreen());
+    EXPECT_EQ(platform_->lines, std::vector<std::string>{}); // no box was shown
+}
+
+} // namespace
+} // namespace velmor
