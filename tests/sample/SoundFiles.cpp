@@ -216,6 +216,18 @@ double SpeakingPitch(const Decoded& d) {
     return pitches[pitches.size() / 2];
 }
 
+// The energy of the sample-to-sample steps over the energy of the samples: higher for a
+// brighter sound.
+double Brightness(const Decoded& d) {
+    double steps = 0.0, level = 0.0;
+    for (size_t i = 1; i < d.Frames(); ++i) {
+        const double step = d.At(i, 0) - d.At(i - 1, 0);
+        steps += step * step;
+        level += d.At(i, 0) * d.At(i, 0);
+    }
+    return level > 0.0 ? steps / level : 0.0;
+}
+
 } // namespace
 
 TEST(SoundFiles, VoicesFollowTheLineAndTheSpeaker) {
@@ -241,6 +253,13 @@ TEST(SoundFiles, VoicesFollowTheLineAndTheSpeaker) {
     EXPECT_GT(highPitch, softPitch);
     EXPECT_GT(softPitch, lowPitch * 1.4);
     EXPECT_GT(lowPitch, 80.0);
+    // Heard through a door, the same speaker loses the highs: the signal's slope carries
+    // less of its energy.
+    const Decoded muffled = Decode(MakeSound(
+        Request("voice/R0002.ogg", "voice",
+                (std::string("relaxed boy voice, lower: ") + line + " Heard from behind the door.")
+                    .c_str())));
+    EXPECT_LT(Brightness(muffled), Brightness(low) * 0.6);
     // The settings' voice test has no quoted line; it still says something short.
     const Decoded test = Decode(MakeSound(Request("voice/V_TEST.ogg", "voice", "voice test")));
     EXPECT_GT(test.Frames(), 44100 / 2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -138,17 +139,14 @@ void FitLength(std::vector<Syllable>& line, double longest) {
         line.pop_back();
 }
 
-} // namespace
+using WordTest = std::function<bool(std::initializer_list<const char*>)>;
 
-VoiceProfile ChooseVoice(std::string_view name, std::string_view description) {
+VoiceProfile ChooseSpeaker(std::string_view name, std::string_view description,
+                           const WordTest& has) {
     static const VoiceProfile kLow{125, 0.86, 7.0, 0.18, 0.12};
     static const VoiceProfile kHigh{285, 1.1, 8.5, 0.3, 0.1};
     static const VoiceProfile kSoft{225, 1.05, 6.5, 0.14, 0.28};
     static const VoiceProfile kWoman{190, 0.98, 7.2, 0.2, 0.18};
-    const auto words = AsciiWords(description);
-    auto has = [&](std::initializer_list<const char*> list) {
-        return std::any_of(list.begin(), list.end(), [&](const char* w) { return words.count(w); });
-    };
     if (has({"boy", "male", "man", "lower", "deep"}) ||
         description.find("男") != std::string_view::npos)
         return kLow;
@@ -162,6 +160,18 @@ VoiceProfile ChooseVoice(std::string_view name, std::string_view description) {
     static const VoiceProfile* const kByLetter[4] = {&kHigh, &kSoft, &kLow, &kWoman};
     const unsigned char letter = file.empty() ? 0 : static_cast<unsigned char>(file[0]);
     return *kByLetter[std::toupper(letter) % 4];
+}
+
+} // namespace
+
+VoiceProfile ChooseVoice(std::string_view name, std::string_view description) {
+    const auto words = AsciiWords(description);
+    const WordTest has = [&](std::initializer_list<const char*> list) {
+        return std::any_of(list.begin(), list.end(), [&](const char* w) { return words.count(w); });
+    };
+    VoiceProfile voice = ChooseSpeaker(name, description, has);
+    voice.muffled = has({"behind", "distant", "distance", "muffled", "far"});
+    return voice;
 }
 
 std::string_view SpokenLine(std::string_view description) {
@@ -312,7 +322,15 @@ SoundBuffer SpeakLine(std::string_view line, const VoiceProfile& voice, uint32_t
                        false);
     RenderSpeech(buffer, static_cast<size_t>(kBefore * kSoundRate), syllables, voice, random, 1.0,
                  0.0);
-    ApplyReverb(buffer, 0.2, 0.7, 0.08);
+    if (voice.muffled) {
+        // Through a door: the highs are lost and the room behind it rings.
+        Biquad dull;
+        dull.Set(Biquad::Kind::LowPass, 1100.0, 0.7);
+        ProcessChannels(buffer, [&](int, double x) { return dull.Process(x); });
+        ApplyReverb(buffer, 0.6, 0.5, 0.3);
+    } else {
+        ApplyReverb(buffer, 0.2, 0.7, 0.08);
+    }
     NormalizePeak(buffer, 0.7);
     FadeEnds(buffer, 0.005, 0.03);
     return buffer;

@@ -17,10 +17,12 @@ struct VoiceProfile {
     double syllables = 7.5;  // syllables a second
     double liveliness = 0.2; // how far the pitch swings
     double breath = 0.15;    // share of breath noise in the voice
+    bool muffled = false;    // heard through a wall or a door: dull and roomy
 };
 
 // The speaker that an asset line describes ("higher", "boy", "soft" …); otherwise one of a
-// few speakers chosen by the voice name's first letter, as the backlog chooses faces.
+// few speakers chosen by the voice name's first letter, as the backlog chooses faces. A line
+// heard "behind" something or from a "distance" is muffled.
 VoiceProfile ChooseVoice(std::string_view name, std::string_view description);
 
 // The spoken part of a description: the text inside its first 「」 pair, else all of it.
