@@ -1,6 +1,9 @@
 // Whole runs of the engine, headless: the program is started as a player would start
 // it, with a replay, and judged by its exit code, trace, standard error and settings.
 
+#include "main/App.h"
+#include "main/InstanceLock.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +92,30 @@ TEST_F(HeadlessRunTest, WithoutGameDataTheRunEndsQuietlyAndWritesEveryKey) {
     EXPECT_EQ(keys, 20) << ini;
     EXPECT_NE(ini.find("MessageWait=2\n"), std::string::npos);
     EXPECT_NE(Trace().find("exit 0"), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, TheLogoReplayOnAnEmptyGameFolderEndsQuietly) {
+    // FIXME: with the sample game and its logo this replay must show a picture.
+    fs::create_directories(root_ / "shots");
+    EXPECT_EQ(Run("frames 120\nshot logo\nquit\n", "--shots=" + (root_ / "shots").string()), 0);
+    EXPECT_EQ(Stderr(), "");
+    EXPECT_NE(Trace().find(" exit 0"), std::string::npos) << Trace();
+    EXPECT_EQ(Trace().find("msgbox"), std::string::npos) << Trace();
+}
+
+TEST_F(HeadlessRunTest, AStartWhileAnotherProcessHoldsTheLockEndsAtOnce) {
+    fs::path data = root_ / "xdg/tessaly/velmor_trial";
+    fs::create_directories(data);
+    velmor::InstanceLock running; // this test process plays the game that runs
+    ASSERT_EQ(running.Acquire(velmor::InstanceLockPath(data.string())),
+              velmor::InstanceLock::Result::Acquired);
+    MakeFolderGame();
+    EXPECT_EQ(Run("quit\n"), 0);
+    EXPECT_EQ(Trace(), "F0 exit 0\n"); // nothing was mounted, nothing shown
+    EXPECT_FALSE(fs::exists(data / "velmor.ini"));
+    running.Release();
+    EXPECT_EQ(Run("quit\n"), 0);
+    EXPECT_NE(Trace().find("mount ./"), std::string::npos) << Trace();
 }
 
 TEST_F(HeadlessRunTest, AGameRunsItsScriptToTheEndAndTheSettingsSurvive) {

@@ -1,3 +1,4 @@
+#include "TracedPlatform.h"
 #include "act/ActTask.h"
 #include "dxdraw/DxScreenSurface32.h"
 #include "main/Game.h"
@@ -12,18 +13,6 @@
 
 namespace velmor {
 namespace {
-
-class TracedPlatform : public HeadlessPlatform {
-public:
-    using HeadlessPlatform::HeadlessPlatform;
-    std::vector<std::string> lines;
-
-protected:
-    void OnTrace(std::string_view line) override {
-        HeadlessPlatform::OnTrace(line);
-        lines.emplace_back(line);
-    }
-};
 
 class WindowCommandsTest : public ::testing::Test {
 protected:

@@ -251,7 +251,24 @@ void HeadlessPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dir
     }
 }
 
+// Boxes and dialogs can come before the first frame (a missing response file, the
+// driver dialog): the answers and dialog steps that open the replay are theirs.
+void HeadlessPlatform::TakeEarlyAnswers() {
+    if (frame_ != 0) {
+        return;
+    }
+    while (next_step_ < replay_.steps.size()) {
+        ReplayStep::Kind kind = replay_.steps[next_step_].kind;
+        if (kind != ReplayStep::Kind::Answer && kind != ReplayStep::Kind::DialogPress &&
+            kind != ReplayStep::Kind::DialogSet) {
+            break;
+        }
+        RunStep(replay_.steps[next_step_++]);
+    }
+}
+
 int HeadlessPlatform::MessageBox(std::u16string_view text, std::u16string_view, unsigned flags) {
+    TakeEarlyAnswers();
     int answer = DefaultButton(flags);
     if (!answers_.empty()) {
         int wanted = AnswerId(answers_.front());
@@ -282,6 +299,7 @@ int HeadlessPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDr
 // The dialog plays the queued "dialog" steps until one of them ends it; the steps after
 // that wait for the next dialog. A dialog the replay leaves open is cancelled.
 int HeadlessPlatform::RunDialog(DialogModel& dialog) {
+    TakeEarlyAnswers();
     dialog.OnOpen();
     PlayDialog(dialog);
     if (!dialog.Ended()) {

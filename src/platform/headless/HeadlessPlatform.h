@@ -67,6 +67,7 @@ private:
     bool RunStep(const ReplayStep& step);
     void EndRun(int code, const std::string& why);
     bool WriteShot(const std::string& name);
+    void TakeEarlyAnswers();
     void ChooseMenu(int command);
     void PlayDialog(DialogModel& dialog);
     bool SetDialogValue(DialogModel& dialog, int id, const std::string& value);

@@ -1,0 +1,257 @@
+// The process start, run in this process on the headless backend with an empty game
+// folder (the game itself then ends at once, as without data) and a data folder of
+// its own.
+#include "main/App.h"
+#include "main/DriverDialog.h"
+#include "main/Game.h"
+#include "main/InstanceLock.h"
+#include "misc/Settings.h"
+
+#include "TracedPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace velmor {
+namespace {
+
+// A display and window that fail or fall short, as machines do.
+class FaultyPlatform : public TracedPlatform {
+public:
+    using TracedPlatform::TracedPlatform;
+    bool noWindow = false;
+    bool noDisplay = false;
+    bool windowOnly = false; // full screen cannot be had: the display runs in a window
+    bool displayAsked = false;
+
+    bool CreateMainWindow(std::u16string_view caption, int width, int height,
+                          const MenuModel* menu) override {
+        return !noWindow && TracedPlatform::CreateMainWindow(caption, width, height, menu);
+    }
+    int InitDisplay(bool fullScreen, const DriverChooser& chooser) override {
+        displayAsked = true;
+        return noDisplay ? 1 : TracedPlatform::InitDisplay(fullScreen && !windowOnly, chooser);
+    }
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::path(::testing::TempDir()) /
+                ("velmor_app_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "game");
+        data_ = root_ / "xdg/tessaly/velmor_trial";
+        fs::create_directories(data_);
+        cwd_ = fs::current_path();
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        oldXdg_ = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+        setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+    }
+    void TearDown() override {
+        SetPlatform(nullptr);
+        fs::current_path(cwd_);
+        if (oldXdg_) {
+            setenv("XDG_DATA_HOME", oldXdg_->c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+        fs::remove_all(root_);
+    }
+
+    std::unique_ptr<FaultyPlatform> MakePlatform(const std::string& replay = "") {
+        std::string error;
+        auto script = ParseReplay(replay, error);
+        EXPECT_TRUE(script) << error;
+        return std::make_unique<FaultyPlatform>(HeadlessOptions{}, *script);
+    }
+
+    // Runs the game with the switches `args` and the settings file `ini` (none: no file).
+    int Run(FaultyPlatform& platform, std::vector<std::string> args = {},
+            std::optional<std::string> ini = std::nullopt) {
+        if (ini) {
+            std::ofstream(data_ / "velmor.ini") << "[velmor]\n" << *ini;
+        }
+        AppOptions options;
+        options.tokens = {"velmor"};
+        options.tokens.insert(options.tokens.end(), args.begin(), args.end());
+        options.gameFolder = (root_ / "game").string() + "/";
+        SetPlatform(&platform);
+        int code = RunApplication(options);
+        SetPlatform(nullptr);
+        return code;
+    }
+
+    std::string Ini() {
+        std::ifstream in(data_ / "velmor.ini");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path root_, data_, cwd_;
+    std::optional<std::string> oldXdg_;
+};
+
+TEST_F(AppTest, ASecondInstanceEndsAtOnceWithoutAWindowWhileTheFirstHoldsTheLock) {
+    InstanceLock first;
+    ASSERT_EQ(first.Acquire(InstanceLockPath(data_.string())), InstanceLock::Result::Acquired);
+    InstanceLock second;
+    EXPECT_EQ(second.Acquire(InstanceLockPath(data_.string())), InstanceLock::Result::Held);
+
+    auto platform = MakePlatform();
+    EXPECT_EQ(Run(*platform), 0);
+    EXPECT_EQ(platform->Menu(), nullptr); // no window was made
+    EXPECT_FALSE(platform->displayAsked);
+    EXPECT_FALSE(fs::exists(data_ / "velmor.ini"));
+
+    // Once the first has gone, the next start runs.
+    first.Release();
+    auto next = MakePlatform();
+    EXPECT_EQ(Run(*next), 0);
+    EXPECT_NE(next->Menu(), nullptr);
+    EXPECT_TRUE(fs::exists(data_ / "velmor.ini"));
+    EXPECT_EQ(second.Acquire(InstanceLockPath(data_.string())), InstanceLock::Result::Acquired);
+}
+
+TEST_F(AppTest, OptionsAreParsedAfterTheCommandLineAndDebugKeepsTheDebugMenu) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string options;
+        int debugLevel;
+    } cases[] = {
+        {{}, "", 0}, {{"-D"}, "", 1}, {{"-D2"}, "-D", 1}, {{"-D"}, "-d2", 2}, {{"-Dx"}, "-W -S", 1},
+    };
+    for (const Case& c : cases) {
+        auto platform = MakePlatform();
+        EXPECT_EQ(Run(*platform, c.args, "Options=" + c.options + "\n"), 0);
+        EXPECT_EQ(Game().switches.debugLevel, c.debugLevel) << c.options;
+        ASSERT_NE(platform->Menu(), nullptr);
+        EXPECT_EQ(platform->Menu()->Find(40013) != nullptr, c.debugLevel > 0) << c.options;
+    }
+}
+
+TEST_F(AppTest, TheStartSettingsSetTheSpeedsAndTheirCheckMarks) {
+    auto platform = MakePlatform();
+    EXPECT_EQ(Run(*platform, {}, "SkipFrame=8\nMessageWait=3\nMessageSkip=0\n"), 0);
+    const MenuModel& menu = *platform->Menu();
+    EXPECT_TRUE(menu.Find(40007)->checked); // "８倍速"
+    EXPECT_TRUE(menu.Find(40017)->checked); // text "遅い"
+    for (int id = 40022; id <= 40025; ++id) {
+        EXPECT_FALSE(menu.Find(id)->checked) << id; // auto index 0 has no item
+    }
+    EXPECT_EQ(Game().textSpeedIndex, 3);
+    EXPECT_EQ(Game().autoSpeedIndex, 0);
+    EXPECT_EQ(Game().refreshRate, 60);
+    std::string ini = Ini();
+    EXPECT_NE(ini.find("SkipFrame=8\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MessageWait=3\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MessageSkip=0\n"), std::string::npos) << ini;
+}
+
+TEST_F(AppTest, TheFullScreenValueWrittenIsTheModeTheDisplayRanIn) {
+    struct Case {
+        std::string ini;
+        std::vector<std::string> args;
+        bool windowOnly;
+        const char* written;
+    } cases[] = {
+        {"FullScreen=1\n", {}, false, "FullScreen=1\n"},
+        {"FullScreen=1\n", {"-W"}, false, "FullScreen=0\n"},
+        {"FullScreen=1\nOptions=-w\n", {}, false, "FullScreen=0\n"},
+        {"FullScreen=1\n", {}, true, "FullScreen=0\n"},
+    };
+    for (const Case& c : cases) {
+        auto platform = MakePlatform();
+        platform->windowOnly = c.windowOnly;
+        EXPECT_EQ(Run(*platform, c.args, c.ini), 0);
+        EXPECT_NE(Ini().find(c.written), std::string::npos) << c.ini << Ini();
+    }
+}
+
+TEST_F(AppTest, AFailedWindowOrDisplayEndsTheStartWithExitCode1) {
+    auto noWindow = MakePlatform();
+    noWindow->noWindow = true;
+    EXPECT_EQ(Run(*noWindow, {}, "FullScreen=1\n"), 1);
+    EXPECT_FALSE(noWindow->displayAsked);
+
+    auto noDisplay = MakePlatform();
+    noDisplay->noDisplay = true;
+    EXPECT_EQ(Run(*noDisplay, {}, "FullScreen=1\n"), 1);
+    EXPECT_TRUE(noDisplay->Traced("msgbox \"ディスプレイの初期化に失敗しました。\" -> ok"));
+    EXPECT_FALSE(noDisplay->Traced("mount"));
+    // The display never ran: the setting is kept as it was.
+    EXPECT_NE(Ini().find("FullScreen=1\n"), std::string::npos) << Ini();
+}
+
+TEST_F(AppTest, SelDriverLetsThePlayerChooseTheDisplayDriver) {
+    auto chosen = MakePlatform("dialog press 1\n");
+    EXPECT_EQ(Run(*chosen, {"--seldriver"}), 0);
+    EXPECT_TRUE(chosen->Traced("F0 dialog \"ドライバの選択\" -> 0")) << chosen->lines.front();
+    EXPECT_TRUE(chosen->Traced("F0 driver 0"));
+
+    auto cancelled = MakePlatform();
+    EXPECT_EQ(Run(*cancelled, {"--SELDRIVER"}), 0);
+    EXPECT_TRUE(cancelled->Traced("F0 driver -1"));
+
+    auto plain = MakePlatform();
+    EXPECT_EQ(Run(*plain), 0);
+    EXPECT_FALSE(plain->Traced("driver"));
+}
+
+TEST(DriverDialogTest, ListsTheDriversSelectsTheFirstAndEndsWithTheChoiceOrMinusOne) {
+    DriverDialog dialog({u"software", u"opengl", u"vulkan"});
+    EXPECT_EQ(dialog.caption, u"ドライバの選択");
+    dialog.OnOpen();
+    DialogControl* list = dialog.Control(DriverDialog::kDriverList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->kind, DialogControl::Kind::Combo);
+    EXPECT_EQ(list->items, (std::vector<std::u16string>{u"software", u"opengl", u"vulkan"}));
+    EXPECT_EQ(list->value, 0);
+    list->value = 2;
+    dialog.OnCommand(kDialogOk);
+    EXPECT_TRUE(dialog.Ended());
+    EXPECT_EQ(dialog.Result(), 2);
+
+    DriverDialog cancelled({u"software"});
+    cancelled.OnOpen();
+    EXPECT_EQ(cancelled.Control(kDialogCancel)->text, u"ｷｬﾝｾﾙ");
+    cancelled.OnCommand(kDialogCancel);
+    EXPECT_EQ(cancelled.Result(), -1);
+
+    DriverDialog empty({});
+    empty.OnOpen();
+    empty.OnCommand(kDialogOk); // nothing to choose: no index outside the list
+    EXPECT_EQ(empty.Result(), -1);
+}
+
+TEST(SoundStartTest, FollowsTheSettingsAndTheSoundSwitch) {
+    SettingsRecord s;
+    const std::pair<int, int> rates[] = {
+        {0, 44100}, {1, 22050}, {2, 11025}, {3, 44100}, {-1, 44100}};
+    for (auto [freq, rate] : rates) {
+        s.soundFreq = freq;
+        EXPECT_EQ(SoundStartFor(s, {}).sampleRate, rate) << freq;
+    }
+    s.soundPriority = 1;
+    s.streamSize = 8;
+    Switches noSound;
+    noSound.noSound = true;
+    SoundStart start = SoundStartFor(s, noSound);
+    EXPECT_FALSE(start.enabled);
+    EXPECT_TRUE(start.raisedPriority);
+    EXPECT_EQ(start.streamSize, 8);
+    EXPECT_EQ(start.channels, 2);
+    EXPECT_EQ(start.bits, 16);
+    EXPECT_TRUE(SoundStartFor(SettingsRecord(), {}).enabled);
+}
+
+} // namespace
+} // namespace velmor
