@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,16 +258,26 @@ TEST_F(SdlPlatformTest, MessageBoxAnswersEnterWithTheDefaultAndEscapeWithCancelO
     EXPECT_EQ(std::count(in.down.begin(), in.down.end(), true), 0);
 }
 
-TEST_F(SdlPlatformTest, MessageBoxKeepsTheGamePictureUnderIt) {
+TEST_F(SdlPlatformTest, MessageBoxIsDrawnOverTheKeptGamePicture) {
     std::vector<uint8_t> green = Picture(0x10, 0xA0, 0x30);
     platform->Present(green.data(), 800 * 4, RECT{0, 0, 800, 600});
     Frames(1);
-    // The box cannot be answered by a click on the picture: it stays until Escape.
+    int frames = 0;
+    uint32_t corner = 0, centre = 0;
+    platform->SetModalFrameHook([&] {
+        ++frames;
+        corner = Pixel(5, bar() + 5);
+        centre = Pixel(400, bar() + 300);
+    });
+    // A click on the picture does not answer the box, nor reach the game.
     Ev::Button(0, true, 5, bar() + 5);
     Ev::Button(0, false, 5, bar() + 5);
-    Ev::Stroke(ScancodeFromName("Escape"));
-    EXPECT_EQ(platform->MessageBox(u"セーブしました", u"確認", mb::kOkCancel), IDCANCEL);
-    EXPECT_EQ(Pixel(5, bar() + 5), 0x10A030u);
+    Ev::StrokeAfter(ScancodeFromName("Escape"), 150);
+    EXPECT_EQ(platform->MessageBox(u"セーブしました", u"確認", mb::kOkCancel | mb::kIconQuestion),
+              IDCANCEL);
+    EXPECT_GT(frames, 2);
+    EXPECT_EQ(corner, 0x10A030u);
+    EXPECT_NE(centre, 0x10A030u);
     EXPECT_FALSE(Input().down[key::kMouseLeft]);
 }
 
@@ -290,15 +301,30 @@ public:
         Add(MakeControl(DialogControl::Kind::Button, kDialogCancel, u"ｷｬﾝｾﾙ"));
         ++opened;
     }
-    void OnCommand(int id) override { End(id == kDialogOk ? Control(1000)->value : -1); }
+    void OnCommand(int id) override {
+        if (onCommand) {
+            onCommand();
+        }
+        End(id == kDialogOk ? Control(1000)->value : -1);
+    }
     int opened = 0;
+    std::function<void()> onCommand; // runs after a frame that showed the dialog
 };
 
 TEST_F(SdlPlatformTest, DialogEndsThroughItsModelAlsoBeforeTheDisplayStarts) {
+    std::vector<uint8_t> green = Picture(0x10, 0xA0, 0x30);
+    platform->Present(green.data(), 800 * 4, RECT{0, 0, 800, 600});
     CheckDialog dialog;
-    Ev::Stroke(ScancodeFromName("Return"));
+    uint32_t corner = 0, centre = 0;
+    dialog.onCommand = [&] {
+        corner = Pixel(2, bar() + 2);
+        centre = Pixel(400, bar() + 300);
+    };
+    Ev::StrokeAfter(ScancodeFromName("Return"), 150);
     EXPECT_EQ(platform->RunDialog(dialog), 1);
     EXPECT_EQ(dialog.opened, 1);
+    EXPECT_EQ(corner, 0x10A030u) << "the game picture stays under the dialog";
+    EXPECT_NE(centre, 0x10A030u) << "the dialog is drawn over the picture";
 
     // The driver choice runs before the renderer exists, and its answer picks the driver.
     platform->ReleaseDisplay();

@@ -178,9 +178,9 @@ void DialogView::DrawEdit(DialogControl& control) {
     std::string text = Utf16ToUtf8(control.text);
     size_t capacity = limit ? limit * kEditBytesPerUnit + 1 : kEditDefaultBytes;
     text.resize(std::max(capacity, text.size() + 1), '\0');
-    if (ImGui::InputText(Label(control).c_str(), text.data(), text.size(),
-                         ImGuiInputTextFlags_CallbackEdit, LimitEdit,
-                         reinterpret_cast<void*>(static_cast<intptr_t>(limit)))) {
+    std::string label = "##" + std::to_string(control.id); // the text is the edit's content
+    if (ImGui::InputText(label.c_str(), text.data(), text.size(), ImGuiInputTextFlags_CallbackEdit,
+                         LimitEdit, reinterpret_cast<void*>(static_cast<intptr_t>(limit)))) {
         control.text = Utf8ToUtf16(text.c_str());
         Queue(Action::Change, control.id);
     }

@@ -164,8 +164,18 @@ void MessageBoxView::DrawButtons(bool top) {
             ImGui::SameLine();
         }
         ImGui::PushID(buttons_[i]);
+        // The button Enter chooses wears a frame, as a default button does.
+        bool marked = i == focused_;
+        if (marked) {
+            ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+            ImGui::PushStyleColor(ImGuiCol_Border, ImGui::GetStyleColorVec4(ImGuiCol_NavHighlight));
+        }
         if (ImGui::Button(ButtonCaption(buttons_[i]), ImVec2(kButtonWidth, 0)) && top) {
             result_ = buttons_[i];
+        }
+        if (marked) {
+            ImGui::PopStyleColor();
+            ImGui::PopStyleVar();
         }
         if (i == focused_) {
             ImGui::SetItemDefaultFocus();

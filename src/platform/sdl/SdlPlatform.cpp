@@ -346,6 +346,9 @@ void SdlPlatform::RunUiFrame() {
     SDL_RenderPresent(renderer_);
     PaceFrame();
     if (!modal_.empty()) {
+        if (modal_hook_) {
+            modal_hook_();
+        }
         modal_.back()->AfterFrame();
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/sdl/WindowLayout.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ public:
     bool MenuBarShown() const { return bar_drawn_; }
     const MenuBarView& MenuBar() const { return bar_view_; }
     WindowLayout Layout() const;
+    // Called after every frame of a box's or dialog's nested loop (none: nothing).
+    void SetModalFrameHook(std::function<void()> hook) { modal_hook_ = std::move(hook); }
     // Whether frames are paced by the display's vertical sync.
     bool HasVsync() const { return vsync_; }
 
@@ -124,6 +127,7 @@ private:
     bool bar_shown_ = false; // full screen: the pointer brought the bar out
     bool bar_drawn_ = false;
     std::vector<ModalView*> modal_;
+    std::function<void()> modal_hook_;
 
     std::deque<WindowMessage> messages_;
     RawInput input_;
