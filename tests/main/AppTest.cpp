@@ -2,6 +2,7 @@
 // folder (the game itself then ends at once, as without data) and a data folder of
 // its own.
 #include "main/App.h"
+#include "archive/SafWriter.h"
 #include "main/DriverDialog.h"
 #include "main/Game.h"
 #include "main/InstanceLock.h"
@@ -173,6 +174,32 @@ TEST_F(AppTest, TheFullScreenValueWrittenIsTheModeTheDisplayRanIn) {
         platform->windowOnly = c.windowOnly;
         EXPECT_EQ(Run(*platform, c.args, c.ini), 0);
         EXPECT_NE(Ini().find(c.written), std::string::npos) << c.ini << Ini();
+    }
+}
+
+TEST_F(AppTest, TheMenusOpenAsTheLogoEndsAndAGameStarts) {
+    // A game of one page beside its folders: the logo plays, then one pass of the
+    // script loop starts a game from the title.
+    fs::path game = root_ / "game";
+    fs::create_directories(root_ / "system");
+    std::ofstream(root_ / "system/SYSTEM.bmp") << "BM";
+    std::string error;
+    ASSERT_TRUE(SafWriter({}).Pack(root_ / "system", game / "system.saf", error)) << error;
+    fs::create_directories(game / "script/data");
+    fs::create_directories(game / "script/sound");
+    std::ofstream(game / "script/data/_start.txt") << "テスト\n";
+    std::ofstream(game / "script/data/iv.txt");
+
+    auto platform = MakePlatform();
+    EXPECT_EQ(Run(*platform, {"-D"}), 0);
+    ASSERT_TRUE(platform->Traced("mount ./"));
+    const MenuModel& menu = *platform->Menu();
+    const std::pair<int, bool> expected[] = {
+        {40003, true}, {40011, true},  {40027, true},  {40028, true},
+        {40029, true}, {40010, false}, {40013, false},
+    };
+    for (auto [id, enabled] : expected) {
+        EXPECT_EQ(menu.Find(id)->enabled, enabled) << id;
     }
 }
 
