@@ -283,22 +283,55 @@ void Torso(Canvas& c, const Cast& k, char letter) {
 
 } // namespace
 
-void PaintCharacter(const Asset& asset, Canvas& out) {
-    char letter = asset.name.empty() ? '?' : asset.name[0];
+Canvas PaintFigure(char letter, const std::string& expression, bool faceOnly) {
     Cast k = CastOf(letter);
     Canvas figure(400, 600);
-    if (asset.kind == "chr-face") {
-        Face(figure, k, letter, LookOf(asset.description));
-    } else {
-        BackHair(figure, k);
-        Legs(figure, k);
-        Torso(figure, k, letter);
-        Face(figure, k, letter, Look::Normal);
-        Canvas shadowed(400, 600);
-        shadowed.DropShadow(figure, 4, 6, 6, 0.35f);
-        shadowed.Draw(figure, 0, 0);
-        figure = std::move(shadowed);
+    Look look = LookOf("expression " + expression);
+    if (faceOnly) {
+        Face(figure, k, letter, look);
+        return figure;
     }
+    BackHair(figure, k);
+    Legs(figure, k);
+    Torso(figure, k, letter);
+    Face(figure, k, letter, look);
+    Canvas shadowed(400, 600);
+    shadowed.DropShadow(figure, 4, 6, 6, 0.35f);
+    shadowed.Draw(figure, 0, 0);
+    return shadowed;
+}
+
+Canvas PaintBackView(char letter) {
+    Cast k = CastOf(letter);
+    Canvas figure(400, 600);
+    Legs(figure, k);
+    Rgba shade = Mix(k.jacket, {0, 0, 0, 255}, 0.22f);
+    for (float s : {-1.0f, 1.0f}) {
+        figure.FillRoundRect(kHeadX + s * 84 - 20, 212, kHeadX + s * 84 + 20, 372, 18, shade);
+    }
+    if (!k.boy) {
+        figure.FillPolygon({{142, 350}, {258, 350}, {288, 470}, {112, 470}}, k.lower);
+    } else {
+        figure.FillRoundRect(146, 340, 254, 470, 10, k.lower);
+    }
+    figure.FillPolygon({{118, 226}, {146, 200}, {254, 200}, {282, 226}, {262, 362}, {138, 362}},
+                       k.jacket);
+    if (letter == 'R') { // the guitar case on his back
+        figure.FillRoundRect(150, 150, 230, 420, 30, {40, 36, 44, 255});
+        figure.FillRoundRect(160, 170, 220, 260, 26, {56, 50, 60, 255});
+    }
+    BackHair(figure, k);
+    figure.FillEllipse(kHeadX, kHeadY, kHeadRx + 4, kHeadRy + 2, k.hair);
+    figure.FillEllipse(kHeadX - 14, kHeadY - 30, 22, 12, WithAlpha({255, 255, 255, 255}, 40));
+    return figure;
+}
+
+void PaintCharacter(const Asset& asset, Canvas& out) {
+    char letter = asset.name.empty() ? '?' : asset.name[0];
+    std::string d = asset.description;
+    size_t at = d.find("expression ");
+    std::string expression = at == std::string::npos ? "normal" : d.substr(at + 11);
+    Canvas figure = PaintFigure(letter, expression, asset.kind == "chr-face");
     // The picture may be asked for at another size; the figure keeps its proportions.
     if (out.Width() == 400 && out.Height() == 600) {
         out = std::move(figure);

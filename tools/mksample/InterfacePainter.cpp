@@ -47,7 +47,12 @@ void PaintWindowButtons(Canvas& atlas) {
     for (int k = 0; k < 5; ++k) {
         float top = 288.0f + 24 * k;
         PaintPlate(atlas, 753, top + 2, 799, top + 22, 9, {20, 26, 64, 230}, {200, 210, 255, 255});
-        DrawText(atlas, kWindowButtons[k], 776, top + 6, 12, kPale, Align::Centre, 0.0f);
+        LabelStyle s;
+        s.height = 11;
+        s.serif = false;
+        s.align = Align::Centre;
+        s.colour = kPale;
+        DrawLabel(atlas, kWindowButtons[k], 776, top + 6.5f, s);
     }
 }
 
@@ -115,7 +120,7 @@ void PaintGameTitle(Canvas& c, float cx, float y, int height) {
 void PaintMenuCell(Canvas& atlas, const Canvas& backdrop, int cellX, int cellY, int slotX,
                    int slotY, const char* text, bool hover) {
     Canvas cell = backdrop.Crop(slotX, slotY, 248, 40);
-    Rgba fill = hover ? Rgba{60, 70, 150, 215} : Rgba{10, 14, 44, 170};
+    Rgba fill = hover ? Rgba{60, 70, 150, 235} : Rgba{10, 14, 44, 205};
     Rgba border = hover ? kGold : Rgba{150, 170, 240, 200};
     PaintPlate(cell, 2, 3, 246, 37, 17, fill, border);
     if (hover) {
@@ -132,7 +137,7 @@ void PaintMenuCell(Canvas& atlas, const Canvas& backdrop, int cellX, int cellY, 
 
 void PaintTitleAtlas(PictureSet& pictures, MenuPlace menu) {
     Canvas backdrop(800, 600);
-    PaintNightBackdrop(backdrop, 0.0f, 11);
+    PaintNightBackdrop(backdrop, 0.0f, 11, 70);
     PaintGameTitle(backdrop, 270, 150, 56);
     Canvas atlas(800, 1176);
     atlas.Draw(backdrop, 0, 0);
@@ -166,7 +171,7 @@ void PaintPlate(Canvas& c, float x0, float y0, float x1, float y1, float radius,
     c.StrokeRoundRect(x0 + 0.5f, y0 + 0.5f, x1 - 0.5f, y1 - 0.5f, radius, 1.2f, border);
 }
 
-void PaintNightBackdrop(Canvas& c, float hue, uint32_t seed) {
+void PaintNightBackdrop(Canvas& c, float hue, uint32_t seed, float schoolX) {
     Rgba top = Mix({8, 12, 40, 255}, {26, 10, 46, 255}, hue);
     Rgba mid = Mix({30, 48, 110, 255}, {70, 40, 110, 255}, hue);
     Rgba low = Mix({90, 110, 170, 255}, {150, 100, 150, 255}, hue);
@@ -177,11 +182,12 @@ void PaintNightBackdrop(Canvas& c, float hue, uint32_t seed) {
     Rgba hill{14, 18, 40, 255};
     c.FillEllipse(200, 660, 520, 150, Mix(hill, {40, 40, 80, 255}, 0.3f));
     c.FillEllipse(700, 690, 420, 170, hill);
-    SchoolBuilding(c, 420, 560, 300, 110, {30, 34, 60, 255}, {40, 50, 90, 255}, 0.15f, seed + 2);
-    c.FillRect(540, 405, 580, 452, {30, 34, 60, 255});
-    c.FillEllipse(560, 428, 12, 12, {230, 225, 200, 255});
-    Tree(c, 380, 572, 120, {18, 30, 40, 255}, {20, 20, 30, 255});
-    Tree(c, 760, 580, 140, {16, 26, 36, 255}, {20, 20, 30, 255});
+    SchoolBuilding(c, schoolX, 560, 300, 110, {30, 34, 60, 255}, {40, 50, 90, 255}, 0.15f,
+                   seed + 2);
+    c.FillRect(schoolX + 120, 405, schoolX + 160, 452, {30, 34, 60, 255});
+    c.FillEllipse(schoolX + 140, 428, 12, 12, {230, 225, 200, 255});
+    Tree(c, schoolX - 40, 572, 120, {18, 30, 40, 255}, {20, 20, 30, 255});
+    Tree(c, schoolX + 340, 580, 140, {16, 26, 36, 255}, {20, 20, 30, 255});
     c.FillRect(0, 560, static_cast<float>(c.Width()), static_cast<float>(c.Height()),
                {10, 12, 28, 255});
     Vignette(c, 0.5f);

@@ -18,7 +18,8 @@ void PaintInterface(PictureSet& pictures, MenuPlace menu);
 
 // The night sky with stars and the school's silhouette that the title, the album pages
 // and the route selection share; hue shifts the sky (0 blue, 1 violet).
-void PaintNightBackdrop(Canvas& c, float hue, uint32_t seed);
+// The school stands with its left edge at schoolX.
+void PaintNightBackdrop(Canvas& c, float hue, uint32_t seed, float schoolX = 420);
 
 // A translucent rounded plate with a fine light border, the look of every panel.
 void PaintPlate(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba fill,

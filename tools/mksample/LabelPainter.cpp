@@ -1,32 +1,22 @@
 #include "LabelPainter.h"
 
 #include "lib/Text.h"
+#include "platform/font/TextImage.h"
 
 #include <algorithm>
 
 namespace velmor::mksample {
 
-namespace {
-
-// FIXME: the glyph code of the platform folder is not in the build yet; until it is, a
-// label only takes its place (half the height per narrow character, the height per wide
-// one) and draws nothing.
-int DisplayUnits(std::u16string_view text) {
-    int units = 0;
-    for (char16_t c : text) {
-        units += (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
-    }
-    return units;
-}
-
-} // namespace
-
-Coverage RenderLabel(std::string_view utf8, int height, bool) {
-    std::u16string text = Utf8ToUtf16(utf8);
+Coverage RenderLabel(std::string_view utf8, int height, bool serif) {
+    TextImage image =
+        RenderText(Utf8ToUtf16(utf8), height, serif ? u"ＭＳ 明朝" : u"ＭＳ ゴシック", true);
     Coverage out;
-    out.width = DisplayUnits(text) * height / 2;
-    out.height = height;
-    out.values.assign(static_cast<size_t>(out.width) * out.height, 0);
+    out.width = image.width;
+    out.height = image.height;
+    out.values.resize(image.pixels.size());
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        out.values[i] = static_cast<uint8_t>(image.pixels[i] * 255 / TextImage::kFull);
+    }
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace velmor::mksample {
 
@@ -132,8 +133,25 @@ void AddToTree(SafNode& root, const std::string& path, std::vector<uint8_t> data
     dir->children.push_back({path.substr(start), false, std::move(data), {}});
 }
 
+// Pictures and sounds do not depend on each other, so they are made side by side; each
+// is deterministic on its own, so the result does not depend on which finishes first.
 bool SampleBuilder::Build(std::string& error) {
-    return AddScripts(error) && AddPictures(error) && AddSounds(error);
+    if (!AddScripts(error)) {
+        return false;
+    }
+    SafNode waves{"", true, {}, {}};
+    std::string soundError;
+    bool soundsMade = false;
+    std::thread sounds([&] { soundsMade = AddSounds(waves, soundError); });
+    bool picturesMade = AddPictures(error);
+    sounds.join();
+    for (SafNode& wave : waves.children) {
+        m_system.children.push_back(std::move(wave));
+    }
+    if (picturesMade && !soundsMade) {
+        error = soundError;
+    }
+    return picturesMade && soundsMade;
 }
 
 // Every file of sample/script and sample/config.xml lands at the script archive's root;
@@ -170,7 +188,7 @@ bool SampleBuilder::AddScripts(std::string& error) {
     return true;
 }
 
-bool SampleBuilder::AddPictures(std::string& error) {
+bool SampleBuilder::AddPictures(std::string& error, bool preview) {
     std::vector<Asset> assets;
     if (!ReadAssetList((m_sampleDir / "assets.tsv").string(), assets, error)) {
         return false;
@@ -180,36 +198,58 @@ bool SampleBuilder::AddPictures(std::string& error) {
         return false;
     }
     for (const auto& [name, picture] : pictures) {
-        std::vector<uint8_t> bytes = EncodePicture(picture.canvas, picture.format, error);
+        PictureFormat format = preview ? PictureFormat::Png : picture.format;
+        std::vector<uint8_t> bytes = EncodePicture(picture.canvas, format, error);
         if (bytes.empty()) {
             error = name + ": " + error;
             return false;
         }
-        SafNode& root = picture.archive == "system" ? m_system : m_script;
-        AddToTree(root, name + ExtensionOf(picture.format), std::move(bytes));
+        SafNode& root = picture.archive == "system" && !preview ? m_system : m_script;
+        AddToTree(root, name + ExtensionOf(format), std::move(bytes));
     }
     return true;
 }
 
-bool SampleBuilder::AddSounds(std::string& error) {
+bool SampleBuilder::AddSounds(SafNode& waves, std::string& error) {
     std::vector<Asset> assets;
     if (!ReadAssetList((m_sampleDir / "assets.tsv").string(), assets, error)) {
         return false;
     }
     try {
         for (const char* wave : {"SUBMIT.WAV", "CANCEL.WAV"}) {
-            AddToTree(m_system, wave, MakeSystemWave(wave));
+            AddToTree(waves, wave, MakeSystemWave(wave));
         }
+        std::vector<SoundRequest> sounds;
         for (const Asset& a : assets) {
             if (a.archive == "sound") {
-                AddToTree(m_sound, a.name, MakeSound({a.name, a.kind, a.description}));
+                sounds.push_back({a.name, a.kind, a.description});
             }
+        }
+        // The sound settings dialog tests with these two, whatever the story uses.
+        const SoundRequest fixed[] = {
+            {"voice/V_TEST.ogg", "voice", "Voice test of the settings: 「ボイスのテストです。」"},
+            {"se/INS02.ogg", "se", "Effect test of the settings: a short soft chime, about 1 s."}};
+        for (const SoundRequest& f : fixed) {
+            auto listed = [&](const SoundRequest& r) {
+                return EqualsIgnoreAsciiCase(r.name, f.name);
+            };
+            if (std::none_of(sounds.begin(), sounds.end(), listed)) {
+                sounds.push_back(f);
+            }
+        }
+        for (const SoundRequest& r : sounds) {
+            AddToTree(m_sound, r.name, MakeSound(r));
         }
     } catch (const std::exception& e) {
         error = "assets.tsv: " + std::string(e.what());
         return false;
     }
     return true;
+}
+
+bool SampleBuilder::WritePreviews(const fs::path& outDir, std::string& error) {
+    m_script = {"", true, {}, {}};
+    return AddScripts(error) && AddPictures(error, true) && WriteTree(m_script, outDir, error);
 }
 
 bool SampleBuilder::WriteArchives(const fs::path& outDir, std::string& error) const {

@@ -17,6 +17,9 @@ public:
 
     // Reads, draws and synthesises everything; fails with a message naming the file.
     bool Build(std::string& error);
+    // Draws the pictures only and writes each as a PNG file into outDir, for reviewing the
+    // artwork without an archive tool.
+    bool WritePreviews(const std::filesystem::path& outDir, std::string& error);
     // "system.saf" (newer layout, zlib), "script.saf" (newer layout, LZSS, scrambled) and
     // "sound.saf" (older layout, stored) in outDir.
     bool WriteArchives(const std::filesystem::path& outDir, std::string& error) const;
@@ -25,8 +28,9 @@ public:
 
 private:
     bool AddScripts(std::string& error);
-    bool AddPictures(std::string& error);
-    bool AddSounds(std::string& error);
+    bool AddPictures(std::string& error, bool preview = false);
+    // Music, voices and effects into the sound tree; the interface waves into `waves`.
+    bool AddSounds(SafNode& waves, std::string& error);
 
     std::filesystem::path m_sampleDir;
     SampleConfig m_config;

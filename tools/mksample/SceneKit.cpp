@@ -9,6 +9,29 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
+// A box blur along rows or columns that repeats the edge pixels, so borders stay bright.
+void BoxBlurClamped(std::vector<float>& v, int w, int h, int r, bool rows) {
+    int n = rows ? w : h, lines = rows ? h : w;
+    std::vector<float> line(static_cast<size_t>(n));
+    for (int l = 0; l < lines; ++l) {
+        auto at = [&](int i) -> float& {
+            i = std::clamp(i, 0, n - 1);
+            return rows ? v[static_cast<size_t>(l) * w + i] : v[static_cast<size_t>(i) * w + l];
+        };
+        float sum = 0;
+        for (int i = -r; i <= r; ++i) {
+            sum += at(i);
+        }
+        for (int i = 0; i < n; ++i) {
+            line[i] = sum / static_cast<float>(2 * r + 1);
+            sum += at(i + r + 1) - at(i - r);
+        }
+        for (int i = 0; i < n; ++i) {
+            at(i) = line[i];
+        }
+    }
+}
+
 } // namespace
 
 float Noise01(uint32_t seed, int index) {
@@ -306,6 +329,34 @@ void Sparkle(Canvas& c, float cx, float cy, float r, Rgba colour) {
                    {cx - r, cy},
                    {cx - r * 0.22f, cy - r * 0.22f}},
                   colour);
+}
+
+void SoftFocus(Canvas& c, int radius) {
+    Canvas out(c.Width(), c.Height());
+    std::vector<float> ch[3];
+    for (int k = 0; k < 3; ++k) {
+        ch[k].resize(static_cast<size_t>(c.Width()) * c.Height());
+    }
+    for (int y = 0; y < c.Height(); ++y) {
+        for (int x = 0; x < c.Width(); ++x) {
+            Rgba p = c.At(x, y);
+            size_t i = static_cast<size_t>(y) * c.Width() + x;
+            ch[0][i] = p.r, ch[1][i] = p.g, ch[2][i] = p.b;
+        }
+    }
+    for (auto& v : ch) {
+        for (int pass = 0; pass < 2; ++pass) {
+            BoxBlurClamped(v, c.Width(), c.Height(), radius, true);
+            BoxBlurClamped(v, c.Width(), c.Height(), radius, false);
+        }
+    }
+    for (int y = 0; y < c.Height(); ++y) {
+        for (int x = 0; x < c.Width(); ++x) {
+            size_t i = static_cast<size_t>(y) * c.Width() + x;
+            auto b = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 255.0f)); };
+            c.Set(x, y, {b(ch[0][i]), b(ch[1][i]), b(ch[2][i]), c.At(x, y).a});
+        }
+    }
 }
 
 void Vignette(Canvas& c, float strength) {

@@ -45,6 +45,8 @@ void Firework(Canvas& c, float cx, float cy, float r, Rgba inner, Rgba outer, ui
 void LightBeam(Canvas& c, const std::vector<PointF>& shape, Rgba colour);
 // A four-pointed star with a glow, the game's emblem.
 void Sparkle(Canvas& c, float cx, float cy, float r, Rgba colour);
+// Blurs the whole picture, for the soft-focus backgrounds behind characters.
+void SoftFocus(Canvas& c, int radius);
 // Darkens the corners.
 void Vignette(Canvas& c, float strength);
 

@@ -7,24 +7,28 @@
 
 namespace {
 
-const char* const kUsage = "usage: mksample [--folders] SAMPLEDIR OUTDIR\n"
-                           "Draws, synthesises and packs the sample game from SAMPLEDIR into\n"
-                           "\"system.saf\", \"script.saf\" and \"sound.saf\" in OUTDIR, or with\n"
-                           "--folders into \"system.saf\", \"script/data\" and \"script/sound\".\n";
+const char* const kUsage =
+    "usage: mksample [--folders | --preview] SAMPLEDIR OUTDIR\n"
+    "Draws, synthesises and packs the sample game from SAMPLEDIR into \"system.saf\",\n"
+    "\"script.saf\" and \"sound.saf\" in OUTDIR; with --folders into \"system.saf\",\n"
+    "\"script/data\" and \"script/sound\"; with --preview every picture as a PNG file.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
     bool folders = argc == 4 && std::strcmp(argv[1], "--folders") == 0;
-    if (argc != 3 + (folders ? 1 : 0)) {
+    bool preview = argc == 4 && std::strcmp(argv[1], "--preview") == 0;
+    if (argc != 3 + (folders || preview ? 1 : 0)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    velmor::mksample::SampleBuilder builder(argv[folders ? 2 : 1]);
+    int first = folders || preview ? 2 : 1;
+    velmor::mksample::SampleBuilder builder(argv[first]);
     std::string error;
-    std::string out = argv[folders ? 3 : 2];
-    bool ok = builder.Build(error) &&
-              (folders ? builder.WriteFolders(out, error) : builder.WriteArchives(out, error));
+    std::string out = argv[first + 1];
+    bool ok = preview ? builder.WritePreviews(out, error)
+                      : builder.Build(error) && (folders ? builder.WriteFolders(out, error)
+                                                         : builder.WriteArchives(out, error));
     if (!ok) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return 1;
