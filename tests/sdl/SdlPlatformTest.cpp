@@ -376,6 +376,16 @@ TEST_F(SdlPlatformTest, FullScreenLetterboxesAndBringsTheBarOutAtTheTop) {
     EXPECT_EQ(Pixel(0, bar()), 0x2040C0u);
 }
 
+// The software renderer has no vertical sync: the timer keeps frames at 60 a second
+// at most. Only the lower bound is checked; a slow machine takes longer.
+TEST_F(SdlPlatformTest, FramesWithoutSyncArePacedByTheTimer) {
+    EXPECT_FALSE(platform->HasVsync());
+    Frames(1);
+    uint32_t start = platform->Milliseconds();
+    Frames(6);
+    EXPECT_GE(platform->Milliseconds() - start, 6 * 1000 / 60 - 6);
+}
+
 TEST_F(SdlPlatformTest, CloseButtonAndQuitAskTheGame) {
     Ev::WindowEvent(Ev::Window::Close);
     Frames(1);

@@ -23,8 +23,7 @@ namespace {
 
 constexpr int kWidth = WindowLayout::kPictureWidth;
 constexpr int kHeight = WindowLayout::kPictureHeight;
-constexpr int kFrameRate = 60;       // the timer's pace where the display gives no sync
-constexpr int kSyncedFrameCap = 240; // with sync: only keeps a hidden window from spinning
+constexpr int kFrameRate = 60; // the timer's pace where the display gives no sync
 constexpr uint32_t kEventWaitMs = 100;
 
 // ImGui's mouse buttons are left, right, middle; the device's keys 256, 257, 258.
@@ -229,8 +228,12 @@ bool SdlPlatform::CreateRenderer(int index) {
         return false;
     }
     SDL_RendererInfo info{};
-    vsync_ =
-        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // SDL's software renderer reports the sync it was asked for but presents at once.
+    vsync_ = SDL_GetRendererInfo(renderer, &info) == 0 &&
+             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+             (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    int rate = RefreshRate();
+    sync_rate_ = rate > 0 ? rate : kFrameRate;
     renderer_ = renderer;
     ui_ = std::make_unique<ImGuiRenderer>(renderer);
     deadline_ = 0;
@@ -404,10 +407,12 @@ void SdlPlatform::Compose() {
 }
 
 // Waits for the next frame's time. With vertical sync the present has already waited;
-// the timer then only caps frames where the sync does not hold (a hidden window).
+// the timer then only keeps frames a little shorter than the display's, for the times
+// the sync does not hold (a hidden window), without ever delaying a synced frame.
 void SdlPlatform::PaceFrame() {
     uint64_t frequency = SDL_GetPerformanceFrequency();
-    uint64_t period = frequency / (vsync_ ? kSyncedFrameCap : kFrameRate);
+    uint64_t period =
+        vsync_ ? frequency * 9 / 10 / static_cast<uint64_t>(sync_rate_) : frequency / kFrameRate;
     uint64_t now = SDL_GetPerformanceCounter();
     if (now < deadline_) {
         SDL_Delay(static_cast<Uint32>((deadline_ - now) * 1000 / frequency));

@@ -119,6 +119,7 @@ private:
     bool video_ = false;   // SDL's video is started
     bool backend_ = false; // ImGui's SDL side is bound to the window
     bool vsync_ = false;
+    int sync_rate_ = 60; // the display's refresh rate while synced
     bool in_frame_ = false;
 
     const MenuModel* menu_ = nullptr;
