@@ -7,10 +7,10 @@
 namespace velmor::mksample {
 
 SoundScore::SoundScore(int bpm, int beatsPerBar, int bars, int key)
-    : m_framesPerBeat(static_cast<size_t>(kSoundRate) * 60 / bpm), m_beatsPerBar(beatsPerBar),
-      m_bars(bars), m_key(key) {
+    : m_framesPerBeat(0), m_beatsPerBar(beatsPerBar), m_bars(bars), m_key(key) {
     if (bpm <= 0 || (static_cast<size_t>(kSoundRate) * 60) % bpm != 0)
         throw std::logic_error("a beat must be a whole number of frames");
+    m_framesPerBeat = static_cast<size_t>(kSoundRate) * 60 / bpm;
     const size_t frames = m_framesPerBeat * beatsPerBar * bars;
     m_tonal = SoundBuffer(2, frames, true);
     m_drums = SoundBuffer(2, frames, true);
