@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <cstdint>
 #include <cstdio>
@@ -82,7 +83,9 @@ std::unique_ptr<Chunk> MakeChunk(size_t blockSize, size_t blocksPerChunk, size_t
     }
     size_t size = blockSize * blocksPerChunk;
     auto chunk = std::make_unique<Chunk>();
-    chunk->memory.reset(new (std::nothrow) std::byte[size]());
+    // Only the header and the bitmap are cleared: a script fills and empties chunks
+    // by the dozen, and clearing their blocks each time costs more than the rest.
+    chunk->memory.reset(new (std::nothrow) std::byte[size]);
     if (!chunk->memory) {
         return nullptr;
     }
@@ -94,6 +97,7 @@ std::unique_ptr<Chunk> MakeChunk(size_t blockSize, size_t blocksPerChunk, size_t
     chunk->memSize = size;
     chunk->bitmap = reinterpret_cast<uint8_t*>(mem + kHeaderBytes);
     chunk->bitmapBytes = (n + 7) / 8;
+    std::memset(mem, 0, kHeaderBytes + chunk->bitmapBytes);
     chunk->start = AreaFor(mem, n, alignment);
     chunk->end = chunk->start + n * blockSize;
     chunk->blockSize = blockSize;
@@ -150,24 +154,49 @@ void* AllocateFrom(Chunk& chunk, size_t size) {
     return TakeBlock(chunk);
 }
 
-// Takes up to `count` blocks of one chunk.
+// Takes up to `count` blocks of one chunk, each the first clear bit as TakeBlock would
+// take it, but a bitmap byte at a time.
 size_t TakeBlocks(Chunk& chunk, void** blocks, size_t count) {
     std::lock_guard<std::recursive_mutex> guard(chunk.lock);
     size_t taken = 0;
-    for (; taken < count && chunk.freeCount > 0; ++taken) {
-        blocks[taken] = TakeBlock(chunk);
+    for (size_t i = FirstNotFull(chunk); taken < count && chunk.freeCount > 0; ++i) {
+        if (i >= chunk.bitmapBytes) {
+            FixedHeapAssertFailed("0", "fixheap", 109);
+        }
+        auto byte = static_cast<unsigned>(chunk.bitmap[i]);
+        if (byte == 0xFF) {
+            continue;
+        }
+        for (; byte != 0xFF && taken < count; ++taken) {
+            int bit = std::countl_one(static_cast<uint8_t>(byte));
+            byte |= 0x80u >> bit;
+            blocks[taken] = chunk.start + (i * 8 + static_cast<size_t>(bit)) * chunk.blockSize;
+        }
+        chunk.freeCount -=
+            static_cast<size_t>(std::popcount(byte) - std::popcount(chunk.bitmap[i]));
+        chunk.bitmap[i] = static_cast<uint8_t>(byte);
+        chunk.firstOpen = i;
     }
     return taken;
 }
 
 // Clears the block's bit; false when the pointer is not a block in use.
-bool FreeIn(Chunk& chunk, std::byte* block) {
-    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
+// FreeIn with the chunk locked already.
+bool FreeLocked(Chunk& chunk, std::byte* block) {
     size_t offset = static_cast<size_t>(block - chunk.start);
-    if (offset % chunk.blockSize != 0) {
+    size_t index = 0;
+    size_t rest = 0;
+    if (offset <= UINT32_MAX && chunk.blockSize <= UINT32_MAX) {
+        // Chunks are far smaller than 4 GiB, and a 32-bit division far quicker.
+        index = static_cast<uint32_t>(offset) / static_cast<uint32_t>(chunk.blockSize);
+        rest = static_cast<uint32_t>(offset) % static_cast<uint32_t>(chunk.blockSize);
+    } else {
+        index = offset / chunk.blockSize;
+        rest = offset % chunk.blockSize;
+    }
+    if (rest != 0) {
         return false;
     }
-    size_t index = offset / chunk.blockSize;
     uint8_t mask = static_cast<uint8_t>(0x80 >> (index % 8));
     if (!(chunk.bitmap[index / 8] & mask)) {
         return false; // already free: counting it again would corrupt the chunk
@@ -178,6 +207,11 @@ bool FreeIn(Chunk& chunk, std::byte* block) {
         chunk.firstOpen = index / 8;
     }
     return true;
+}
+
+bool FreeIn(Chunk& chunk, std::byte* block) {
+    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
+    return FreeLocked(chunk, block);
 }
 
 } // namespace
@@ -332,17 +366,23 @@ size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
     std::lock_guard<std::recursive_mutex> guard(heap->lock);
     size_t freed = 0;
     auto it = heap->chunks.end();
+    // Blocks freed together mostly share a chunk: it stays locked while they do.
+    std::unique_lock<std::recursive_mutex> chunkGuard;
     for (size_t i = 0; i < count; ++i) {
         auto* p = static_cast<std::byte*>(blocks[i]);
         if (!p) {
             ++freed;
             continue;
         }
-        // Blocks freed together mostly share a chunk: look there first.
         if (it == heap->chunks.end() || p < (*it)->start || p >= (*it)->end) {
+            chunkGuard = {};
             it = ChunkOf(*heap, p);
+            if (it == heap->chunks.end()) {
+                continue;
+            }
+            chunkGuard = std::unique_lock<std::recursive_mutex>((*it)->lock);
         }
-        if (it == heap->chunks.end() || !FreeIn(**it, p)) {
+        if (!FreeLocked(**it, p)) {
             continue;
         }
         ++freed;
@@ -350,6 +390,7 @@ size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
             heap->lastServed = nullptr;
         }
         if (heap->chunks.size() > 1 && (*it)->freeCount == (*it)->count) {
+            chunkGuard = {};
             heap->chunks.erase(it);
             it = heap->chunks.end();
         }

@@ -19,12 +19,22 @@ public:
     BlockCache& operator=(const BlockCache&) = delete;
 
     // A block of the heap; none when the heap has none left.
-    void* Take();
+    void* Take() { return count_ > 0 ? blocks_[--count_] : Refill(); }
     // Keeps a block of this heap for the next Take, or gives it back to the heap.
-    void Give(void* block);
+    void Give(void* block) {
+        if (count_ == blocks_.size()) {
+            Spill();
+        }
+        blocks_[count_++] = block;
+    }
 
 private:
     static constexpr size_t kBatch = 64;
+
+    // Takes a batch from the heap and hands out its first block.
+    void* Refill();
+    // Gives the older half back to the heap.
+    void Spill();
 
     FixedHeap* heap_;
     std::array<void*, 2 * kBatch> blocks_{};

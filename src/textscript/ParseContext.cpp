@@ -17,7 +17,11 @@ const char* ParserMessage(const char* message) {
 }
 
 ParseContext::ParseContext(ScriptStateGroup& group)
-    : group_(group), lexer_(group.Reader(), messages_) {}
+    : group_(group), lexer_(group.Reader(), messages_) {
+    // The messages come from distinct bytes of the text: room for them all at once
+    // spares growing and copying the store.
+    messages_.reserve(group.Reader().Size());
+}
 
 Token ParseContext::NextToken() {
     if (!lexerError_) {
@@ -37,10 +41,12 @@ int ParseContext::KeepText() {
 }
 
 void ParseContext::ConvertTexts() {
-    std::u16string all = Cp932ToUtf16Lenient(messages_);
-    // The converted messages go into the text pool as they are, 0 separators and all;
-    // each node's operand is its part.
-    uint32_t base = group_.AddText(all);
+    // The converted messages become the group's message pool as they are, 0
+    // separators and all; each node's operand is its part.
+    std::u16string converted = Cp932ToUtf16Lenient(messages_);
+    size_t size = converted.size();
+    uint32_t base = group_.AddTexts(std::move(converted));
+    std::u16string_view all = group_.Text(ArgumentRecord::kText, base, static_cast<uint32_t>(size));
     size_t at = 0;
     for (ScriptStateNode* node : textNodes_) {
         size_t end = std::min(all.find(u'\0', at), all.size());
@@ -53,7 +59,8 @@ void ParseContext::ConvertTexts() {
 }
 
 int ParseContext::Keep(std::u16string_view text) {
-    words_.push_back(Word{group_.AddText(text), static_cast<uint32_t>(text.size())});
+    uint32_t offset = group_.AddText(ArgumentRecord::kWord, text);
+    words_.push_back(Word{offset, static_cast<uint32_t>(text.size())});
     return static_cast<int>(words_.size() - 1);
 }
 

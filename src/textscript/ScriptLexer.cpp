@@ -52,10 +52,10 @@ Token Simple(Token::Type type, char op = 0) {
     return t;
 }
 
-Token WordToken(std::u16string word) {
+Token WordToken(std::u16string_view word) {
     Token t;
     t.type = Token::Type::Word;
-    t.text = std::move(word);
+    t.text = word;
     return t;
 }
 
@@ -182,7 +182,7 @@ Token ScriptLexer::ReadDot() {
 }
 
 Token ScriptLexer::ReadKeyword(int c) {
-    std::u16string name = ReadWordChars(c, false);
+    std::u16string_view name = ReadWordChars(c, false);
     for (const Keyword& k : kKeywords) {
         if (std::equal(k.name.begin(), k.name.end(), name.begin(), name.end())) {
             Token t;
@@ -197,21 +197,21 @@ Token ScriptLexer::ReadKeyword(int c) {
 
 // Reads a word that starts with `c`: digits only for a number, otherwise the word
 // characters, upper-cased.
-std::u16string ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
+std::u16string_view ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
     auto accept = [digitsOnly](int x) { return digitsOnly ? IsDigit(x) : IsWordChar(x); };
-    std::u16string word(1, Upper(c));
+    word_.assign(1, Upper(c));
     for (;;) {
         // Whole runs are taken from the text at once; a pushed-back character comes
         // through Get.
         for (char b : reader_.TakeWhile(accept)) {
-            word.push_back(Upper(static_cast<unsigned char>(b)));
+            word_.push_back(Upper(static_cast<unsigned char>(b)));
         }
         int x = reader_.Get();
         if (!accept(x)) {
             reader_.Unget(x);
-            return word;
+            return word_;
         }
-        word.push_back(Upper(x));
+        word_.push_back(Upper(x));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmor::TextScript {
 
@@ -25,8 +26,9 @@ enum class KeywordShape {
 struct Token {
     enum class Type { End, Eol, Comment, Text, Word, At, Keyword, Operator, Junk };
     Type type = Type::End;
-    std::u16string text; // words; a message's bytes go to the lexer's message store
-    uint8_t kind = 0;    // keywords: the node kind
+    std::u16string_view text; // words, until the next token; a message's bytes go to
+                              // the lexer's message store
+    uint8_t kind = 0;         // keywords: the node kind
     KeywordShape shape = KeywordShape::None;
     char op = 0; // operators and junk: the character
 };
@@ -47,12 +49,13 @@ private:
     bool ReadSlash(Token& token);
     Token ReadDot();
     Token ReadKeyword(int c);
-    std::u16string ReadWordChars(int c, bool digitsOnly);
+    std::u16string_view ReadWordChars(int c, bool digitsOnly);
     void SkipLine();
 
     ScriptReader& reader_;
     std::string& messages_;
     bool pendingEol_ = false; // a message always ends with its own end of line
+    std::u16string word_;     // the last word read
 };
 
 // The characters of words, labels and keywords: 0-9, "@", A-Z, "_", a-z.

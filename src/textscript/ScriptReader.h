@@ -61,6 +61,8 @@ public:
     void Unget(int c);
 
     int32_t Line() const { return line_; }
+    // The bytes of the text (up to its first 0 byte).
+    size_t Size() const { return text_.size(); }
 
 private:
     int Pop();

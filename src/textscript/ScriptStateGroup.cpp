@@ -91,21 +91,34 @@ NodePtr ScriptStateGroup::CreateNode() {
     return MakeNode<ScriptStateNode>();
 }
 
-uint32_t ScriptStateGroup::AddText(std::u16string_view text) {
-    if (text.size() > UINT32_MAX - texts_.size()) {
+uint32_t ScriptStateGroup::AddText(uint32_t type, std::u16string_view text) {
+    std::u16string& pool = texts_.at(type);
+    if (text.size() > UINT32_MAX - pool.size()) {
         throw std::length_error("script text exceeds 2^32 - 1 characters");
     }
-    auto offset = static_cast<uint32_t>(texts_.size());
-    texts_.append(text);
+    auto offset = static_cast<uint32_t>(pool.size());
+    pool.append(text);
     return offset;
 }
 
-std::u16string_view ScriptStateGroup::Text(uint32_t offset, uint32_t length) const {
-    // A span that is not in the pool reads as empty rather than past its end.
-    if (offset > texts_.size() || length > texts_.size() - offset) {
+uint32_t ScriptStateGroup::AddTexts(std::u16string&& texts) {
+    std::u16string& pool = texts_[ArgumentRecord::kText];
+    if (!pool.empty() || texts.size() > UINT32_MAX) {
+        return AddText(ArgumentRecord::kText, texts);
+    }
+    pool = std::move(texts);
+    return 0;
+}
+
+std::u16string_view ScriptStateGroup::Text(uint32_t type, uint32_t offset, uint32_t length) const {
+    if (type >= texts_.size()) {
         return {};
     }
-    return std::u16string_view(texts_).substr(offset, length);
+    const std::u16string& pool = texts_[type];
+    if (offset > pool.size() || length > pool.size() - offset) {
+        return {};
+    }
+    return std::u16string_view(pool).substr(offset, length);
 }
 
 void ScriptStateGroup::Append(NodePtr node) {

@@ -8,6 +8,7 @@
 #include "textscript/ScriptReader.h"
 #include "textscript/ScriptStateNode.h"
 
+#include <array>
 #include <memory>
 #include <new>
 #include <string>
@@ -70,11 +71,16 @@ public:
     void SetScriptName(std::u16string_view name) { name_ = name; }
     ScriptReader& Reader() { return reader_; }
 
-    // The operands' texts, one after another: one growing buffer per script instead
-    // of a heap block per operand. AddText returns where `text` begins; a script's
-    // texts are limited to 2^32 - 1 characters (std::length_error past that).
-    uint32_t AddText(std::u16string_view text);
-    std::u16string_view Text(uint32_t offset, uint32_t length) const;
+    // The operands' texts, one after another in two pools by the type tag of their
+    // records (ArgumentRecord::kWord, kText): two growing buffers per script instead of
+    // a heap block per operand. AddText returns where `text` begins in the pool of
+    // `type`; a pool is limited to 2^32 - 1 characters (std::length_error past that).
+    uint32_t AddText(uint32_t type, std::u16string_view text);
+    // Adds the messages converted all at once, without copying them when the pool is
+    // still empty; returns where they begin in the kText pool.
+    uint32_t AddTexts(std::u16string&& texts);
+    // The span of the pool of `type`; empty when it lies outside.
+    std::u16string_view Text(uint32_t type, uint32_t offset, uint32_t length) const;
 
     JumpTable& Jumps() { return jumps_; }
     const JumpTable& Jumps() const { return jumps_; }
@@ -113,7 +119,7 @@ private:
     ScriptStateNode* last_ = nullptr;
     size_t count_ = 0;
     std::u16string name_;
-    std::u16string texts_;
+    std::array<std::u16string, 2> texts_;
     ScriptReader reader_;
     JumpTable jumps_;
     std::vector<JudgeBlock> judges_;

@@ -67,7 +67,8 @@ std::u16string_view ScriptStateNode::Arg(size_t index) const {
     if (!cell || !group_) {
         return {};
     }
-    return group_->Text(cell->record->offset, cell->record->length);
+    const ArgumentRecord& r = *cell->record;
+    return group_->Text(r.type, r.offset, r.length);
 }
 
 void ScriptStateNode::AddArg(std::u16string_view arg, uint32_t type) {
@@ -77,7 +78,7 @@ void ScriptStateNode::AddArg(std::u16string_view arg, uint32_t type) {
     if (arg.size() > UINT32_MAX) {
         throw std::length_error("operand exceeds 2^32 - 1 characters");
     }
-    AddPooledArg(group_->AddText(arg), static_cast<uint32_t>(arg.size()), type);
+    AddPooledArg(group_->AddText(type, arg), static_cast<uint32_t>(arg.size()), type);
 }
 
 void ScriptStateNode::AddPooledArg(uint32_t offset, uint32_t length, uint32_t type) {
