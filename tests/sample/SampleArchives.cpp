@@ -334,23 +334,42 @@ TEST_F(SampleArchives, TwoBuildsGiveTheSameBytes) {
     }
 }
 
-// A script character that Shift-JIS cannot hold stops the build with the file and line.
-TEST_F(SampleArchives, AnUnconvertibleCharacterIsReportedWithFileAndLine) {
+// Faults in the sources stop the build with the file, the line and the reason, and leave
+// no archive behind.
+TEST_F(SampleArchives, FaultsInTheSourcesAreReportedWithFileAndLine) {
+    const std::string fine = "script\tB010000\tbackground\t800\t600\ta gate\n";
+    const struct {
+        const char* start;
+        std::string assets;
+        const char* message;
+    } cases[] = {
+        {"一行目\n二行目\n笑顔\xF0\x9F\x98\x80です\n", fine,
+         "_start.txt(3): the character U+1F600 cannot be written in Shift-JIS"},
+        {"一行目\n", fine + "script\t../outside\tbackground\t800\t600\tescapes\n",
+         "assets.tsv(2): the name '../outside' must be a relative path"},
+        {"一行目\n", fine + "sound\t/bgm/A.ogg\tbgm\t0\t0\tabsolute\n",
+         "assets.tsv(2): the name '/bgm/A.ogg' must be a relative path"},
+        {"一行目\n", fine + fine, "assets.tsv(2): 'B010000' is listed already on line 1"},
+        {"一行目\n", fine + "script\tB020000\tbackground\tbig\t600\tno width\n",
+         "assets.tsv(2): expected ARCHIVE, NAME, KIND, W, H and DESCRIPTION"},
+        {"一行目\n", "script\tP010000\tposter\t800\t600\tunknown\n",
+         "assets.tsv(1): unknown picture kind 'poster'"},
+    };
     fs::path dir = fs::path(testing::TempDir()) / "sample_bad";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "script");
-    fs::copy_file(kSample + "/config.xml", dir / "config.xml");
-    fs::copy_file(kSample + "/assets.tsv", dir / "assets.tsv");
-    std::ofstream(dir / "script" / "_start.txt") << "一行目\n二行目\n笑顔\xF0\x9F\x98\x80です\n";
-    std::string err = (dir / "err.txt").string();
-    EXPECT_EQ(RunCommand(kBin + "/mksample " + dir.string() + " " + (dir / "out").string() +
-                         " 2> " + err),
-              1);
-    EXPECT_NE(
-        ReadAll(err).find("_start.txt(3): the character U+1F600 cannot be written in Shift-JIS"),
-        std::string::npos)
-        << ReadAll(err);
-    EXPECT_FALSE(fs::exists(dir / "out" / "script.saf"));
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "script");
+        fs::copy_file(kSample + "/config.xml", dir / "config.xml");
+        std::ofstream(dir / "assets.tsv") << c.assets;
+        std::ofstream(dir / "script" / "_start.txt") << c.start;
+        std::string err = (dir / "err.txt").string();
+        EXPECT_EQ(RunCommand(kBin + "/mksample " + dir.string() + " " + (dir / "out").string() +
+                             " 2> " + err),
+                  1)
+            << c.message;
+        EXPECT_NE(ReadAll(err).find(c.message), std::string::npos) << ReadAll(err);
+        EXPECT_FALSE(fs::exists(dir / "out" / "script.saf")) << c.message;
+    }
 }
 
 } // namespace

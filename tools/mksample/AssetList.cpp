@@ -1,5 +1,7 @@
 #include "AssetList.h"
 
+#include "lib/Text.h"
+
 #include <charconv>
 #include <fstream>
 
@@ -25,6 +27,30 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 bool ParseSize(const std::string& text, int& value) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && value >= 0 && value <= 4096;
+}
+
+// A name becomes a member path and, unpacked, a file path: it must stay inside its folder.
+bool IsSafeName(const std::string& name) {
+    if (name.empty() || name.find('\\') != std::string::npos ||
+        name.find(':') != std::string::npos) {
+        return false;
+    }
+    size_t start = 0;
+    while (true) {
+        size_t slash = name.find('/', start);
+        std::string part = name.substr(start, slash == std::string::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+bool SameName(const Asset& a, const Asset& b) {
+    return a.archive == b.archive && EqualsIgnoreAsciiCase(a.name, b.name);
 }
 
 } // namespace
@@ -55,6 +81,19 @@ bool ReadAssetList(const std::string& path, std::vector<Asset>& assets, std::str
             return false;
         }
         a.archive = f[0], a.name = f[1], a.kind = f[2], a.description = f[5];
+        std::string where = path + "(" + std::to_string(number) + "): ";
+        if (!IsSafeName(a.name)) {
+            error = where + "the name '" + a.name +
+                    "' must be a relative path without empty, '.' or '..' parts";
+            return false;
+        }
+        for (const Asset& earlier : assets) {
+            if (SameName(earlier, a)) {
+                error = where + "'" + a.name + "' is listed already on line " +
+                        std::to_string(earlier.line);
+                return false;
+            }
+        }
         assets.push_back(std::move(a));
     }
     return true;

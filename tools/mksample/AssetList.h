@@ -20,7 +20,8 @@ struct Asset {
 
 // Reads the list: tab-separated lines of six fields; blank lines and lines starting with
 // "#" are skipped, as is a heading line whose first field is "ARCHIVE". Fails with the file
-// and line for a line with too few fields or a size that is not a number in 0..4096.
+// and line for a line with too few fields, a size that is not a number in 0..4096, a name
+// that would leave its folder ("..", an absolute path) or a name listed twice.
 bool ReadAssetList(const std::string& path, std::vector<Asset>& assets, std::string& error);
 
 } // namespace velmor::mksample
