@@ -79,11 +79,12 @@ void Stage(Canvas& c) {
     const std::vector<Rgba> colours = {
         {230, 60, 60, 255}, {250, 200, 90, 255}, {250, 244, 236, 255}};
     LanternString(c, {60, 200}, {740, 200}, 30, 12, 14, colours);
-    c.FillRect(40, 400, 760, 440, {110, 80, 56, 255});
-    c.FillRect(40, 440, 760, 452, {70, 50, 36, 255});
     PlaceFigure(c, PaintFigure('T', "big grin", false), 0.55f, 90, 200, 600);
     PlaceFigure(c, PaintFigure('S', "smile", false), 0.55f, 290, 190, 600);
     PlaceFigure(c, PaintFigure('R', "laugh", false), 0.55f, 490, 200, 600);
+    // The stage's front edge hides the players' feet.
+    c.FillRect(40, 440, 760, 480, {110, 80, 56, 255});
+    c.FillRect(40, 480, 760, 492, {70, 50, 36, 255});
     c.FillRoundRect(320, 350, 470, 372, 4, {30, 30, 34, 255}); // the electric piano
     c.FillRect(326, 352, 464, 362, {236, 232, 220, 255});
     c.FillEllipse(590, 360, 26, 20, {160, 100, 50, 255}); // the guitar
