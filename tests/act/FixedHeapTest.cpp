@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -177,6 +179,77 @@ TEST(FixedHeapTest, ThreadsShareAHeap) {
     t1.join();
     t2.join();
     EXPECT_EQ(ChunkCount(heap.get()), 1u);
+}
+
+TEST(FixedHeapTest, ManyAtOnceDoWhatOneByOneDoes) {
+    // Two heaps driven alike, one block at a time and many at once, across chunks and
+    // through a freed hole, give the same blocks and keep the same chunks.
+    HeapPtr one = Make(24, 64, 4);
+    HeapPtr many = Make(24, 64, 4);
+    size_t n = BlocksPerChunk(one.get());
+    std::vector<void*> a = Take(one.get(), 2 * n + 5);
+    std::vector<void*> b(2 * n + 5);
+    ASSERT_EQ(AllocateMany(many.get(), 24, b.data(), b.size()), b.size());
+    // Within the first chunk the blocks lie in the same places.
+    for (size_t i = 1; i < n; ++i) {
+        ASSERT_EQ(static_cast<std::byte*>(a[i]) - static_cast<std::byte*>(a[0]),
+                  static_cast<std::byte*>(b[i]) - static_cast<std::byte*>(b[0]));
+    }
+    EXPECT_EQ(ChunkCount(one.get()), 3u);
+    EXPECT_EQ(ChunkCount(many.get()), 3u);
+
+    // Free the whole second chunk and one block of the first; a foreign pointer and
+    // a second free are refused, none counts as freed.
+    std::vector<void*> back(b.begin() + static_cast<ptrdiff_t>(n),
+                            b.begin() + static_cast<ptrdiff_t>(2 * n));
+    back.push_back(b[7]);
+    int foreign = 0;
+    back.push_back(&foreign);
+    back.push_back(b[7]);
+    back.push_back(nullptr);
+    EXPECT_EQ(FreeMany(many.get(), back.data(), back.size()), n + 2);
+    for (size_t i = n; i < 2 * n; ++i) {
+        EXPECT_TRUE(Free(one.get(), a[i]));
+    }
+    EXPECT_TRUE(Free(one.get(), a[7]));
+    EXPECT_EQ(ChunkCount(many.get()), 2u);
+    EXPECT_EQ(ChunkCount(one.get()), 2u);
+    EXPECT_EQ(BlocksInUse(many.get()), n + 4);
+    // The chunk that served last serves on, then the hole, as with Allocate.
+    std::vector<void*> again(n - 4);
+    ASSERT_EQ(AllocateMany(many.get(), 24, again.data(), again.size()), again.size());
+    EXPECT_EQ(again[0], static_cast<std::byte*>(b.back()) + 24);
+    EXPECT_EQ(again.back(), b[7]);
+    std::vector<void*> againOne = Take(one.get(), n - 4);
+    EXPECT_EQ(againOne[0], static_cast<std::byte*>(a.back()) + 24);
+    EXPECT_EQ(againOne.back(), a[7]);
+    EXPECT_EQ(AllocateMany(many.get(), 25, again.data(), 1), 0u) << "larger than a block";
+}
+
+TEST(FixedHeapTest, AllocatorTakesSingleObjectsFromItsHeap) {
+    SizedOnFirstUse nodes(64); // its heap lives on: freed by hand below
+    {
+        std::multimap<int, int, std::less<int>, FixedHeapAllocator<std::pair<const int, int>>> tree{
+            FixedHeapAllocator<std::pair<const int, int>>(nodes)};
+        for (int i = 0; i < 200; ++i) {
+            tree.emplace(i % 7, i);
+        }
+        ASSERT_NE(nodes.Heap(), nullptr);
+        EXPECT_EQ(BlocksInUse(nodes.Heap()), 200u);
+        EXPECT_GT(ChunkCount(nodes.Heap()), 1u);
+        EXPECT_EQ(tree.count(3), 29u);
+        // Arrays and larger objects come from the general heap.
+        std::vector<int, FixedHeapAllocator<int>> numbers{FixedHeapAllocator<int>(nodes)};
+        numbers.assign(100, 1);
+        FixedHeapAllocator<std::array<char, 512>> large(nodes);
+        std::array<char, 512>* big = large.allocate(1);
+        big->fill('x');
+        large.deallocate(big, 1);
+        EXPECT_EQ(BlocksInUse(nodes.Heap()), 200u);
+    }
+    EXPECT_EQ(BlocksInUse(nodes.Heap()), 0u);
+    EXPECT_EQ(ChunkCount(nodes.Heap()), 1u);
+    DeleteFixedHeap(nodes.Heap());
 }
 
 TEST(FixedHeapDeathTest, BrokenInvariantReportsAndEnds) {
