@@ -254,6 +254,11 @@ SoundBuffer Wind(uint32_t seed) {
             },
             random);
     }
+    // Soft wind has no hiss: the band's upper skirt is rolled off.
+    std::array<Biquad, 2> soft;
+    for (auto& f : soft)
+        f.Set(Biquad::Kind::LowPass, 1600.0, 0.7);
+    ProcessChannels(out, [&](int c, double x) { return soft[c].Process(x); });
     ApplyReverb(out, 0.5, 0.6, 0.2);
     NormalizePeak(out, 0.6);
     return out;
