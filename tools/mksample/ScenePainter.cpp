@@ -152,6 +152,15 @@ void Corridor(Canvas& c) {
         c.FillPolygon(
             {{lx(t0), top(t0)}, {lx(t1), top(t1)}, {lx(t1), bottom(t1)}, {lx(t0), bottom(t0)}},
             {120, 150, 220, 255});
+        float tm = (t0 + t1) / 2; // the window's frame: a mullion and a transom
+        c.Line(lx(tm), top(tm), lx(tm), bottom(tm), 3, {40, 52, 90, 255});
+        c.Line(lx(t0), (top(t0) + bottom(t0)) / 2, lx(t1), (top(t1) + bottom(t1)) / 2, 3,
+               {40, 52, 90, 255});
+        c.FillPolygon({{lx(t0), top(t0)},
+                       {lx(t1), top(t1)},
+                       {lx(t1), top(t1) + 20 * (1 - t1)},
+                       {lx(t0), top(t0) + 20 * (1 - t0)}},
+                      {200, 215, 255, 90});
         c.FillPolygon({{lx(t0) + 60, 600 - 300 * t0},
                        {lx(t1) + 60, 600 - 300 * t1},
                        {lx(t1) + 260, 600 - 300 * t1},
