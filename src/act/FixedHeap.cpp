@@ -40,7 +40,8 @@ struct Chunk {
     size_t blockSize = 0;
     size_t count = 0;
     size_t freeCount = 0;
-    size_t firstOpen = 0; // bitmap bytes before this one are all in use
+    size_t firstOpen = 0;    // bitmap bytes before this one are all in use
+    uint64_t reciprocal = 0; // 2^64 / blockSize rounded up, for 32-bit offsets
 };
 
 size_t RoundUp(size_t value, size_t step) {
@@ -101,6 +102,9 @@ std::unique_ptr<Chunk> MakeChunk(size_t blockSize, size_t blocksPerChunk, size_t
     chunk->start = AreaFor(mem, n, alignment);
     chunk->end = chunk->start + n * blockSize;
     chunk->blockSize = blockSize;
+    if (blockSize > 1 && blockSize <= UINT32_MAX) {
+        chunk->reciprocal = UINT64_MAX / blockSize + 1;
+    }
     chunk->count = n;
     chunk->freeCount = n;
     void* mem_top = mem;
@@ -186,10 +190,13 @@ bool FreeLocked(Chunk& chunk, std::byte* block) {
     size_t offset = static_cast<size_t>(block - chunk.start);
     size_t index = 0;
     size_t rest = 0;
-    if (offset <= UINT32_MAX && chunk.blockSize <= UINT32_MAX) {
-        // Chunks are far smaller than 4 GiB, and a 32-bit division far quicker.
-        index = static_cast<uint32_t>(offset) / static_cast<uint32_t>(chunk.blockSize);
-        rest = static_cast<uint32_t>(offset) % static_cast<uint32_t>(chunk.blockSize);
+    if (offset <= UINT32_MAX && chunk.reciprocal != 0) {
+        // Chunks are far smaller than 4 GiB: quotient and remainder of a 32-bit offset
+        // come exactly from multiplying by the reciprocal (Lemire, Kaser and Kurz).
+        uint64_t low = chunk.reciprocal * offset;
+        index =
+            static_cast<size_t>((static_cast<unsigned __int128>(chunk.reciprocal) * offset) >> 64);
+        rest = static_cast<size_t>((static_cast<unsigned __int128>(low) * chunk.blockSize) >> 64);
     } else {
         index = offset / chunk.blockSize;
         rest = offset % chunk.blockSize;

@@ -199,19 +199,32 @@ Token ScriptLexer::ReadKeyword(int c) {
 // characters, upper-cased.
 std::u16string_view ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
     auto accept = [digitsOnly](int x) { return digitsOnly ? IsDigit(x) : IsWordChar(x); };
-    word_.assign(1, Upper(c));
+    auto room = [this](size_t used, size_t more) {
+        if (used + more > wordRoom_) {
+            size_t size = std::max<size_t>({64, 2 * wordRoom_, used + more});
+            auto grown = std::make_unique_for_overwrite<char16_t[]>(size);
+            std::copy_n(word_.get(), used, grown.get());
+            word_ = std::move(grown);
+            wordRoom_ = size;
+        }
+    };
+    size_t n = 0;
+    room(0, 1);
+    word_[n++] = Upper(c);
     for (;;) {
         // Whole runs are taken from the text at once; a pushed-back character comes
         // through Get.
-        for (char b : reader_.TakeWhile(accept)) {
-            word_.push_back(Upper(static_cast<unsigned char>(b)));
+        std::string_view run = reader_.TakeWhile(accept);
+        room(n, run.size() + 1);
+        for (char b : run) {
+            word_[n++] = Upper(static_cast<unsigned char>(b));
         }
         int x = reader_.Get();
         if (!accept(x)) {
             reader_.Unget(x);
-            return word_;
+            return std::u16string_view(word_.get(), n);
         }
-        word_.push_back(Upper(x));
+        word_[n++] = Upper(x);
     }
 }
 

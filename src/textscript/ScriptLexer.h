@@ -5,6 +5,7 @@
 #include "textscript/ScriptReader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,10 @@ private:
     ScriptReader& reader_;
     std::string& messages_;
     bool pendingEol_ = false; // a message always ends with its own end of line
-    std::u16string word_;     // the last word read
+    // The last word read, in a buffer that only grows: words are read by the ten
+    // thousand, and a string would clear its room before each one.
+    std::unique_ptr<char16_t[]> word_;
+    size_t wordRoom_ = 0;
 };
 
 // The characters of words, labels and keywords: 0-9, "@", A-Z, "_", a-z.

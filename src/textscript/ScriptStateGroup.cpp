@@ -49,8 +49,8 @@ void NodeDeleter::operator()(ScriptStateNode* node) const {
 }
 
 void* ScriptStateGroup::AllocateNode(size_t size, size_t alignment, bool& inHeap) {
-    FixedHeap* heap = NodeHeap();
-    inHeap = size <= BlockSize(heap) && alignment <= Alignment(heap);
+    // The node heap's blocks are kNodeBlockSize bytes at kNodeAlignment.
+    inHeap = size <= kNodeBlockSize && alignment <= kNodeAlignment;
     if (inHeap) {
         if (void* block = nodes_.Take()) {
             return block;
