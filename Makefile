@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test lint test-sanitize bench fuzz clean
+.PHONY: all deps build run sample-folders test lint test-sanitize bench fuzz clean
 
 all: build
 
@@ -18,6 +18,11 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	$(BUILD)/bin/velmor
+
+# The sample game unpacked ("script/data", "script/sound") for editing scripts without
+# repacking; play it with `$(BUILD)/bin/velmor --game=$(BUILD)/sample-folders`.
+sample-folders: build
+	cmake --build $(BUILD) --target sample_folders
 
 lint: deps
 	@scripts/lint
