@@ -17,6 +17,16 @@ struct Keyword {
     KeywordShape shape;
 };
 
+// Up to four characters of a keyword or word as one number (word characters are
+// ASCII, never 0).
+template <typename Text> constexpr uint32_t Pack(Text name) {
+    uint32_t packed = 0;
+    for (size_t i = 0; i < name.size() && i < 4; ++i) {
+        packed |= static_cast<uint32_t>(name[i] & 0xFF) << (8 * i);
+    }
+    return packed;
+}
+
 using S = KeywordShape;
 constexpr std::array<Keyword, 35> kKeywords = {{
     {"GRP", 2, S::Picture},  {"CHR", 3, S::OneWord},  {"CHL", 4, S::OneWord},
@@ -32,6 +42,14 @@ constexpr std::array<Keyword, 35> kKeywords = {{
     {"S1B", 37, S::OneWord}, {"S1M", 38, S::None},    {"S2A", 39, S::OneWord},
     {"S2B", 40, S::OneWord}, {"S2M", 41, S::None},
 }};
+
+constexpr std::array<uint32_t, kKeywords.size()> kPackedKeywords = [] {
+    std::array<uint32_t, kKeywords.size()> packed{};
+    for (size_t i = 0; i < kKeywords.size(); ++i) {
+        packed[i] = Pack(kKeywords[i].name);
+    }
+    return packed;
+}();
 
 bool IsDigit(int c) {
     return c >= '0' && c <= '9';
@@ -183,8 +201,11 @@ Token ScriptLexer::ReadDot() {
 
 Token ScriptLexer::ReadKeyword(int c) {
     std::u16string_view name = ReadWordChars(c, false);
-    for (const Keyword& k : kKeywords) {
-        if (std::equal(k.name.begin(), k.name.end(), name.begin(), name.end())) {
+    // Keywords are three or four ASCII characters: compared packed into one number.
+    uint32_t packed = name.size() <= 4 ? Pack(name) : 0;
+    for (size_t i = 0; i < kKeywords.size(); ++i) {
+        const Keyword& k = kKeywords[i];
+        if (kPackedKeywords[i] == packed) {
             Token t;
             t.type = Token::Type::Keyword;
             t.kind = k.kind;
