@@ -54,27 +54,26 @@ std::unique_ptr<ImFontAtlas> BuildAtlas() {
 
 } // namespace
 
+// A configuration of its own, released after the one look-up: fontconfig's process-wide
+// one (FcInit) is never freed.
 std::string UiFont::FindJapaneseFace(int& faceIndex) {
     faceIndex = 0;
-    if (!FcInit()) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) {
         return {};
     }
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
-    if (!pattern) {
-        return {};
-    }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string file;
-    if (match && CoversJapanese(match)) {
-        file = FileOf(match, faceIndex);
+    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"))) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            file = CoversJapanese(match) ? FileOf(match, faceIndex) : std::string();
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
     }
-    if (match) {
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return file;
 }
 
