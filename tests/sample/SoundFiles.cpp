@@ -1,9 +1,6 @@
 // The sample game's synthesised sounds, decoded again with libvorbisfile the way the engine
 // opens them: right format and length, loops whose end runs into their start without a jump,
 // the same bytes on every run, and interface waves the engine's RIFF reader accepts.
-// Built only when the test program compiles the sound maker in (VELMOR_SAMPLE_SOUND_TESTS).
-#ifdef VELMOR_SAMPLE_SOUND_TESTS
-
 #include "SoundEffect.h"
 #include "SoundMaker.h"
 #include "SoundMusic.h"
@@ -321,5 +318,3 @@ TEST(SoundFiles, SystemWavesAreSixteenBitPcmTheEngineCanParse) {
     }
     EXPECT_NE(MakeSystemWave("SUBMIT.WAV"), MakeSystemWave("CANCEL.WAV"));
 }
-
-#endif // VELMOR_SAMPLE_SOUND_TESTS
