@@ -55,10 +55,6 @@ ScriptStateNode::~ScriptStateNode() {
     }
 }
 
-size_t ScriptStateNode::ArgCount() const {
-    return argCount_;
-}
-
 std::u16string_view ScriptStateNode::Arg(size_t index) const {
     const ArgumentCell* cell = args_;
     for (; cell && index > 0; --index) {

@@ -69,7 +69,7 @@ public:
     uint8_t Kind() const { return kind_; }
     uint8_t Op() const { return op_; }
     int32_t Page() const { return page_; }
-    size_t ArgCount() const;
+    size_t ArgCount() const { return argCount_; }
     // The operand at `index`, or an empty text when the node has fewer. The text lives
     // in the group's text pool: a view lasts until more text is added to the group.
     std::u16string_view Arg(size_t index) const;
