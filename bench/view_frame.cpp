@@ -3,6 +3,7 @@
 // memcpy of a frame, the least any frame of a cross-fade could cost. Both run in each
 // iteration so the machine's noise hits them alike; the counter "frame_over_memcpy" is
 // the ratio of their processor times (at most 3 is the goal).
+#include "ThreadClock.h"
 #include "dxdraw/DrawContext.h"
 #include "dxdraw/DxScreenSurface32.h"
 #include "dxdraw/DxSprite.h"
@@ -11,13 +12,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
 
 using namespace velmor;
 using namespace velmor::DxDraw;
+using velmor::bench::ThreadSeconds;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -36,12 +37,6 @@ DxSurface32* Picture(uint32_t seed) {
         }
     }
     return s;
-}
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Two copies of a frame, through a buffer, as a frame's least possible memory traffic.

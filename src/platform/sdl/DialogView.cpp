@@ -140,11 +140,8 @@ void DialogView::DrawRadio(DialogControl& control) {
     Queue(Action::Change, control.id);
 }
 
-void DialogView::DrawChoice(DialogControl& control) {
-    std::string shown = ItemText(control, control.value);
-    if (!ImGui::BeginCombo(Label(control).c_str(), shown.c_str())) {
-        return;
-    }
+// The items of a drop-down or list box; choosing another one is a change.
+void DialogView::DrawItems(DialogControl& control) {
     for (size_t i = 0; i < control.items.size(); ++i) {
         bool selected = static_cast<int>(i) == control.value;
         ImGui::PushID(static_cast<int>(i));
@@ -154,6 +151,14 @@ void DialogView::DrawChoice(DialogControl& control) {
         }
         ImGui::PopID();
     }
+}
+
+void DialogView::DrawChoice(DialogControl& control) {
+    std::string shown = ItemText(control, control.value);
+    if (!ImGui::BeginCombo(Label(control).c_str(), shown.c_str())) {
+        return;
+    }
+    DrawItems(control);
     ImGui::EndCombo();
 }
 
@@ -161,15 +166,7 @@ void DialogView::DrawList(DialogControl& control) {
     if (!ImGui::BeginListBox(Label(control).c_str())) {
         return;
     }
-    for (size_t i = 0; i < control.items.size(); ++i) {
-        bool selected = static_cast<int>(i) == control.value;
-        ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(Utf16ToUtf8(control.items[i]).c_str(), selected) && !selected) {
-            control.value = static_cast<int>(i);
-            Queue(Action::Change, control.id);
-        }
-        ImGui::PopID();
-    }
+    DrawItems(control);
     ImGui::EndListBox();
 }
 

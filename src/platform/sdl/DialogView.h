@@ -30,6 +30,7 @@ private:
     void Queue(Action action, int id) { actions_.emplace_back(action, id); }
     void DrawControls();
     void DrawControl(DialogControl& control, bool& previousWasButton);
+    void DrawItems(DialogControl& control);
     void DrawChoice(DialogControl& control);
     void DrawList(DialogControl& control);
     void DrawEdit(DialogControl& control);
