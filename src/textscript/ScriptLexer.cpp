@@ -235,10 +235,15 @@ std::u16string_view ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
     for (;;) {
         // Whole runs are taken from the text at once; a pushed-back character comes
         // through Get.
+        bool fromText = !reader_.HasPushedBack();
         std::string_view run = reader_.TakeWhile(accept);
         room(n, run.size() + 1);
         for (char b : run) {
             word_[n++] = Upper(static_cast<unsigned char>(b));
+        }
+        if (fromText) {
+            // The run stopped at a character it does not take, or at the end.
+            return std::u16string_view(word_.get(), n);
         }
         int x = reader_.Get();
         if (!accept(x)) {

@@ -57,6 +57,8 @@ public:
         }
         return text_.substr(from, pos_ - from);
     }
+    // True while characters wait on the push-back stack.
+    bool HasPushedBack() const { return depth_ > 0; }
     // Pushes a character back; pushing back a line break takes the line back too.
     void Unget(int c);
 
