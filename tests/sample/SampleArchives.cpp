@@ -308,6 +308,14 @@ TEST_F(SampleArchives, SafListsEveryArchive) {
     }
 }
 
+// The scenario tool reads the built game from its archives, as the engine chooses them,
+// and finds nothing to report.
+TEST_F(SampleArchives, ScriptCheckReportsNothing) {
+    std::string out = testing::TempDir() + "sample_check.txt";
+    EXPECT_EQ(RunCommand(kBin + "/velmor-script check " + kBin + " > " + out + " 2>&1"), 0);
+    EXPECT_EQ(ReadAll(out), "");
+}
+
 // Two runs side by side into their own folders: the same bytes, and the same as the build's.
 TEST_F(SampleArchives, TwoBuildsGiveTheSameBytes) {
     fs::path dirs[2] = {fs::path(testing::TempDir()) / "sample_run1",
