@@ -184,9 +184,8 @@ size_t TakeBlocks(Chunk& chunk, void** blocks, size_t count) {
     return taken;
 }
 
-// Clears the block's bit; false when the pointer is not a block in use.
-// FreeIn with the chunk locked already.
-bool FreeLocked(Chunk& chunk, std::byte* block) {
+// The index of the block at `block`, or SIZE_MAX when no block begins there.
+size_t IndexOf(const Chunk& chunk, const std::byte* block) {
     size_t offset = static_cast<size_t>(block - chunk.start);
     size_t index = 0;
     size_t rest = 0;
@@ -201,9 +200,12 @@ bool FreeLocked(Chunk& chunk, std::byte* block) {
         index = offset / chunk.blockSize;
         rest = offset % chunk.blockSize;
     }
-    if (rest != 0) {
-        return false;
-    }
+    return rest == 0 ? index : SIZE_MAX;
+}
+
+// Clears the bit of block `index`; false when that block is not in use. The chunk is
+// locked.
+bool ClearIndex(Chunk& chunk, size_t index) {
     uint8_t mask = static_cast<uint8_t>(0x80 >> (index % 8));
     if (!(chunk.bitmap[index / 8] & mask)) {
         return false; // already free: counting it again would corrupt the chunk
@@ -214,6 +216,13 @@ bool FreeLocked(Chunk& chunk, std::byte* block) {
         chunk.firstOpen = index / 8;
     }
     return true;
+}
+
+// Clears the block's bit; false when the pointer is not a block in use. The chunk is
+// locked.
+bool FreeLocked(Chunk& chunk, std::byte* block) {
+    size_t index = IndexOf(chunk, block);
+    return index != SIZE_MAX && ClearIndex(chunk, index);
 }
 
 bool FreeIn(Chunk& chunk, std::byte* block) {
@@ -373,8 +382,11 @@ size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
     std::lock_guard<std::recursive_mutex> guard(heap->lock);
     size_t freed = 0;
     auto it = heap->chunks.end();
-    // Blocks freed together mostly share a chunk: it stays locked while they do.
+    // Blocks freed together mostly share a chunk: it stays locked while they do. They
+    // mostly follow one another, too: the next block's index needs no division.
     std::unique_lock<std::recursive_mutex> chunkGuard;
+    const std::byte* last = nullptr;
+    size_t lastIndex = 0;
     for (size_t i = 0; i < count; ++i) {
         auto* p = static_cast<std::byte*>(blocks[i]);
         if (!p) {
@@ -383,15 +395,19 @@ size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
         }
         if (it == heap->chunks.end() || p < (*it)->start || p >= (*it)->end) {
             chunkGuard = {};
+            last = nullptr;
             it = ChunkOf(*heap, p);
             if (it == heap->chunks.end()) {
                 continue;
             }
             chunkGuard = std::unique_lock<std::recursive_mutex>((*it)->lock);
         }
-        if (!FreeLocked(**it, p)) {
+        size_t index = last && p == last + (*it)->blockSize ? lastIndex + 1 : IndexOf(**it, p);
+        if (index == SIZE_MAX || !ClearIndex(**it, index)) {
             continue;
         }
+        last = p;
+        lastIndex = index;
         ++freed;
         if (heap->lastServed == it->get()) {
             heap->lastServed = nullptr;
