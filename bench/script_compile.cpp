@@ -2,6 +2,7 @@
 // the same bytes from CP932 to UTF-16 (the reference), both in each iteration so the
 // machine's noise hits them alike. The counter "compile_over_convert" is the ratio of
 // their processor times (at most 3 is the goal).
+#include "ThreadClock.h"
 #include "lib/Text.h"
 #include "textscript/ScriptCompiler.h"
 #include "textscript/ScriptStateGroup.h"
@@ -9,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <malloc.h>
 #include <string>
 
 using namespace velmor;
 using namespace velmor::TextScript;
+using velmor::bench::ThreadSeconds;
 
 namespace {
 
@@ -43,13 +44,6 @@ const std::string& Script() {
         return out;
     }();
     return text;
-}
-
-// The thread's processor time: other programs on a shared machine do not count.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 void CompileOnce() {
