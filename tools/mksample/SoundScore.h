@@ -34,7 +34,7 @@ public:
     int BeatsPerBar() const { return m_beatsPerBar; }
     int Bars() const { return m_bars; }
     int Key() const { return m_key; }
-    // A note spec for `beats` beats held from `beat`.
+    // The note held for `beats` beats from `beat`.
     NoteSpec Note(double beat, double beats, double pitch, double velocity, double pan) const;
 
     // The chord's tones as MIDI notes, from the lowest one at or above `lowest`, `count` notes
