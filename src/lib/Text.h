@@ -11,6 +11,9 @@ namespace velmor {
 // UTF-8 <-> UTF-16. Malformed input becomes U+FFFD; never fails.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// The character that starts at text[i] (a surrogate pair joined into one code point; a
+// lone surrogate comes back as it is), and moves i past it. i must be inside the text.
+char32_t NextCodePoint(std::u16string_view text, size_t& i);
 
 // CP932 <-> UTF-16 through iconv. A byte sequence or character that the other side
 // cannot hold gives nothing; the lenient forms replace it ("?" / U+30FB) instead.

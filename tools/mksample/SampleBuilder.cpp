@@ -52,10 +52,7 @@ bool WriteFile(const fs::path& path, const std::vector<uint8_t>& data, std::stri
 }
 
 std::string CodePointName(std::u16string_view text, size_t at) {
-    char32_t c = text[at];
-    if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size()) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-    }
+    char32_t c = NextCodePoint(text, at);
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
     return buffer;

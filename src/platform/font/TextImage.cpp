@@ -1,5 +1,6 @@
 #include "platform/font/TextImage.h"
 
+#include "lib/Text.h"
 #include "platform/font/Font.h"
 
 #include <algorithm>
@@ -9,14 +10,8 @@ namespace {
 
 std::vector<char32_t> CodePoints(std::u16string_view text) {
     std::vector<char32_t> out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        out.push_back(c);
+    for (size_t i = 0; i < text.size();) {
+        out.push_back(NextCodePoint(text, i));
     }
     return out;
 }
