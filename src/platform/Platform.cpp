@@ -44,6 +44,15 @@ void Platform::Trace(std::string_view event, std::string_view details) {
     OnTrace(line);
 }
 
+bool Platform::NextMessage(WindowMessage& out) {
+    if (messages_.empty()) {
+        return false;
+    }
+    out = messages_.front();
+    messages_.pop_front();
+    return true;
+}
+
 Platform& GetPlatform() {
     return *g_platform;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,7 +98,7 @@ public:
     // collects window events; the headless backend advances its clock and replay.
     virtual void BeginFrame() = 0;
     // Removes the next waiting window message; false when none is left.
-    virtual bool NextMessage(WindowMessage& out) = 0;
+    bool NextMessage(WindowMessage& out);
     // Whether the game window has the focus (the game stands still without it).
     virtual bool IsActive() = 0;
     // Waits briefly for events while the game stands still; then BeginFrame again.
@@ -152,11 +153,14 @@ public:
     virtual int ForcedExitCode() const { return -1; }
 
 protected:
+    // Queues a window message for NextMessage, as the backend's events arrive.
+    void PostMessage(const WindowMessage& message) { messages_.push_back(message); }
     // Called for each trace line, after it was written, so a backend can watch them.
     virtual void OnTrace(std::string_view line) { (void)line; }
 
 private:
     std::FILE* trace_ = nullptr;
+    std::deque<WindowMessage> messages_;
 };
 
 // The platform the engine runs on; set once by the program's start.

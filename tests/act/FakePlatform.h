@@ -17,7 +17,6 @@ public:
     uint64_t Counter() override { return counter; }
     uint64_t CounterFrequency() override { return frequency; }
     void BeginFrame() override {}
-    bool NextMessage(WindowMessage&) override { return false; }
     bool IsActive() override { return true; }
     void WaitForEvents() override {}
     void ReadInput(RawInput& out) override {

@@ -169,7 +169,7 @@ bool HeadlessPlatform::RunStep(const ReplayStep& step) {
         return true;
     case ReplayStep::Kind::Type:
         for (char16_t c : Utf8ToUtf16(step.text)) {
-            messages_.push_back({WindowMessage::Kind::Character, c, 1});
+            PostMessage({WindowMessage::Kind::Character, c, 1});
         }
         return true;
     case ReplayStep::Kind::Wheel:
@@ -212,7 +212,7 @@ void HeadlessPlatform::ChooseMenu(int command) {
         }
     }
     Trace("menu", id);
-    messages_.push_back({WindowMessage::Kind::Command, command, 0});
+    PostMessage({WindowMessage::Kind::Command, command, 0});
 }
 
 void HeadlessPlatform::EndRun(int code, const std::string& why) {
@@ -225,15 +225,6 @@ void HeadlessPlatform::OnTrace(std::string_view line) {
     if (!until_text_.empty() && line.find(until_text_) != std::string_view::npos) {
         until_matched_ = true;
     }
-}
-
-bool HeadlessPlatform::NextMessage(WindowMessage& out) {
-    if (messages_.empty()) {
-        return false;
-    }
-    out = messages_.front();
-    messages_.pop_front();
-    return true;
 }
 
 void HeadlessPlatform::ReadInput(RawInput& out) {

@@ -32,7 +32,6 @@ public:
     uint64_t CounterFrequency() override { return 1000000; }
 
     void BeginFrame() override;
-    bool NextMessage(WindowMessage& out) override;
     bool IsActive() override { return true; }
     void WaitForEvents() override {}
 
@@ -89,7 +88,6 @@ private:
     int forced_exit_ = -1;
 
     RawInput input_;
-    std::deque<WindowMessage> messages_;
     std::deque<std::string> answers_;
     std::deque<ReplayStep> dialog_steps_; // "dialog press" and "dialog set", in order
     std::vector<uint8_t> frame_pixels_;

@@ -389,7 +389,7 @@ void SdlPlatform::DrawUi() {
     }
     ImGui::Render();
     if (chosen != 0 && modal_.empty()) {
-        messages_.push_back({WindowMessage::Kind::Command, chosen, 0});
+        PostMessage({WindowMessage::Kind::Command, chosen, 0});
     }
 }
 
@@ -562,7 +562,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             ui_ = std::make_unique<ImGuiRenderer>(renderer_);
             CreatePicture();
         }
-        messages_.push_back({WindowMessage::Kind::Paint, 0, 0});
+        PostMessage({WindowMessage::Kind::Paint, 0, 0});
         break;
     default:
         break;
@@ -591,7 +591,7 @@ void SdlPlatform::OnClose() {
         modal_.back()->OnClose();
         return;
     }
-    messages_.push_back({WindowMessage::Kind::Close, 0, 0});
+    PostMessage({WindowMessage::Kind::Close, 0, 0});
 }
 
 // A window without the focus reads no keys: what was held is let go, so a key released
@@ -604,7 +604,7 @@ void SdlPlatform::SetActive(bool on) {
     if (!on) {
         ReleaseAllKeys();
     }
-    messages_.push_back({WindowMessage::Kind::Activate, on ? 1 : 0, 0});
+    PostMessage({WindowMessage::Kind::Activate, on ? 1 : 0, 0});
 }
 
 void SdlPlatform::ReleaseAllKeys() {
@@ -635,9 +635,9 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
                       ? AcceleratorCommand(scancode, e.keysym.sym, KeymodFromSdl(e.keysym.mod))
                       : 0;
     if (command) {
-        messages_.push_back({WindowMessage::Kind::Command, command, 0});
+        PostMessage({WindowMessage::Kind::Command, command, 0});
     } else if (int unit = down ? ControlCharacter(scancode, e.keysym.mod) : 0) {
-        messages_.push_back({WindowMessage::Kind::Character, unit, 1});
+        PostMessage({WindowMessage::Kind::Character, unit, 1});
     }
     if (k) {
         input_.down[static_cast<size_t>(k)] = down;
@@ -650,7 +650,7 @@ void SdlPlatform::OnText(const char* text) {
         return;
     }
     for (char16_t unit : Utf8ToUtf16(text)) {
-        messages_.push_back({WindowMessage::Kind::Character, static_cast<int32_t>(unit), 1});
+        PostMessage({WindowMessage::Kind::Character, static_cast<int32_t>(unit), 1});
     }
 }
 
@@ -702,15 +702,6 @@ void SdlPlatform::OnWheel(int notches) {
     if (modal_.empty() && !bar_view_.MenuOpen()) {
         input_.wheel += notches * 120;
     }
-}
-
-bool SdlPlatform::NextMessage(WindowMessage& out) {
-    if (messages_.empty()) {
-        return false;
-    }
-    out = messages_.front();
-    messages_.pop_front();
-    return true;
 }
 
 void SdlPlatform::WaitForEvents() {

@@ -6,7 +6,6 @@
 #include "platform/sdl/MenuBarView.h"
 #include "platform/sdl/WindowLayout.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,7 +43,6 @@ public:
     // the menu bar and any open box, paced by the display's vertical sync or by a
     // 60 Hz timer where there is none.
     void BeginFrame() override;
-    bool NextMessage(WindowMessage& out) override;
     bool IsActive() override { return active_; }
     void WaitForEvents() override;
 
@@ -130,7 +128,6 @@ private:
     std::vector<ModalView*> modal_;
     std::function<void()> modal_hook_;
 
-    std::deque<WindowMessage> messages_;
     RawInput input_;
     bool active_ = true;
     int pointer_x_ = -1;
