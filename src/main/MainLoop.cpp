@@ -7,6 +7,7 @@
 #include "misc/Error.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
+#include "platform/font/FontList.h"
 #include "textscript/ScriptHost.h"
 #include "textscript/VariableStore.h"
 
@@ -57,7 +58,7 @@ void PlayGame(GameState& g) {
         PreloadSystemWaves(g.systemArchive.Get());
     }
     LoadSystemImage(g.systemArchive.Get());
-    g.fontList = EnumerateJapaneseFonts();
+    g.fontList = ListJapaneseFonts();
     SetMasterVolume(GetSettings().mainVolume * 255 / 100);
     ResetGlobalSaveState();
     LoadSystemConfig(g.scriptArchive.Get());

@@ -17,9 +17,6 @@ void StopSoundChannels() {}
 
 void LoadSystemImage(IArchive*) {}
 void ReleaseSystemImage() {}
-std::vector<std::u16string> EnumerateJapaneseFonts() {
-    return {};
-}
 
 void ResetGlobalSaveState() {}
 void LoadSystemConfig(IArchive*) {}

@@ -37,9 +37,6 @@ void StopSoundChannels();
 void LoadSystemImage(IArchive* systemArchive);
 void ReleaseSystemImage();
 
-// Fonts: the fixed-pitch Japanese faces that are installed.
-std::vector<std::u16string> EnumerateJapaneseFonts();
-
 // The save data's last slot and the read-page record; the system section of
 // config.xml; the brand logo.
 void ResetGlobalSaveState();
