@@ -1,6 +1,7 @@
 #include "platform/sdl/UiFont.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/font/Font.h"
+
 #include <imgui.h>
 
 #include <cstdio>
@@ -12,32 +13,14 @@ namespace {
 
 constexpr float kPixelSize = 16.0f;
 
-bool CoversJapanese(FcPattern* font) {
-    FcLangSet* langs = nullptr;
-    if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) != FcResultMatch) {
-        return false;
-    }
-    return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
-}
-
-std::string FileOf(FcPattern* font, int& faceIndex) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) {
-        return {};
-    }
-    if (FcPatternGetInteger(font, FC_INDEX, 0, &faceIndex) != FcResultMatch) {
-        faceIndex = 0;
-    }
-    return reinterpret_cast<const char*>(file);
-}
-
 std::unique_ptr<ImFontAtlas> BuildAtlas() {
     auto atlas = std::make_unique<ImFontAtlas>();
-    int index = 0;
-    std::string file = UiFont::FindJapaneseFace(index);
-    if (!file.empty()) {
+    // The face the game's own text would get for "ＭＳ ゴシック": a Japanese gothic.
+    std::unique_ptr<Font> face = Font::Open(u"ＭＳ ゴシック", static_cast<int>(kPixelSize));
+    if (face) {
+        const std::string& file = face->FilePath();
         ImFontConfig config;
-        config.FontNo = index;
+        config.FontNo = face->FaceIndex();
         config.OversampleH = 1; // the Japanese ranges are large: keep the atlas small
         if (atlas->AddFontFromFileTTF(file.c_str(), kPixelSize, &config,
                                       atlas->GetGlyphRangesJapanese())) {
@@ -53,29 +36,6 @@ std::unique_ptr<ImFontAtlas> BuildAtlas() {
 }
 
 } // namespace
-
-// A configuration of its own, released after the one look-up: fontconfig's process-wide
-// one (FcInit) is never freed.
-std::string UiFont::FindJapaneseFace(int& faceIndex) {
-    faceIndex = 0;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) {
-        return {};
-    }
-    std::string file;
-    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"))) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-            file = CoversJapanese(match) ? FileOf(match, faceIndex) : std::string();
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return file;
-}
 
 ImFontAtlas* UiFont::SharedAtlas() {
     static std::unique_ptr<ImFontAtlas> atlas = BuildAtlas();

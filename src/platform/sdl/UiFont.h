@@ -1,9 +1,7 @@
-// The font of the menu bar, message boxes and dialogs: an installed Japanese face
-// found with fontconfig (IPAGothic where present) at a fixed pixel size, with the
+// The font of the menu bar, message boxes and dialogs: the Japanese gothic the font
+// backend picks (IPAGothic where present) at a fixed pixel size, with the
 // Japanese glyph ranges, in one font atlas that every ImGui context of the process shares.
 #pragma once
-
-#include <string>
 
 struct ImFontAtlas;
 
@@ -16,8 +14,6 @@ public:
     static ImFontAtlas* SharedAtlas();
     // The pixel size of the atlas's font.
     static float Size();
-    // The file of the Japanese face to use; empty when none is installed.
-    static std::string FindJapaneseFace(int& faceIndex);
 };
 
 } // namespace velmor
