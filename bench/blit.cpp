@@ -155,7 +155,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.aggregate_name == "median") {
-                medians_[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedCPUTime();
+                m_medians[r.run_name.function_name + "/" + r.run_name.args] =
+                    r.GetAdjustedCPUTime();
             }
         }
     }
@@ -174,15 +175,15 @@ public:
 private:
     void Ratio(const std::string& blt, const std::string& ref, const std::string& size,
                double target) {
-        auto a = medians_.find(blt + "/" + size), b = medians_.find(ref + "/" + size);
-        if (a == medians_.end() || b == medians_.end() || a->second <= 0) {
+        auto a = m_medians.find(blt + "/" + size), b = m_medians.find(ref + "/" + size);
+        if (a == m_medians.end() || b == m_medians.end() || a->second <= 0) {
             return;
         }
         double ratio = b->second / a->second;
         std::printf("  %-27s %-8s vs %-19s %.2f  (target >= %.1f) %s\n", blt.c_str(), size.c_str(),
                     ref.c_str(), ratio, target, ratio >= target ? "ok" : "MISSED");
     }
-    std::map<std::string, double> medians_;
+    std::map<std::string, double> m_medians;
 };
 
 } // namespace

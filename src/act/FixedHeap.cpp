@@ -485,12 +485,12 @@ FixedHeap* NodeHeap() {
 FixedHeap* SizedOnFirstUse::For(size_t size, size_t alignment) {
     FixedHeap* heap = Heap();
     if (!heap) {
-        FixedHeap* made = MakeFixedHeap(size, blocksPerChunk_, alignment);
+        FixedHeap* made = MakeFixedHeap(size, m_blocksPerChunk, alignment);
         if (!made) {
             return nullptr;
         }
         // Two first users at once: one heap stays, the other goes.
-        if (heap_.compare_exchange_strong(heap, made, std::memory_order_acq_rel)) {
+        if (m_heap.compare_exchange_strong(heap, made, std::memory_order_acq_rel)) {
             heap = made;
         } else {
             DeleteFixedHeap(made);

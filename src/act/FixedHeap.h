@@ -79,18 +79,18 @@ FixedHeap* NodeHeap();         // script nodes
 // kept for the whole process.
 class SizedOnFirstUse {
 public:
-    explicit SizedOnFirstUse(size_t blocksPerChunk) : blocksPerChunk_(blocksPerChunk) {}
+    explicit SizedOnFirstUse(size_t blocksPerChunk) : m_blocksPerChunk(blocksPerChunk) {}
     SizedOnFirstUse(const SizedOnFirstUse&) = delete;
     SizedOnFirstUse& operator=(const SizedOnFirstUse&) = delete;
 
     // The heap, when its blocks hold `size` bytes at `alignment`; else none.
     FixedHeap* For(size_t size, size_t alignment);
     // The heap, or none before the first block was asked for.
-    FixedHeap* Heap() const { return heap_.load(std::memory_order_acquire); }
+    FixedHeap* Heap() const { return m_heap.load(std::memory_order_acquire); }
 
 private:
-    size_t blocksPerChunk_;
-    std::atomic<FixedHeap*> heap_{nullptr};
+    size_t m_blocksPerChunk;
+    std::atomic<FixedHeap*> m_heap{nullptr};
 };
 
 // A standard allocator that takes single objects from a block heap and anything else
@@ -100,13 +100,13 @@ template <typename T> class FixedHeapAllocator {
 public:
     using value_type = T;
 
-    explicit FixedHeapAllocator(SizedOnFirstUse& heap) noexcept : heap_(&heap) {}
+    explicit FixedHeapAllocator(SizedOnFirstUse& heap) noexcept : m_heap(&heap) {}
     template <typename U>
-    FixedHeapAllocator(const FixedHeapAllocator<U>& other) noexcept : heap_(other.heap_) {}
+    FixedHeapAllocator(const FixedHeapAllocator<U>& other) noexcept : m_heap(other.m_heap) {}
 
     T* allocate(size_t n) {
         if (n == 1) {
-            if (FixedHeap* heap = heap_->For(sizeof(T), alignof(T))) {
+            if (FixedHeap* heap = m_heap->For(sizeof(T), alignof(T))) {
                 if (void* block = Allocate(heap, sizeof(T))) {
                     return static_cast<T*>(block);
                 }
@@ -116,19 +116,19 @@ public:
     }
     void deallocate(T* p, size_t n) noexcept {
         // Free refuses what is not one of the heap's blocks.
-        if (n == 1 && p && Free(heap_->Heap(), p)) {
+        if (n == 1 && p && Free(m_heap->Heap(), p)) {
             return;
         }
         std::allocator<T>().deallocate(p, n);
     }
 
     template <typename U> bool operator==(const FixedHeapAllocator<U>& other) const noexcept {
-        return heap_ == other.heap_;
+        return m_heap == other.m_heap;
     }
 
 private:
     template <typename U> friend class FixedHeapAllocator;
-    SizedOnFirstUse* heap_;
+    SizedOnFirstUse* m_heap;
 };
 
 } // namespace velmor

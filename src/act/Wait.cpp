@@ -17,7 +17,7 @@ uint32_t NowMs() {
 // Steps frames for one wait and keeps the union of the pressed bits it saw.
 class FrameStepper {
 public:
-    FrameStepper() : input_(GetInputState()) {}
+    FrameStepper() : m_input(GetInputState()) {}
 
     void Step() {
         if (!g_frameHook) {
@@ -26,27 +26,27 @@ public:
                        u"Wait: no frame step installed");
         }
         g_frameHook();
-        pressed_ |= input_.pressed;
-        stepped_ = true;
+        m_pressed |= m_input.pressed;
+        m_stepped = true;
     }
     // Hands the presses of the whole wait on to the caller.
     void Publish() {
-        if (stepped_) {
-            input_.pressed = pressed_;
+        if (m_stepped) {
+            m_input.pressed = m_pressed;
         }
     }
 
     uint32_t Clicked(int mode) const {
         bool byClick = mode == 0 || (mode & kWaitClick);
-        return byClick ? input_.pressed & kClickBits : 0;
+        return byClick ? m_input.pressed & kClickBits : 0;
     }
-    uint32_t Skipping(int mode) const { return (mode & kWaitSkip) ? input_.held & kSkipBits : 0; }
-    bool HeldAny(uint32_t bits) const { return (input_.held & bits) != 0; }
+    uint32_t Skipping(int mode) const { return (mode & kWaitSkip) ? m_input.held & kSkipBits : 0; }
+    bool HeldAny(uint32_t bits) const { return (m_input.held & bits) != 0; }
 
 private:
-    InputState& input_;
-    uint32_t pressed_ = 0;
-    bool stepped_ = false;
+    InputState& m_input;
+    uint32_t m_pressed = 0;
+    bool m_stepped = false;
 };
 
 // Waits for a click or a held skip key, then (mode bit 0) for the click's release.

@@ -11,20 +11,20 @@ namespace {
 // Ends the inflate stream on every path out.
 class Inflater {
 public:
-    Inflater() { ok_ = inflateInit(&z_) == Z_OK; }
+    Inflater() { m_ok = inflateInit(&m_z) == Z_OK; }
     ~Inflater() {
-        if (ok_) {
-            inflateEnd(&z_);
+        if (m_ok) {
+            inflateEnd(&m_z);
         }
     }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
-    bool Ok() const { return ok_; }
-    z_stream& Z() { return z_; }
+    bool Ok() const { return m_ok; }
+    z_stream& Z() { return m_z; }
 
 private:
-    z_stream z_{};
-    bool ok_ = false;
+    z_stream m_z{};
+    bool m_ok = false;
 };
 
 } // namespace

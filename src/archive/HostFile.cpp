@@ -10,7 +10,7 @@ namespace velmor {
 HostFile& HostFile::operator=(HostFile&& o) noexcept {
     if (this != &o) {
         Close();
-        fd_ = std::exchange(o.fd_, -1);
+        m_fd = std::exchange(o.m_fd, -1);
     }
     return *this;
 }
@@ -31,22 +31,22 @@ HostFile HostFile::OpenRead(const std::string& path) {
 }
 
 void HostFile::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 
 int64_t HostFile::Size() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
         return -1;
     }
     return static_cast<int64_t>(st.st_size);
 }
 
 uint64_t HostFile::ReadAt(int64_t offset, void* buffer, uint64_t count) const {
-    if (fd_ < 0 || offset < 0) {
+    if (m_fd < 0 || offset < 0) {
         return 0;
     }
     auto* out = static_cast<uint8_t*>(buffer);
@@ -56,7 +56,7 @@ uint64_t HostFile::ReadAt(int64_t offset, void* buffer, uint64_t count) const {
         if (want > (1u << 30)) {
             want = 1u << 30;
         }
-        ssize_t got = ::pread(fd_, out + done, want, static_cast<off_t>(offset + done));
+        ssize_t got = ::pread(m_fd, out + done, want, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }

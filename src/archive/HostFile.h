@@ -11,8 +11,8 @@ namespace velmor {
 class HostFile {
 public:
     HostFile() = default;
-    explicit HostFile(int fd) : fd_(fd) {}
-    HostFile(HostFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    explicit HostFile(int fd) : m_fd(fd) {}
+    HostFile(HostFile&& o) noexcept : m_fd(std::exchange(o.m_fd, -1)) {}
     HostFile& operator=(HostFile&& o) noexcept;
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;
@@ -20,8 +20,8 @@ public:
 
     // Opens an existing file for reading (UTF-8 path); an invalid file on failure.
     static HostFile OpenRead(const std::string& path);
-    bool Valid() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool Valid() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
     void Close();
     // The file's size, or -1.
     int64_t Size() const;
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 // True when the file system reports an entry (file or directory) at the UTF-8 path.

@@ -76,32 +76,32 @@ inline uint32_t Hash3(const uint8_t* p) {
 class MatchFinder {
 public:
     MatchFinder(const uint8_t* data, size_t size)
-        : data_(data), size_(size), head_(size_t(1) << kHashBits, 0), prev_(kWindow, 0) {}
+        : m_data(data), m_size(size), m_head(size_t(1) << kHashBits, 0), m_prev(kWindow, 0) {}
 
     void Insert(size_t pos) {
-        if (pos + kMinMatch > size_) {
+        if (pos + kMinMatch > m_size) {
             return;
         }
-        uint32_t h = Hash3(data_ + pos);
-        prev_[pos & (kWindow - 1)] = head_[h];
-        head_[h] = static_cast<uint32_t>(pos + 1);
+        uint32_t h = Hash3(m_data + pos);
+        m_prev[pos & (kWindow - 1)] = m_head[h];
+        m_head[h] = static_cast<uint32_t>(pos + 1);
     }
 
     // The longest earlier match at pos (distance 1 ... 4095); length 0 when none.
     size_t Find(size_t pos, size_t& distance) const {
-        if (pos + kMinMatch > size_) {
+        if (pos + kMinMatch > m_size) {
             return 0;
         }
-        size_t limit = std::min(kMaxMatch, size_ - pos);
+        size_t limit = std::min(kMaxMatch, m_size - pos);
         size_t best = 0;
-        uint32_t cand = head_[Hash3(data_ + pos)];
+        uint32_t cand = m_head[Hash3(m_data + pos)];
         for (size_t steps = 0; cand != 0 && steps < kMaxChain; ++steps) {
             size_t c = cand - 1;
             if (c >= pos || pos - c >= kWindow) {
                 break;
             }
             size_t len = 0;
-            while (len < limit && data_[c + len] == data_[pos + len]) {
+            while (len < limit && m_data[c + len] == m_data[pos + len]) {
                 ++len;
             }
             if (len > best) {
@@ -111,7 +111,7 @@ public:
                     break;
                 }
             }
-            uint32_t next = prev_[c & (kWindow - 1)];
+            uint32_t next = m_prev[c & (kWindow - 1)];
             if (next == 0 || next - 1 >= c) {
                 break;
             }
@@ -121,10 +121,10 @@ public:
     }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    std::vector<uint32_t> head_;
-    std::vector<uint32_t> prev_;
+    const uint8_t* m_data;
+    size_t m_size;
+    std::vector<uint32_t> m_head;
+    std::vector<uint32_t> m_prev;
 };
 
 } // namespace

@@ -24,16 +24,16 @@ class DeviceContext {
 public:
     // Shows `bitmap` and returns what was shown before.
     BitmapView Select(const BitmapView& bitmap) {
-        BitmapView previous = bitmap_;
-        bitmap_ = bitmap;
+        BitmapView previous = m_bitmap;
+        m_bitmap = bitmap;
         return previous;
     }
-    const BitmapView& Bitmap() const { return bitmap_; }
+    const BitmapView& Bitmap() const { return m_bitmap; }
 
     // FIXME: glyph drawing and pixel scrolling arrive with the message text views.
 
 private:
-    BitmapView bitmap_;
+    BitmapView m_bitmap;
 };
 
 } // namespace velmor::DxDraw

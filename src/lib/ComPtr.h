@@ -23,9 +23,9 @@ struct IUnknownLike {
 template <typename Base> class CComImpl : public Base {
 public:
     using Base::Base;
-    uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint32_t AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
     uint32_t Release() override {
-        uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (left == 0) {
             delete this;
         }
@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    std::atomic<uint32_t> refs_{1};
+    std::atomic<uint32_t> m_refs{1};
 };
 
 template <typename T> class ComPtr {
@@ -49,7 +49,7 @@ public:
     // Takes over a reference that the caller already owns (the result of a factory).
     static ComPtr Adopt(T* p) {
         ComPtr r;
-        r.p_ = p;
+        r.m_p = p;
         return r;
     }
     // Takes a new reference of its own.
@@ -59,33 +59,33 @@ public:
         }
         return Adopt(p);
     }
-    ComPtr(const ComPtr& o) : p_(o.p_) {
-        if (p_) {
-            p_->AddRef();
+    ComPtr(const ComPtr& o) : m_p(o.m_p) {
+        if (m_p) {
+            m_p->AddRef();
         }
     }
-    ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    template <typename U> ComPtr(ComPtr<U>&& o) noexcept : p_(o.Detach()) {}
+    ComPtr(ComPtr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    template <typename U> ComPtr(ComPtr<U>&& o) noexcept : m_p(o.Detach()) {}
     ComPtr& operator=(ComPtr o) noexcept {
-        std::swap(p_, o.p_);
+        std::swap(m_p, o.m_p);
         return *this;
     }
     ~ComPtr() { Reset(); }
 
     void Reset() {
-        if (T* p = std::exchange(p_, nullptr)) {
+        if (T* p = std::exchange(m_p, nullptr)) {
             p->Release();
         }
     }
     // Gives up the reference to the caller.
-    T* Detach() { return std::exchange(p_, nullptr); }
-    T* Get() const { return p_; }
-    T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
+    T* Detach() { return std::exchange(m_p, nullptr); }
+    T* Get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
 
 private:
-    T* p_ = nullptr;
+    T* m_p = nullptr;
 };
 
 } // namespace velmor

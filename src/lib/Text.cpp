@@ -101,10 +101,10 @@ namespace {
 // safe to use from two threads at once, and opening one per call is slow.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) {
-            iconv_close(cd_);
+        if (m_cd != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(m_cd);
         }
     }
     Converter(const Converter&) = delete;
@@ -114,23 +114,23 @@ public:
     // input units are skipped and `replacement` is written in their place.
     bool Run(const char* in, size_t inLen, std::string& out, size_t unit, bool lenient,
              std::string_view replacement) {
-        std::lock_guard lock(mutex_);
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+        std::lock_guard lock(m_mutex);
+        if (m_cd == reinterpret_cast<iconv_t>(-1)) {
             return false;
         }
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         // The output buffer is kept between calls: conversions are frequent and most are
         // small, so neither allocating nor clearing it each time is worth it.
-        if (buf_.size() < inLen * 4 + 16) {
-            buf_.resize(inLen * 4 + 16);
+        if (m_buf.size() < inLen * 4 + 16) {
+            m_buf.resize(inLen * 4 + 16);
         }
-        std::vector<char>& buf = buf_;
+        std::vector<char>& buf = m_buf;
         char* src = const_cast<char*>(in);
         size_t srcLeft = inLen;
         while (srcLeft > 0) {
             char* dst = buf.data();
             size_t dstLeft = buf.size();
-            size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            size_t r = iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
             out.append(buf.data(), dst);
             if (r != static_cast<size_t>(-1)) {
                 break;
@@ -145,22 +145,22 @@ public:
             src += skip;
             srcLeft -= skip;
             out.append(replacement);
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         }
         char* dst = buf.data();
         size_t dstLeft = buf.size();
-        iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
+        iconv(m_cd, nullptr, nullptr, &dst, &dstLeft);
         out.append(buf.data(), dst);
-        if (buf_.size() > kKeptBuffer) {
-            std::vector<char>().swap(buf_); // a rare large text does not keep its buffer
+        if (m_buf.size() > kKeptBuffer) {
+            std::vector<char>().swap(m_buf); // a rare large text does not keep its buffer
         }
         return true;
     }
 
 private:
-    iconv_t cd_;
-    std::mutex mutex_;
-    std::vector<char> buf_;
+    iconv_t m_cd;
+    std::mutex m_mutex;
+    std::vector<char> m_buf;
     static constexpr size_t kKeptBuffer = 1 << 20;
 };
 

@@ -5,7 +5,7 @@
 namespace velmor {
 
 DriverDialog::DriverDialog(std::vector<std::u16string> descriptions)
-    : descriptions_(std::move(descriptions)) {
+    : m_descriptions(std::move(descriptions)) {
     caption = u"ドライバの選択";
     DialogControl text;
     text.id = -1; // static text, as dialogs number it
@@ -27,15 +27,15 @@ DriverDialog::DriverDialog(std::vector<std::u16string> descriptions)
 
 void DriverDialog::OnOpen() {
     DialogControl* list = Control(kDriverList);
-    list->items = descriptions_;
-    list->value = descriptions_.empty() ? -1 : 0;
+    list->items = m_descriptions;
+    list->value = m_descriptions.empty() ? -1 : 0;
 }
 
 void DriverDialog::OnCommand(int id) {
     if (id == kDialogOk) {
         // A selection outside the list (nothing listed) chooses nothing.
         int chosen = Control(kDriverList)->value;
-        bool listed = chosen >= 0 && static_cast<size_t>(chosen) < descriptions_.size();
+        bool listed = chosen >= 0 && static_cast<size_t>(chosen) < m_descriptions.size();
         End(listed ? chosen : -1);
     } else if (id == kDialogCancel) {
         End(-1);

@@ -21,7 +21,7 @@ public:
     void OnCommand(int id) override;
 
 private:
-    std::vector<std::u16string> descriptions_;
+    std::vector<std::u16string> m_descriptions;
 };
 
 // Runs dialog 102 on the platform: the index of the chosen driver, or -1.

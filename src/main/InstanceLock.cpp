@@ -26,14 +26,14 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path) {
         close(fd);
         return held ? Result::Held : Result::Failed;
     }
-    fd_ = fd;
+    m_fd = fd;
     return Result::Acquired;
 }
 
 void InstanceLock::Release() {
-    if (fd_ >= 0) {
-        close(fd_); // closing the only descriptor drops the lock
-        fd_ = -1;
+    if (m_fd >= 0) {
+        close(m_fd); // closing the only descriptor drops the lock
+        m_fd = -1;
     }
 }
 

@@ -26,7 +26,7 @@ public:
     void Release();
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 } // namespace velmor

@@ -9,18 +9,18 @@ std::u16string Cut(std::u16string_view text, size_t limit) {
 } // namespace
 
 void ExceptionHandleT::SetSource(std::u16string_view source, int32_t line) {
-    source_ = Cut(source, kSourceChars);
-    line_ = line;
+    m_source = Cut(source, kSourceChars);
+    m_line = line;
 }
 
 void ExceptionHandleT::SetMessage(int32_t type, const void* pointer, std::u16string_view message) {
-    type_ = type;
-    pointer_ = pointer;
-    message_ = Cut(message, kMessageChars);
+    m_type = type;
+    m_pointer = pointer;
+    m_message = Cut(message, kMessageChars);
 }
 
 TextScript::ScriptError2::ScriptError2(int32_t line, std::u16string_view message)
-    : line_(line), message_(Cut(message, kMessageChars)) {}
+    : m_line(line), m_message(Cut(message, kMessageChars)) {}
 
 void RaiseErrorArgs(std::u16string_view source, int32_t line, int32_t type, const void* pointer,
                     std::u16string_view format, const std::vector<FormatArg>& args) {

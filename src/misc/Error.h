@@ -22,19 +22,19 @@ public:
     void SetSource(std::u16string_view source, int32_t line);
     void SetMessage(int32_t type, const void* pointer, std::u16string_view message);
 
-    const std::u16string& Source() const { return source_; }
-    int32_t Line() const { return line_; }
-    const void* Pointer() const { return pointer_; }
-    const std::u16string& Message() const { return message_; }
-    int32_t Type() const { return type_; }
-    bool IsQuit() const { return type_ == kQuit; }
+    const std::u16string& Source() const { return m_source; }
+    int32_t Line() const { return m_line; }
+    const void* Pointer() const { return m_pointer; }
+    const std::u16string& Message() const { return m_message; }
+    int32_t Type() const { return m_type; }
+    bool IsQuit() const { return m_type == kQuit; }
 
 private:
-    std::u16string source_;
-    int32_t line_ = 0;
-    const void* pointer_ = nullptr;
-    std::u16string message_;
-    int32_t type_ = kError;
+    std::u16string m_source;
+    int32_t m_line = 0;
+    const void* m_pointer = nullptr;
+    std::u16string m_message;
+    int32_t m_type = kError;
 };
 
 namespace TextScript {
@@ -42,13 +42,13 @@ class ScriptError2 {
 public:
     static constexpr size_t kMessageChars = 1023;
     ScriptError2(int32_t line, std::u16string_view message);
-    int32_t Line() const { return line_; }
-    void SetLine(int32_t line) { line_ = line; }
-    const std::u16string& Message() const { return message_; }
+    int32_t Line() const { return m_line; }
+    void SetLine(int32_t line) { m_line = line; }
+    const std::u16string& Message() const { return m_message; }
 
 private:
-    int32_t line_;
-    std::u16string message_;
+    int32_t m_line;
+    std::u16string m_message;
 };
 } // namespace TextScript
 
@@ -59,11 +59,11 @@ public:
     static constexpr int32_t kLoad = 1;      // load a game
     static constexpr int32_t kStepBack = 2;  // step back
     static constexpr int32_t kAbortText = 3; // abort the current text output
-    explicit ScriptException(int32_t code) : code_(code) {}
-    int32_t Code() const { return code_; }
+    explicit ScriptException(int32_t code) : m_code(code) {}
+    int32_t Code() const { return m_code; }
 
 private:
-    int32_t code_;
+    int32_t m_code;
 };
 
 [[noreturn]] void RaiseErrorArgs(std::u16string_view source, int32_t line, int32_t type,

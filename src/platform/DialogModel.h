@@ -52,11 +52,11 @@ public:
 
     // Ends the dialog with `result`; the backend closes it after the current step.
     void End(int result) {
-        ended_ = true;
-        result_ = result;
+        m_ended = true;
+        m_result = result;
     }
-    bool Ended() const { return ended_; }
-    int Result() const { return result_; }
+    bool Ended() const { return m_ended; }
+    int Result() const { return m_result; }
 
     // The control with `id`; none when there is none.
     DialogControl* Control(int id);
@@ -67,8 +67,8 @@ public:
     int defaultButton = kDialogOk;       // the button Enter presses
 
 private:
-    bool ended_ = false;
-    int result_ = kDialogCancel;
+    bool m_ended = false;
+    int m_result = kDialogCancel;
 };
 
 } // namespace velmor

@@ -26,16 +26,16 @@ void InputDevice::Set(KeyBits& bits, int k, bool on) {
 }
 
 void InputDevice::ClearKeys() {
-    current_ = pressed_ = released_ = repeat_ = KeyBits{};
-    firstCount_.fill(kFirstDelay);
-    nextCount_.fill(0);
-    mouseX_ = mouseY_ = wheel_ = 0;
+    m_current = m_pressed = m_released = m_repeat = KeyBits{};
+    m_firstCount.fill(kFirstDelay);
+    m_nextCount.fill(0);
+    m_mouseX = m_mouseY = m_wheel = 0;
 }
 
 bool InputDevice::Init(double repeatInterval) {
     ClearKeys();
-    repeatInterval_ = repeatInterval;
-    stepped_ = false;
+    m_repeatInterval = repeatInterval;
+    m_stepped = false;
     return HasPlatform();
 }
 
@@ -48,21 +48,21 @@ void InputDevice::Update() {
     if (HasPlatform()) {
         GetPlatform().ReadInput(raw);
     }
-    KeyBits previous = current_;
+    KeyBits previous = m_current;
     for (int k = 0; k < key::kCount; ++k) {
-        Set(current_, k, raw.down[k]);
+        Set(m_current, k, raw.down[k]);
     }
-    for (size_t i = 0; i < current_.size(); ++i) {
-        pressed_[i] = static_cast<uint8_t>(current_[i] & ~previous[i]);
-        released_[i] = static_cast<uint8_t>(previous[i] & ~current_[i]);
+    for (size_t i = 0; i < m_current.size(); ++i) {
+        m_pressed[i] = static_cast<uint8_t>(m_current[i] & ~previous[i]);
+        m_released[i] = static_cast<uint8_t>(previous[i] & ~m_current[i]);
     }
-    mouseX_ = raw.mouseX;
-    mouseY_ = raw.mouseY;
-    wheel_ = raw.wheel;
+    m_mouseX = raw.mouseX;
+    m_mouseY = raw.mouseY;
+    m_wheel = raw.wheel;
     if (RepeatDue()) {
         RepeatStep();
     } else {
-        repeat_ = KeyBits{};
+        m_repeat = KeyBits{};
     }
 }
 
@@ -73,11 +73,11 @@ bool InputDevice::RepeatDue() {
     Platform& platform = GetPlatform();
     uint64_t now = platform.Counter();
     uint64_t frequency = platform.CounterFrequency();
-    bool due = !stepped_ || frequency == 0 ||
-               static_cast<double>(now - lastStep_) >= repeatInterval_ * frequency;
+    bool due = !m_stepped || frequency == 0 ||
+               static_cast<double>(now - m_lastStep) >= m_repeatInterval * frequency;
     if (due) {
-        lastStep_ = now;
-        stepped_ = true;
+        m_lastStep = now;
+        m_stepped = true;
     }
     return due;
 }
@@ -85,21 +85,21 @@ bool InputDevice::RepeatDue() {
 void InputDevice::RepeatStep() {
     for (int k = 0; k < kKeySlots; ++k) {
         bool on = false;
-        if (!Test(current_, k)) {
-            firstCount_[k] = kFirstDelay;
-            nextCount_[k] = 0;
-        } else if (firstCount_[k] == kFirstDelay) {
+        if (!Test(m_current, k)) {
+            m_firstCount[k] = kFirstDelay;
+            m_nextCount[k] = 0;
+        } else if (m_firstCount[k] == kFirstDelay) {
             on = true;
-            firstCount_[k] = kFirstDelay - 1;
-        } else if (firstCount_[k] > 0) {
-            --firstCount_[k];
-        } else if (nextCount_[k] > 0) {
-            --nextCount_[k];
+            m_firstCount[k] = kFirstDelay - 1;
+        } else if (m_firstCount[k] > 0) {
+            --m_firstCount[k];
+        } else if (m_nextCount[k] > 0) {
+            --m_nextCount[k];
         } else {
             on = true;
-            nextCount_[k] = kNextDelay;
+            m_nextCount[k] = kNextDelay;
         }
-        Set(repeat_, k, on);
+        Set(m_repeat, k, on);
     }
 }
 

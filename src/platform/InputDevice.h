@@ -24,15 +24,15 @@ public:
     // released while another program had the focus is not seen as held.
     void Reacquire();
 
-    bool IsDown(int k) const { return Test(current_, k); }
-    bool IsPressed(int k) const { return Test(pressed_, k); }
-    bool IsReleased(int k) const { return Test(released_, k); }
-    bool IsRepeat(int k) const { return Test(repeat_, k); }
+    bool IsDown(int k) const { return Test(m_current, k); }
+    bool IsPressed(int k) const { return Test(m_pressed, k); }
+    bool IsReleased(int k) const { return Test(m_released, k); }
+    bool IsRepeat(int k) const { return Test(m_repeat, k); }
     // The cursor in client coordinates (it may lie outside the client area) and the
     // wheel movement of the last poll.
-    int32_t MouseX() const { return mouseX_; }
-    int32_t MouseY() const { return mouseY_; }
-    int32_t Wheel() const { return wheel_; }
+    int32_t MouseX() const { return m_mouseX; }
+    int32_t MouseY() const { return m_mouseY; }
+    int32_t Wheel() const { return m_wheel; }
 
 private:
     // Bit k is bit (7 - k mod 8) of byte k / 8.
@@ -44,19 +44,19 @@ private:
     bool RepeatDue();
     void RepeatStep();
 
-    KeyBits current_{};
-    KeyBits pressed_{};
-    KeyBits released_{};
-    KeyBits repeat_{};
+    KeyBits m_current{};
+    KeyBits m_pressed{};
+    KeyBits m_released{};
+    KeyBits m_repeat{};
     // Per key: steps until the first repeat, and steps between later repeats.
-    std::array<uint8_t, kKeySlots> firstCount_{};
-    std::array<uint8_t, kKeySlots> nextCount_{};
-    int32_t mouseX_ = 0;
-    int32_t mouseY_ = 0;
-    int32_t wheel_ = 0;
-    double repeatInterval_ = kDefaultRepeatInterval;
-    uint64_t lastStep_ = 0;
-    bool stepped_ = false; // the first poll always runs a repeat step
+    std::array<uint8_t, kKeySlots> m_firstCount{};
+    std::array<uint8_t, kKeySlots> m_nextCount{};
+    int32_t m_mouseX = 0;
+    int32_t m_mouseY = 0;
+    int32_t m_wheel = 0;
+    double m_repeatInterval = kDefaultRepeatInterval;
+    uint64_t m_lastStep = 0;
+    bool m_stepped = false; // the first poll always runs a repeat step
 };
 
 // The one keyboard-and-mouse device of the process.

@@ -23,11 +23,11 @@ template <typename Item> const Item* FindIn(const std::vector<Item>& items, int 
 } // namespace
 
 MenuItem* MenuModel::Find(int command) {
-    return FindIn(top_, command);
+    return FindIn(m_top, command);
 }
 
 const MenuItem* MenuModel::Find(int command) const {
-    return FindIn(top_, command);
+    return FindIn(m_top, command);
 }
 
 bool MenuModel::Enable(int command, bool enabled) {
@@ -37,7 +37,7 @@ bool MenuModel::Enable(int command, bool enabled) {
     }
     if (item->enabled != enabled) {
         item->enabled = enabled;
-        ++version_;
+        ++m_version;
     }
     return true;
 }
@@ -49,7 +49,7 @@ bool MenuModel::Check(int command, bool checked) {
     }
     if (item->checked != checked) {
         item->checked = checked;
-        ++version_;
+        ++m_version;
     }
     return true;
 }
@@ -61,7 +61,7 @@ bool MenuModel::SetText(int command, std::u16string_view text) {
     }
     if (item->text != text) {
         item->text = text;
-        ++version_;
+        ++m_version;
     }
     return true;
 }
@@ -73,9 +73,9 @@ void MenuModel::CheckRadio(int first, int last, int chosen) {
 }
 
 void MenuModel::RemoveTopLevel(size_t position) {
-    if (position < top_.size()) {
-        top_.erase(top_.begin() + static_cast<std::ptrdiff_t>(position));
-        ++version_;
+    if (position < m_top.size()) {
+        m_top.erase(m_top.begin() + static_cast<std::ptrdiff_t>(position));
+        ++m_version;
     }
 }
 

@@ -22,8 +22,8 @@ struct MenuItem {
 class MenuModel {
 public:
     // The top-level menus, left to right.
-    std::vector<MenuItem>& TopLevel() { return top_; }
-    const std::vector<MenuItem>& TopLevel() const { return top_; }
+    std::vector<MenuItem>& TopLevel() { return m_top; }
+    const std::vector<MenuItem>& TopLevel() const { return m_top; }
 
     // The item that sends `command`, searched through every submenu; none when no item
     // sends it.
@@ -40,11 +40,11 @@ public:
     void RemoveTopLevel(size_t position);
 
     // Counts changes, so a backend redraws its menu bar only when something changed.
-    uint64_t Version() const { return version_; }
+    uint64_t Version() const { return m_version; }
 
 private:
-    std::vector<MenuItem> top_;
-    uint64_t version_ = 0;
+    std::vector<MenuItem> m_top;
+    uint64_t m_version = 0;
 };
 
 // The text of a menu item as shown: "&X" becomes "X", "&&" a single "&".

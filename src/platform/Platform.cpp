@@ -9,17 +9,17 @@ Platform* g_platform = nullptr;
 }
 
 Platform::~Platform() {
-    if (trace_) {
-        std::fclose(trace_);
+    if (m_trace) {
+        std::fclose(m_trace);
     }
 }
 
 bool Platform::OpenTrace(const std::string& path) {
-    if (trace_) {
-        std::fclose(trace_);
+    if (m_trace) {
+        std::fclose(m_trace);
     }
-    trace_ = std::fopen(path.c_str(), "w");
-    return trace_ != nullptr;
+    m_trace = std::fopen(path.c_str(), "w");
+    return m_trace != nullptr;
 }
 
 void Platform::Trace(std::string_view event, std::string_view details) {
@@ -36,20 +36,20 @@ void Platform::Trace(std::string_view event, std::string_view details) {
             }
         }
     }
-    if (trace_) {
-        std::fputs(line.c_str(), trace_);
-        std::fputc('\n', trace_);
-        std::fflush(trace_);
+    if (m_trace) {
+        std::fputs(line.c_str(), m_trace);
+        std::fputc('\n', m_trace);
+        std::fflush(m_trace);
     }
     OnTrace(line);
 }
 
 bool Platform::NextMessage(WindowMessage& out) {
-    if (messages_.empty()) {
+    if (m_messages.empty()) {
         return false;
     }
-    out = messages_.front();
-    messages_.pop_front();
+    out = m_messages.front();
+    m_messages.pop_front();
     return true;
 }
 

@@ -154,13 +154,13 @@ public:
 
 protected:
     // Queues a window message for NextMessage, as the backend's events arrive.
-    void PostMessage(const WindowMessage& message) { messages_.push_back(message); }
+    void PostMessage(const WindowMessage& message) { m_messages.push_back(message); }
     // Called for each trace line, after it was written, so a backend can watch them.
     virtual void OnTrace(std::string_view line) { (void)line; }
 
 private:
-    std::FILE* trace_ = nullptr;
-    std::deque<WindowMessage> messages_;
+    std::FILE* m_trace = nullptr;
+    std::deque<WindowMessage> m_messages;
 };
 
 // The platform the engine runs on; set once by the program's start.

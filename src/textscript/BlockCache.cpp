@@ -5,24 +5,24 @@
 namespace velmor::TextScript {
 
 BlockCache::~BlockCache() {
-    FreeMany(heap_, blocks_.data(), count_);
+    FreeMany(m_heap, m_blocks.data(), m_count);
 }
 
 void* BlockCache::Refill() {
-    count_ = AllocateMany(heap_, BlockSize(heap_), blocks_.data(), kBatch);
-    if (count_ == 0) {
+    m_count = AllocateMany(m_heap, BlockSize(m_heap), m_blocks.data(), kBatch);
+    if (m_count == 0) {
         return nullptr;
     }
     // Handed out from the back: reversed, the blocks go out in address order.
-    std::reverse(blocks_.begin(), blocks_.begin() + static_cast<ptrdiff_t>(count_));
-    return blocks_[--count_];
+    std::reverse(m_blocks.begin(), m_blocks.begin() + static_cast<ptrdiff_t>(m_count));
+    return m_blocks[--m_count];
 }
 
 void BlockCache::Spill() {
     // The newer half stays for the next Take.
-    FreeMany(heap_, blocks_.data(), kBatch);
-    std::copy(blocks_.begin() + kBatch, blocks_.end(), blocks_.begin());
-    count_ -= kBatch;
+    FreeMany(m_heap, m_blocks.data(), kBatch);
+    std::copy(m_blocks.begin() + kBatch, m_blocks.end(), m_blocks.begin());
+    m_count -= kBatch;
 }
 
 } // namespace velmor::TextScript

@@ -12,20 +12,20 @@ namespace velmor::TextScript {
 
 class BlockCache {
 public:
-    explicit BlockCache(FixedHeap* heap) : heap_(heap) {}
+    explicit BlockCache(FixedHeap* heap) : m_heap(heap) {}
     // Gives every block it holds back to the heap.
     ~BlockCache();
     BlockCache(const BlockCache&) = delete;
     BlockCache& operator=(const BlockCache&) = delete;
 
     // A block of the heap; none when the heap has none left.
-    void* Take() { return count_ > 0 ? blocks_[--count_] : Refill(); }
+    void* Take() { return m_count > 0 ? m_blocks[--m_count] : Refill(); }
     // Keeps a block of this heap for the next Take, or gives it back to the heap.
     void Give(void* block) {
-        if (count_ == blocks_.size()) {
+        if (m_count == m_blocks.size()) {
             Spill();
         }
-        blocks_[count_++] = block;
+        m_blocks[m_count++] = block;
     }
 
 private:
@@ -36,9 +36,9 @@ private:
     // Gives the older half back to the heap.
     void Spill();
 
-    FixedHeap* heap_;
-    std::array<void*, 2 * kBatch> blocks_{};
-    size_t count_ = 0;
+    FixedHeap* m_heap;
+    std::array<void*, 2 * kBatch> m_blocks{};
+    size_t m_count = 0;
 };
 
 } // namespace velmor::TextScript

@@ -15,7 +15,7 @@ namespace {
 // Reads "iv.txt" with the group's reader.
 class JumpTableReader {
 public:
-    explicit JumpTableReader(ScriptStateGroup& group) : group_(group), r_(group.Reader()) {}
+    explicit JumpTableReader(ScriptStateGroup& group) : m_group(group), m_r(group.Reader()) {}
 
     void ReadJumpEntries();
     // Reads one judge block; false at the end of the text.
@@ -31,37 +31,37 @@ private:
     bool ReadCondition(JudgeBlock& block);
     uint8_t ReadOperator();
 
-    ScriptStateGroup& group_;
-    ScriptReader& r_;
+    ScriptStateGroup& m_group;
+    ScriptReader& m_r;
 };
 
 void JumpTableReader::SkipBlanks() {
-    int c = r_.Get();
+    int c = m_r.Get();
     while (c == ' ' || c == '\t') {
-        c = r_.Get();
+        c = m_r.Get();
     }
-    r_.Unget(c);
+    m_r.Unget(c);
 }
 
 void JumpTableReader::SkipBlanksAndLines() {
-    int c = r_.Get();
+    int c = m_r.Get();
     while (c == ' ' || c == '\t' || c == '\n') {
-        c = r_.Get();
+        c = m_r.Get();
     }
-    r_.Unget(c);
+    m_r.Unget(c);
 }
 
 // Drops a "//" comment up to its line end; false (nothing read) when there is none.
 bool JumpTableReader::SkipCommentLine() {
-    int c = r_.Get();
+    int c = m_r.Get();
     if (c != '/') {
-        r_.Unget(c);
+        m_r.Unget(c);
         return false;
     }
-    int d = r_.Get();
+    int d = m_r.Get();
     if (d != '/') {
-        r_.Unget(d);
-        r_.Unget(c);
+        m_r.Unget(d);
+        m_r.Unget(c);
         return false;
     }
     SkipRestOfLine();
@@ -70,26 +70,26 @@ bool JumpTableReader::SkipCommentLine() {
 
 std::u16string JumpTableReader::ReadLabel() {
     std::u16string label;
-    int c = r_.Get();
+    int c = m_r.Get();
     while (IsWordChar(c)) {
         label.push_back(static_cast<char16_t>(AsciiUpper(static_cast<char>(c))));
-        c = r_.Get();
+        c = m_r.Get();
     }
-    r_.Unget(c);
+    m_r.Unget(c);
     return label;
 }
 
 // The rest of the line as bytes; its line break is consumed.
 std::string JumpTableReader::RestOfLine() {
     std::string bytes;
-    for (int c = r_.Get(); c != ScriptReader::kEnd && c != '\n'; c = r_.Get()) {
+    for (int c = m_r.Get(); c != ScriptReader::kEnd && c != '\n'; c = m_r.Get()) {
         bytes.push_back(static_cast<char>(c));
     }
     return bytes;
 }
 
 void JumpTableReader::ReadJumpEntries() {
-    for (IVJUMPTABLENODE& entry : group_.Jumps()) {
+    for (IVJUMPTABLENODE& entry : m_group.Jumps()) {
         SkipBlanks();
         entry.label = ReadLabel();
         SkipBlanks();
@@ -106,20 +106,20 @@ bool JumpTableReader::ReadJudgeBlock() {
     do {
         SkipBlanksAndLines();
     } while (SkipCommentLine());
-    int c = r_.Get();
+    int c = m_r.Get();
     if (c == ScriptReader::kEnd) {
         return false;
     }
     if (c != '#') {
-        RaiseScriptError(r_.Line(), u"書式が違います");
+        RaiseScriptError(m_r.Line(), u"書式が違います");
     }
     JudgeBlock block;
-    block.line = r_.Line();
+    block.line = m_r.Line();
     uint32_t number = 0;
-    for (c = r_.Get(); c >= '0' && c <= '9'; c = r_.Get()) {
+    for (c = m_r.Get(); c >= '0' && c <= '9'; c = m_r.Get()) {
         number = number * 10u + static_cast<uint32_t>(c - '0');
     }
-    r_.Unget(c);
+    m_r.Unget(c);
     block.number = static_cast<int32_t>(number);
     SkipRestOfLine();
     SkipBlanksAndLines();
@@ -127,7 +127,7 @@ bool JumpTableReader::ReadJudgeBlock() {
     SkipRestOfLine();
     while (ReadCondition(block)) {
     }
-    group_.Judges().push_back(std::move(block));
+    m_group.Judges().push_back(std::move(block));
     return true;
 }
 
@@ -136,14 +136,14 @@ bool JumpTableReader::ReadCondition(JudgeBlock& block) {
     do {
         SkipBlanksAndLines();
     } while (SkipCommentLine());
-    int c = r_.Get();
-    r_.Unget(c);
+    int c = m_r.Get();
+    m_r.Unget(c);
     if (c == ScriptReader::kEnd || c == '#') {
         return false;
     }
     // A block holds eight conditions; more would be silently lost, so they are refused.
     if (static_cast<size_t>(block.count) >= kJudgeConditions) {
-        RaiseScriptError(r_.Line(), u"書式が違います");
+        RaiseScriptError(m_r.Line(), u"書式が違います");
     }
     IVJUDGECONDITION& condition = block.conditions[static_cast<size_t>(block.count++)];
     condition.left = ReadLabel();
@@ -156,8 +156,8 @@ bool JumpTableReader::ReadCondition(JudgeBlock& block) {
 }
 
 uint8_t JumpTableReader::ReadOperator() {
-    int a = r_.Get();
-    int b = r_.Get();
+    int a = m_r.Get();
+    int b = m_r.Get();
     if (a == '=') {
         return '=';
     }

@@ -44,24 +44,24 @@ public:
 
     void SetParserError(const char* message);
 
-    const std::optional<ScriptError2>& LexerError() const { return lexerError_; }
-    const std::optional<std::u16string>& ParserError() const { return parserError_; }
+    const std::optional<ScriptError2>& LexerError() const { return m_lexerError; }
+    const std::optional<std::u16string>& ParserError() const { return m_parserError; }
 
 private:
-    ScriptStateGroup& group_;
-    std::string messages_; // the lexer's message store, made before the lexer
-    ScriptLexer lexer_;
+    ScriptStateGroup& m_group;
+    std::string m_messages; // the lexer's message store, made before the lexer
+    ScriptLexer m_lexer;
     struct Word {
         uint32_t offset;
         uint32_t length;
     };
-    std::vector<Word> words_;
-    int32_t messageCount_ = 0;
-    std::vector<ScriptStateNode*> textNodes_; // in message order; the text is always a
-                                              // statement's last operand
-    std::optional<ScriptError2> lexerError_;
-    std::optional<std::u16string> parserError_;
-    int32_t pages_ = 0;
+    std::vector<Word> m_words;
+    int32_t m_messageCount = 0;
+    std::vector<ScriptStateNode*> m_textNodes; // in message order; the text is always a
+                                               // statement's last operand
+    std::optional<ScriptError2> m_lexerError;
+    std::optional<std::u16string> m_parserError;
+    int32_t m_pages = 0;
 };
 
 } // namespace velmor::TextScript

@@ -84,14 +84,14 @@ bool IsWordChar(int c) {
 }
 
 Token ScriptLexer::Next() {
-    if (pendingEol_) {
-        pendingEol_ = false;
+    if (m_pendingEol) {
+        m_pendingEol = false;
         return Simple(Token::Type::Eol);
     }
     for (;;) {
-        int c = reader_.Get();
+        int c = m_reader.Get();
         while (c == ' ' || c == '\t') {
-            c = reader_.Get();
+            c = m_reader.Get();
         }
         if (c == ScriptReader::kEnd) {
             return Simple(Token::Type::End);
@@ -124,23 +124,23 @@ Token ScriptLexer::Next() {
 }
 
 Token ScriptLexer::ReadLeadByte(int c) {
-    int d = reader_.Get();
+    int d = m_reader.Get();
     if (c == 0x81 && d == 0x94) { // the full-width number sign starts a comment line
         SkipLine();
         return Simple(Token::Type::Comment);
     }
-    reader_.Unget(d);
+    m_reader.Unget(d);
     return ReadMessage(c);
 }
 
 // A message runs to the end of its line and goes on over every following line that
 // begins with a lead byte; the lines are joined with line breaks.
 Token ScriptLexer::ReadMessage(int c) {
-    std::string& bytes = messages_;
+    std::string& bytes = m_messages;
     bytes.push_back(static_cast<char>(c));
     for (;;) {
-        bytes.append(reader_.TakeLineBytes());
-        int x = reader_.Get();
+        bytes.append(m_reader.TakeLineBytes());
+        int x = m_reader.Get();
         if (x == ScriptReader::kEnd) {
             break;
         }
@@ -148,15 +148,15 @@ Token ScriptLexer::ReadMessage(int c) {
             bytes.push_back(static_cast<char>(x));
             continue;
         }
-        int y = reader_.Get();
+        int y = m_reader.Get();
         if (!IsSjisLeadByte(static_cast<unsigned char>(y))) {
-            reader_.Unget(y);
+            m_reader.Unget(y);
             break;
         }
         bytes.push_back('\n');
         bytes.push_back(static_cast<char>(y));
     }
-    pendingEol_ = true;
+    m_pendingEol = true;
     Token t;
     t.type = Token::Type::Text;
     bytes.push_back('\0'); // messages never hold a 0 byte: the text ends at the first
@@ -166,30 +166,30 @@ Token ScriptLexer::ReadMessage(int c) {
 // "/" alone is a stray character, "////" a comment line and any other "//" a comment
 // that is dropped with the rest of its line. Returns false when nothing is returned.
 bool ScriptLexer::ReadSlash(Token& token) {
-    int d = reader_.Get();
+    int d = m_reader.Get();
     if (d != '/') {
-        reader_.Unget(d);
+        m_reader.Unget(d);
         token = Simple(Token::Type::Junk, '/');
         return true;
     }
-    int e = reader_.Get();
+    int e = m_reader.Get();
     if (e == '/') {
-        int f = reader_.Get();
+        int f = m_reader.Get();
         if (f == '/') {
             SkipLine();
             token = Simple(Token::Type::Comment);
             return true;
         }
-        reader_.Unget(f);
+        m_reader.Unget(f);
     } else {
-        reader_.Unget(e);
+        m_reader.Unget(e);
     }
     SkipLine();
     return false;
 }
 
 Token ScriptLexer::ReadDot() {
-    int c = reader_.Get();
+    int c = m_reader.Get();
     if (IsLetter(c) || c == '_') {
         return ReadKeyword(c);
     }
@@ -213,7 +213,7 @@ Token ScriptLexer::ReadKeyword(int c) {
             return t;
         }
     }
-    RaiseScriptError(reader_.Line(), u"コマンド名が違います。");
+    RaiseScriptError(m_reader.Line(), u"コマンド名が違います。");
 }
 
 // Reads a word that starts with `c`: digits only for a number, otherwise the word
@@ -221,48 +221,48 @@ Token ScriptLexer::ReadKeyword(int c) {
 std::u16string_view ScriptLexer::ReadWordChars(int c, bool digitsOnly) {
     auto accept = [digitsOnly](int x) { return digitsOnly ? IsDigit(x) : IsWordChar(x); };
     auto room = [this](size_t used, size_t more) {
-        if (used + more > wordRoom_) {
-            size_t size = std::max<size_t>({64, 2 * wordRoom_, used + more});
+        if (used + more > m_wordRoom) {
+            size_t size = std::max<size_t>({64, 2 * m_wordRoom, used + more});
             auto grown = std::make_unique_for_overwrite<char16_t[]>(size);
-            std::copy_n(word_.get(), used, grown.get());
-            word_ = std::move(grown);
-            wordRoom_ = size;
+            std::copy_n(m_word.get(), used, grown.get());
+            m_word = std::move(grown);
+            m_wordRoom = size;
         }
     };
     size_t n = 0;
     room(0, 1);
-    word_[n++] = Upper(c);
+    m_word[n++] = Upper(c);
     for (;;) {
         // Whole runs are taken from the text at once; a pushed-back character comes
         // through Get.
-        bool fromText = !reader_.HasPushedBack();
-        std::string_view run = reader_.TakeWhile(accept);
+        bool fromText = !m_reader.HasPushedBack();
+        std::string_view run = m_reader.TakeWhile(accept);
         room(n, run.size() + 1);
         for (char b : run) {
-            word_[n++] = Upper(static_cast<unsigned char>(b));
+            m_word[n++] = Upper(static_cast<unsigned char>(b));
         }
         if (fromText) {
             // The run stopped at a character it does not take, or at the end.
-            return std::u16string_view(word_.get(), n);
+            return std::u16string_view(m_word.get(), n);
         }
-        int x = reader_.Get();
+        int x = m_reader.Get();
         if (!accept(x)) {
-            reader_.Unget(x);
-            return std::u16string_view(word_.get(), n);
+            m_reader.Unget(x);
+            return std::u16string_view(m_word.get(), n);
         }
-        word_[n++] = Upper(x);
+        m_word[n++] = Upper(x);
     }
 }
 
 // Drops the rest of the line but leaves its line break to be read as the line end.
 void ScriptLexer::SkipLine() {
     for (;;) {
-        int x = reader_.Get();
+        int x = m_reader.Get();
         if (x == ScriptReader::kEnd) {
             return;
         }
         if (x == '\n') {
-            reader_.Unget(x);
+            m_reader.Unget(x);
             return;
         }
     }

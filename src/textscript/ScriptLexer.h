@@ -39,7 +39,7 @@ public:
     // Messages are collected, as Shift-JIS bytes each followed by a 0 byte, in
     // `messages`, to be converted all at once when the parse is done.
     ScriptLexer(ScriptReader& reader, std::string& messages)
-        : reader_(reader), messages_(messages) {}
+        : m_reader(reader), m_messages(messages) {}
 
     // Reads the next token. A keyword that does not exist raises ScriptError2.
     Token Next();
@@ -53,13 +53,13 @@ private:
     std::u16string_view ReadWordChars(int c, bool digitsOnly);
     void SkipLine();
 
-    ScriptReader& reader_;
-    std::string& messages_;
-    bool pendingEol_ = false; // a message always ends with its own end of line
+    ScriptReader& m_reader;
+    std::string& m_messages;
+    bool m_pendingEol = false; // a message always ends with its own end of line
     // The last word read, in a buffer that only grows: words are read by the ten
     // thousand, and a string would clear its room before each one.
-    std::unique_ptr<char16_t[]> word_;
-    size_t wordRoom_ = 0;
+    std::unique_ptr<char16_t[]> m_word;
+    size_t m_wordRoom = 0;
 };
 
 // The characters of words, labels and keywords: 0-9, "@", A-Z, "_", a-z.

@@ -7,16 +7,16 @@ void ScriptReader::Reset(std::string_view text) {
         text = text.size() > kHeaderBytes ? text.substr(kHeaderBytes) : std::string_view();
     }
     size_t zero = text.find('\0');
-    text_ = zero == std::string_view::npos ? text : text.substr(0, zero);
-    pos_ = 0;
-    line_ = 1;
-    depth_ = 0;
+    m_text = zero == std::string_view::npos ? text : text.substr(0, zero);
+    m_pos = 0;
+    m_line = 1;
+    m_depth = 0;
 }
 
 int ScriptReader::Pop() {
-    int c = stack_[--depth_];
+    int c = m_stack[--m_depth];
     if (c == '\n') {
-        ++line_;
+        ++m_line;
     }
     return c;
 }
@@ -24,13 +24,13 @@ int ScriptReader::Pop() {
 // The slow path of Get for the control characters up to CR.
 int ScriptReader::LineBreak(int c) {
     if (c == '\r') {
-        if (pos_ < text_.size() && text_[pos_] == '\n') {
-            ++pos_;
+        if (m_pos < m_text.size() && m_text[m_pos] == '\n') {
+            ++m_pos;
         }
         c = '\n';
     }
     if (c == '\n') {
-        ++line_;
+        ++m_line;
     }
     return c;
 }
@@ -38,13 +38,13 @@ int ScriptReader::LineBreak(int c) {
 void ScriptReader::Unget(int c) {
     // The end stays the end by itself, and the lexer never pushes back more than two
     // characters; a full stack drops the character rather than overrun.
-    if (c == kEnd || depth_ >= kPushBackDepth) {
+    if (c == kEnd || m_depth >= kPushBackDepth) {
         return;
     }
     if (c == '\n') {
-        --line_;
+        --m_line;
     }
-    stack_[depth_++] = static_cast<uint8_t>(c);
+    m_stack[m_depth++] = static_cast<uint8_t>(c);
 }
 
 } // namespace velmor::TextScript

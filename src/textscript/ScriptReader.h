@@ -21,11 +21,11 @@ public:
     // The next character (0 to 255), kEnd at the end of the text. CR LF and a lone CR
     // both read as one '\n', and every line break read adds one to the line counter.
     int Get() {
-        if (depth_ > 0) {
+        if (m_depth > 0) {
             return Pop();
         }
-        if (pos_ < text_.size()) {
-            int c = static_cast<unsigned char>(text_[pos_++]);
+        if (m_pos < m_text.size()) {
+            int c = static_cast<unsigned char>(m_text[m_pos++]);
             if (c > '\r') {
                 return c;
             }
@@ -36,45 +36,45 @@ public:
     // The bytes up to the next line break or the end, taken in one step; nothing while
     // characters wait on the push-back stack.
     std::string_view TakeLineBytes() {
-        if (depth_ > 0) {
+        if (m_depth > 0) {
             return {};
         }
-        size_t from = pos_;
-        while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') {
-            ++pos_;
+        size_t from = m_pos;
+        while (m_pos < m_text.size() && m_text[m_pos] != '\n' && m_text[m_pos] != '\r') {
+            ++m_pos;
         }
-        return text_.substr(from, pos_ - from);
+        return m_text.substr(from, m_pos - from);
     }
     // The bytes from here on that `accept` takes, in one step; nothing while characters
     // wait on the push-back stack. `accept` must not take line breaks.
     template <typename Accept> std::string_view TakeWhile(Accept accept) {
-        if (depth_ > 0) {
+        if (m_depth > 0) {
             return {};
         }
-        size_t from = pos_;
-        while (pos_ < text_.size() && accept(static_cast<unsigned char>(text_[pos_]))) {
-            ++pos_;
+        size_t from = m_pos;
+        while (m_pos < m_text.size() && accept(static_cast<unsigned char>(m_text[m_pos]))) {
+            ++m_pos;
         }
-        return text_.substr(from, pos_ - from);
+        return m_text.substr(from, m_pos - from);
     }
     // True while characters wait on the push-back stack.
-    bool HasPushedBack() const { return depth_ > 0; }
+    bool HasPushedBack() const { return m_depth > 0; }
     // Pushes a character back; pushing back a line break takes the line back too.
     void Unget(int c);
 
-    int32_t Line() const { return line_; }
+    int32_t Line() const { return m_line; }
     // The bytes of the text (up to its first 0 byte).
-    size_t Size() const { return text_.size(); }
+    size_t Size() const { return m_text.size(); }
 
 private:
     int Pop();
     int LineBreak(int c);
 
-    std::string_view text_;
-    size_t pos_ = 0;
-    int32_t line_ = 1;
-    std::array<uint8_t, kPushBackDepth> stack_{};
-    size_t depth_ = 0;
+    std::string_view m_text;
+    size_t m_pos = 0;
+    int32_t m_line = 1;
+    std::array<uint8_t, kPushBackDepth> m_stack{};
+    size_t m_depth = 0;
 };
 
 } // namespace velmor::TextScript

@@ -36,8 +36,8 @@ void NodeDeleter::operator()(ScriptStateNode* node) const {
     // The block begins with the most derived object, which need not be where its
     // ScriptStateNode part is.
     void* block = dynamic_cast<void*>(node);
-    ScriptStateGroup* group = node->group_;
-    bool inHeap = node->inHeap_;
+    ScriptStateGroup* group = node->m_group;
+    bool inHeap = node->m_inHeap;
     node->~ScriptStateNode();
     if (group) {
         group->FreeNode(block, inHeap);
@@ -52,7 +52,7 @@ void* ScriptStateGroup::AllocateNode(size_t size, size_t alignment, bool& inHeap
     // The node heap's blocks are kNodeBlockSize bytes at kNodeAlignment.
     inHeap = size <= kNodeBlockSize && alignment <= kNodeAlignment;
     if (inHeap) {
-        if (void* block = nodes_.Take()) {
+        if (void* block = m_nodes.Take()) {
             return block;
         }
         inHeap = false;
@@ -62,7 +62,7 @@ void* ScriptStateGroup::AllocateNode(size_t size, size_t alignment, bool& inHeap
 
 void ScriptStateGroup::FreeNode(void* block, bool inHeap) {
     if (inHeap) {
-        nodes_.Give(block);
+        m_nodes.Give(block);
     } else {
         ::operator delete(block);
     }
@@ -81,9 +81,9 @@ ScriptStateGroup::~ScriptStateGroup() {
         // Its last message failed; the record is back in the pool all the same.
         DebugPrint(u"Script: a task failed while it was freed\n");
     }
-    for (ScriptStateNode* n = first_; n;) {
+    for (ScriptStateNode* n = m_first; n;) {
         NodePtr owned(n);
-        n = n->next_;
+        n = n->m_next;
     }
 }
 
@@ -92,7 +92,7 @@ NodePtr ScriptStateGroup::CreateNode() {
 }
 
 uint32_t ScriptStateGroup::AddText(uint32_t type, std::u16string_view text) {
-    std::u16string& pool = texts_.at(type);
+    std::u16string& pool = m_texts.at(type);
     if (text.size() > UINT32_MAX - pool.size()) {
         throw std::length_error("script text exceeds 2^32 - 1 characters");
     }
@@ -102,7 +102,7 @@ uint32_t ScriptStateGroup::AddText(uint32_t type, std::u16string_view text) {
 }
 
 uint32_t ScriptStateGroup::AddTexts(std::u16string&& texts) {
-    std::u16string& pool = texts_[ArgumentRecord::kText];
+    std::u16string& pool = m_texts[ArgumentRecord::kText];
     if (!pool.empty() || texts.size() > UINT32_MAX) {
         return AddText(ArgumentRecord::kText, texts);
     }
@@ -111,10 +111,10 @@ uint32_t ScriptStateGroup::AddTexts(std::u16string&& texts) {
 }
 
 std::u16string_view ScriptStateGroup::Text(uint32_t type, uint32_t offset, uint32_t length) const {
-    if (type >= texts_.size()) {
+    if (type >= m_texts.size()) {
         return {};
     }
-    const std::u16string& pool = texts_[type];
+    const std::u16string& pool = m_texts[type];
     if (offset > pool.size() || length > pool.size() - offset) {
         return {};
     }
@@ -123,20 +123,20 @@ std::u16string_view ScriptStateGroup::Text(uint32_t type, uint32_t offset, uint3
 
 void ScriptStateGroup::Append(NodePtr node) {
     ScriptStateNode* n = node.release();
-    n->group_ = this;
-    n->prev_ = last_;
-    n->next_ = nullptr;
-    if (last_) {
-        last_->next_ = n;
+    n->m_group = this;
+    n->m_prev = m_last;
+    n->m_next = nullptr;
+    if (m_last) {
+        m_last->m_next = n;
     } else {
-        first_ = n;
+        m_first = n;
     }
-    last_ = n;
-    ++count_;
+    m_last = n;
+    ++m_count;
 }
 
 ScriptStateNode* ScriptStateGroup::FindPage(int32_t page) const {
-    for (ScriptStateNode* n = first_; n; n = n->Next()) {
+    for (ScriptStateNode* n = m_first; n; n = n->Next()) {
         if (n->Kind() == kind::kPageBreak && n->Page() == page) {
             return n;
         }
@@ -145,16 +145,16 @@ ScriptStateNode* ScriptStateGroup::FindPage(int32_t page) const {
 }
 
 void ScriptStateGroup::SetCurrentTask(ActTask* task) {
-    if (task_ != task) {
+    if (m_task != task) {
         FreeTask();
     }
-    task_ = task;
+    m_task = task;
 }
 
 void ScriptStateGroup::Prepare() {
     RunState().currentPage = 0;
     // The variables of the judge conditions exist before the first command runs.
-    for (const JudgeBlock& block : judges_) {
+    for (const JudgeBlock& block : m_judges) {
         for (const IVJUDGECONDITION& c : block.conditions) {
             if (c.left.empty()) {
                 break;
@@ -171,9 +171,9 @@ int ScriptStateGroup::Run(int32_t startPage) {
     try {
         return RunNodes(startPage);
     } catch (const ScriptError2& e) {
-        DebugPrint(u"%s(%d): Runtime Error: %s\n", name_, e.Line(), e.Message());
+        DebugPrint(u"%s(%d): Runtime Error: %s\n", m_name, e.Line(), e.Message());
         FreeTask();
-        RaiseError(name_, e.Line(), ExceptionHandleT::kError, nullptr, u"%s", e.Message());
+        RaiseError(m_name, e.Line(), ExceptionHandleT::kError, nullptr, u"%s", e.Message());
     } catch (const ExceptionHandleT&) {
         // A failed resource inside a command (or the quit marker from a frame) ends
         // the run quietly. The task goes now, while what it animates still exists.
@@ -195,8 +195,8 @@ int ScriptStateGroup::Run(int32_t startPage) {
 int ScriptStateGroup::RunNodes(int32_t startPage) {
     ScriptStateNode* node = StartNode(startPage);
     while (node) {
-        current_ = node;
-        node = current_->Execute();
+        m_current = node;
+        node = m_current->Execute();
         DriveTask();
     }
     Finish();
@@ -205,7 +205,7 @@ int ScriptStateGroup::RunNodes(int32_t startPage) {
 
 ScriptStateNode* ScriptStateGroup::StartNode(int32_t startPage) {
     if (startPage == -1) {
-        return first_;
+        return m_first;
     }
     ScriptStateNode* page = FindPage(startPage);
     if (!page) {
@@ -217,14 +217,15 @@ ScriptStateNode* ScriptStateGroup::StartNode(int32_t startPage) {
 
 // Drives the task a command handed over until it ends; held skip keys hurry it on.
 void ScriptStateGroup::DriveTask() {
-    while (task_) {
-        RunAct(task_);
+    while (m_task) {
+        RunAct(m_task);
         StepFrame();
         // The frame may have let go of the task (a command that clears it).
-        if (task_ && task_->state != kActFinished && (GetInputState().held & kTaskSkipBits) != 0) {
-            SendAct(task_, kActSkip, nullptr, nullptr);
+        if (m_task && m_task->state != kActFinished &&
+            (GetInputState().held & kTaskSkipBits) != 0) {
+            SendAct(m_task, kActSkip, nullptr, nullptr);
         }
-        if (task_ && task_->state == kActFinished) {
+        if (m_task && m_task->state == kActFinished) {
             FreeTask();
         }
     }
@@ -232,7 +233,7 @@ void ScriptStateGroup::DriveTask() {
 
 void ScriptStateGroup::FreeTask() {
     // Cleared first: the task's last messages must not find it current.
-    if (ActTask* task = std::exchange(task_, nullptr)) {
+    if (ActTask* task = std::exchange(m_task, nullptr)) {
         FreeAct(task);
     }
 }

@@ -53,23 +53,23 @@ public:
         void* block = AllocateNode(sizeof(T), alignof(T), inHeap);
         ScriptStateNode* node;
         try {
-            node = new (block) T(this, reader_.Line());
+            node = new (block) T(this, m_reader.Line());
         } catch (...) {
             FreeNode(block, inHeap);
             throw;
         }
-        node->inHeap_ = inHeap;
+        node->m_inHeap = inHeap;
         return NodePtr(node);
     }
-    ScriptStateNode* First() const { return first_; }
-    ScriptStateNode* Last() const { return last_; }
-    size_t Count() const { return count_; }
+    ScriptStateNode* First() const { return m_first; }
+    ScriptStateNode* Last() const { return m_last; }
+    size_t Count() const { return m_count; }
     // The page-break node numbered `page`, or none.
     ScriptStateNode* FindPage(int32_t page) const;
 
-    const std::u16string& ScriptName() const { return name_; }
-    void SetScriptName(std::u16string_view name) { name_ = name; }
-    ScriptReader& Reader() { return reader_; }
+    const std::u16string& ScriptName() const { return m_name; }
+    void SetScriptName(std::u16string_view name) { m_name = name; }
+    ScriptReader& Reader() { return m_reader; }
 
     // The operands' texts, one after another in two pools by the type tag of their
     // records (ArgumentRecord::kWord, kText): two growing buffers per script instead of
@@ -82,22 +82,22 @@ public:
     // The span of the pool of `type`; empty when it lies outside.
     std::u16string_view Text(uint32_t type, uint32_t offset, uint32_t length) const;
 
-    JumpTable& Jumps() { return jumps_; }
-    const JumpTable& Jumps() const { return jumps_; }
-    std::vector<JudgeBlock>& Judges() { return judges_; }
-    const std::vector<JudgeBlock>& Judges() const { return judges_; }
+    JumpTable& Jumps() { return m_jumps; }
+    const JumpTable& Jumps() const { return m_jumps; }
+    std::vector<JudgeBlock>& Judges() { return m_judges; }
+    const std::vector<JudgeBlock>& Judges() const { return m_judges; }
 
-    ScriptStateNode* CurrentNode() const { return current_; }
+    ScriptStateNode* CurrentNode() const { return m_current; }
     // A task of the pool that the running command hands over for the group to drive
     // to its end. The group frees it: when it ends, when the run ends in any other
     // way, when another one replaces it, and (one handed over outside a run) when
     // the next run starts or the group goes.
-    ActTask* CurrentTask() const { return task_; }
+    ActTask* CurrentTask() const { return m_task; }
     void SetCurrentTask(ActTask* task);
 
     // The blocks of the argument heaps that this group's nodes take and give back.
-    BlockCache& ArgumentRecords() { return records_; }
-    BlockCache& ArgumentCells() { return cells_; }
+    BlockCache& ArgumentRecords() { return m_records; }
+    BlockCache& ArgumentCells() { return m_cells; }
 
 private:
     friend struct NodeDeleter;
@@ -111,20 +111,20 @@ private:
     void FreeTask();
 
     // The caches outlive the nodes, which give their blocks back to them.
-    BlockCache nodes_{NodeHeap()};
-    BlockCache cells_{ArgumentCellHeap()};
-    BlockCache records_{ArgumentHeap()};
+    BlockCache m_nodes{NodeHeap()};
+    BlockCache m_cells{ArgumentCellHeap()};
+    BlockCache m_records{ArgumentHeap()};
     // The list owns its nodes; the group destroys them when it goes.
-    ScriptStateNode* first_ = nullptr;
-    ScriptStateNode* last_ = nullptr;
-    size_t count_ = 0;
-    std::u16string name_;
-    std::array<std::u16string, 2> texts_;
-    ScriptReader reader_;
-    JumpTable jumps_;
-    std::vector<JudgeBlock> judges_;
-    ScriptStateNode* current_ = nullptr;
-    ActTask* task_ = nullptr;
+    ScriptStateNode* m_first = nullptr;
+    ScriptStateNode* m_last = nullptr;
+    size_t m_count = 0;
+    std::u16string m_name;
+    std::array<std::u16string, 2> m_texts;
+    ScriptReader m_reader;
+    JumpTable m_jumps;
+    std::vector<JudgeBlock> m_judges;
+    ScriptStateNode* m_current = nullptr;
+    ActTask* m_task = nullptr;
 };
 
 } // namespace velmor::TextScript

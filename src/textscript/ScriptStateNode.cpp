@@ -42,11 +42,11 @@ void ResetByInitial(std::u16string_view c, bool matching) {
 } // namespace
 
 ScriptStateNode::~ScriptStateNode() {
-    for (ArgumentCell* cell = args_; cell;) {
+    for (ArgumentCell* cell = m_args; cell;) {
         ArgumentCell* next = cell->next;
-        if (group_) {
-            group_->ArgumentRecords().Give(cell->record);
-            group_->ArgumentCells().Give(cell);
+        if (m_group) {
+            m_group->ArgumentRecords().Give(cell->record);
+            m_group->ArgumentCells().Give(cell);
         } else {
             Free(ArgumentHeap(), cell->record);
             Free(ArgumentCellHeap(), cell);
@@ -56,51 +56,51 @@ ScriptStateNode::~ScriptStateNode() {
 }
 
 std::u16string_view ScriptStateNode::Arg(size_t index) const {
-    const ArgumentCell* cell = args_;
+    const ArgumentCell* cell = m_args;
     for (; cell && index > 0; --index) {
         cell = cell->next;
     }
-    if (!cell || !group_) {
+    if (!cell || !m_group) {
         return {};
     }
     const ArgumentRecord& r = *cell->record;
-    return group_->Text(r.type, r.offset, r.length);
+    return m_group->Text(r.type, r.offset, r.length);
 }
 
 void ScriptStateNode::AddArg(std::u16string_view arg, uint32_t type) {
-    if (argCount_ >= kMaxArgs || !group_) {
+    if (m_argCount >= kMaxArgs || !m_group) {
         return;
     }
     if (arg.size() > UINT32_MAX) {
         throw std::length_error("operand exceeds 2^32 - 1 characters");
     }
-    AddPooledArg(group_->AddText(type, arg), static_cast<uint32_t>(arg.size()), type);
+    AddPooledArg(m_group->AddText(type, arg), static_cast<uint32_t>(arg.size()), type);
 }
 
 void ScriptStateNode::AddPooledArg(uint32_t offset, uint32_t length, uint32_t type) {
     // Without a group the operand's text would have no pool to live in.
-    if (argCount_ >= kMaxArgs || !group_) {
+    if (m_argCount >= kMaxArgs || !m_group) {
         return;
     }
-    void* record = group_->ArgumentRecords().Take();
-    void* cell = group_->ArgumentCells().Take();
+    void* record = m_group->ArgumentRecords().Take();
+    void* cell = m_group->ArgumentCells().Take();
     if (!record || !cell) {
         if (record) {
-            group_->ArgumentRecords().Give(record);
+            m_group->ArgumentRecords().Give(record);
         }
         if (cell) {
-            group_->ArgumentCells().Give(cell);
+            m_group->ArgumentCells().Give(cell);
         }
         throw std::bad_alloc();
     }
     auto* link =
         new (cell) ArgumentCell{nullptr, new (record) ArgumentRecord{type, offset, length}};
-    ArgumentCell** tail = &args_;
+    ArgumentCell** tail = &m_args;
     while (*tail) {
         tail = &(*tail)->next;
     }
     *tail = link;
-    ++argCount_;
+    ++m_argCount;
 }
 
 ScriptStateNode* ScriptStateNode::Execute() {
@@ -109,9 +109,9 @@ ScriptStateNode* ScriptStateNode::Execute() {
 
 ScriptStateNode* ScriptStateNode::ExecuteBase() {
     try {
-        return (this->*HandlerFor(kind_))();
+        return (this->*HandlerFor(m_kind))();
     } catch (ScriptError2& e) {
-        e.SetLine(line_); // errors are reported on the line of the command that ran
+        e.SetLine(m_line); // errors are reported on the line of the command that ran
         throw;
     }
 }
@@ -136,32 +136,32 @@ ScriptStateNode::Handler ScriptStateNode::HandlerFor(uint8_t nodeKind) {
 
 // A run of .CLM lines is passed in one step.
 ScriptStateNode* ScriptStateNode::RunClearMessage() {
-    ScriptStateNode* n = next_;
-    while (n && n->kind_ == kind::kClearMessage) {
-        n = n->next_;
+    ScriptStateNode* n = m_next;
+    while (n && n->m_kind == kind::kClearMessage) {
+        n = n->m_next;
     }
     return n;
 }
 
 ScriptStateNode* ScriptStateNode::RunSetVariable() {
     if (RunState().replayMode) {
-        return next_;
+        return m_next;
     }
     VariableRecord& record = LiveRecord(Arg(0));
     if (!StartsWithDigit(Arg(1))) {
-        RaiseScriptError(line_, u"数値を指定してください。");
+        RaiseScriptError(m_line, u"数値を指定してください。");
     }
     uint32_t n = static_cast<uint32_t>(EvaluateOperand(Arg(1), 0));
     uint32_t value = static_cast<uint32_t>(record.value);
-    value = op_ == '+' ? value + n : op_ == '-' ? value - n : n;
+    value = m_op == '+' ? value + n : m_op == '-' ? value - n : n;
     record.value = static_cast<int32_t>(value);
-    return next_;
+    return m_next;
 }
 
 ScriptStateNode* ScriptStateNode::JumpTo(std::u16string_view label) {
-    ScriptStateNode* target = FindLabel(*group_, label);
+    ScriptStateNode* target = FindLabel(*m_group, label);
     if (!target) {
-        RaiseScriptError(line_, u"ラベルが見つかりません。[%s]", label);
+        RaiseScriptError(m_line, u"ラベルが見つかりません。[%s]", label);
     }
     return target;
 }
@@ -174,47 +174,47 @@ ScriptStateNode* ScriptStateNode::RunJump() {
 ScriptStateNode* ScriptStateNode::RunRandomJump() {
     constexpr int kTargets = 3;
     int count = 0;
-    for (ScriptStateNode* n = this; n && n->kind_ == kind::kRandomJump && count <= kTargets;
-         n = n->next_) {
+    for (ScriptStateNode* n = this; n && n->m_kind == kind::kRandomJump && count <= kTargets;
+         n = n->m_next) {
         ++count;
     }
     if (count != kTargets) {
-        RaiseScriptError(line_, u"RJP: ジャンプ先を３つ指定してください。");
+        RaiseScriptError(m_line, u"RJP: ジャンプ先を３つ指定してください。");
     }
     ScriptStateNode* chosen = this;
     for (int r = ScriptRandom() % kTargets; r > 0; --r) {
-        chosen = chosen->next_;
+        chosen = chosen->m_next;
     }
     return JumpTo(chosen->Arg(0));
 }
 
 ScriptStateNode* ScriptStateNode::RunCompareJump() {
     if (RunState().replayMode) {
-        return next_;
+        return m_next;
     }
     int32_t a = EvaluateOperand(Arg(0), 0);
     int32_t b = EvaluateOperand(Arg(1), 0);
-    bool holds = (op_ == '<' && a < b) || (op_ == '=' && a == b) || (op_ == '>' && a > b);
-    return holds ? JumpTo(Arg(2)) : next_;
+    bool holds = (m_op == '<' && a < b) || (m_op == '=' && a == b) || (m_op == '>' && a > b);
+    return holds ? JumpTo(Arg(2)) : m_next;
 }
 
 ScriptStateNode* ScriptStateNode::RunResetVariable() {
     LiveRecord(Arg(0)).value = 0;
-    return next_;
+    return m_next;
 }
 
 ScriptStateNode* ScriptStateNode::RunResetInitial() {
     ResetByInitial(Arg(0), true);
-    return next_;
+    return m_next;
 }
 
 ScriptStateNode* ScriptStateNode::RunResetExcept() {
     ResetByInitial(Arg(0), false);
-    return next_;
+    return m_next;
 }
 
 ScriptStateNode* ScriptStateNode::RunJudge() {
-    return Judge(*group_, EvaluateOperand(Arg(0), 0));
+    return Judge(*m_group, EvaluateOperand(Arg(0), 0));
 }
 
 } // namespace velmor::TextScript

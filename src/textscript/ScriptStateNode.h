@@ -52,7 +52,7 @@ struct ArgumentCell {
 // whose text is a span of the group's text pool; the node frees them.
 class ScriptStateNode {
 public:
-    ScriptStateNode(ScriptStateGroup* group, int32_t line) : group_(group), line_(line) {}
+    ScriptStateNode(ScriptStateGroup* group, int32_t line) : m_group(group), m_line(line) {}
     virtual ~ScriptStateNode();
     ScriptStateNode(const ScriptStateNode&) = delete;
     ScriptStateNode& operator=(const ScriptStateNode&) = delete;
@@ -62,23 +62,23 @@ public:
     // A ScriptError2 leaving it carries this node's line.
     virtual ScriptStateNode* Execute();
 
-    ScriptStateNode* Prev() const { return prev_; }
-    ScriptStateNode* Next() const { return next_; }
-    ScriptStateGroup* Group() const { return group_; }
-    int32_t Line() const { return line_; }
-    uint8_t Kind() const { return kind_; }
-    uint8_t Op() const { return op_; }
-    int32_t Page() const { return page_; }
-    size_t ArgCount() const { return argCount_; }
+    ScriptStateNode* Prev() const { return m_prev; }
+    ScriptStateNode* Next() const { return m_next; }
+    ScriptStateGroup* Group() const { return m_group; }
+    int32_t Line() const { return m_line; }
+    uint8_t Kind() const { return m_kind; }
+    uint8_t Op() const { return m_op; }
+    int32_t Page() const { return m_page; }
+    size_t ArgCount() const { return m_argCount; }
     // The operand at `index`, or an empty text when the node has fewer. The text lives
     // in the group's text pool: a view lasts until more text is added to the group.
     std::u16string_view Arg(size_t index) const;
 
     void SetKind(uint8_t kind, uint8_t op) {
-        kind_ = kind;
-        op_ = op;
+        m_kind = kind;
+        m_op = op;
     }
-    void SetPage(int32_t page) { page_ = page; }
+    void SetPage(int32_t page) { m_page = page; }
     // Appends an operand, its text copied into the group's text pool; a statement has
     // at most kMaxArgs, further ones are dropped.
     void AddArg(std::u16string_view arg, uint32_t type = ArgumentRecord::kWord);
@@ -95,7 +95,7 @@ private:
     using Handler = ScriptStateNode* (ScriptStateNode::*)();
     static Handler HandlerFor(uint8_t kind);
 
-    ScriptStateNode* RunNothing() { return next_; }
+    ScriptStateNode* RunNothing() { return m_next; }
     ScriptStateNode* RunClearMessage();
     ScriptStateNode* RunSetVariable();
     ScriptStateNode* RunJump();
@@ -107,16 +107,16 @@ private:
     ScriptStateNode* RunJudge();
     ScriptStateNode* JumpTo(std::u16string_view label);
 
-    ScriptStateNode* prev_ = nullptr;
-    ScriptStateNode* next_ = nullptr;
-    ScriptStateGroup* group_;
-    int32_t line_;
-    uint8_t kind_ = 0;
-    uint8_t op_ = 0;
-    uint8_t argCount_ = 0;
-    bool inHeap_ = false; // the node's block is one of the node heap's
-    int32_t page_ = 0;
-    ArgumentCell* args_ = nullptr;
+    ScriptStateNode* m_prev = nullptr;
+    ScriptStateNode* m_next = nullptr;
+    ScriptStateGroup* m_group;
+    int32_t m_line;
+    uint8_t m_kind = 0;
+    uint8_t m_op = 0;
+    uint8_t m_argCount = 0;
+    bool m_inHeap = false; // the node's block is one of the node heap's
+    int32_t m_page = 0;
+    ArgumentCell* m_args = nullptr;
 };
 
 // The records must fit the blocks of their heaps.

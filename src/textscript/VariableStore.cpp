@@ -33,42 +33,42 @@ namespace {
 class StringTable {
 public:
     uint32_t Acquire(std::u16string_view text) {
-        if (auto it = index_.find(text); it != index_.end()) {
-            ++entries_[it->second].refs;
+        if (auto it = m_index.find(text); it != m_index.end()) {
+            ++m_entries[it->second].refs;
             return it->second;
         }
         uint32_t id;
-        if (!free_.empty()) {
-            id = free_.back();
-            entries_[id].text.assign(text);
-            free_.pop_back();
+        if (!m_free.empty()) {
+            id = m_free.back();
+            m_entries[id].text.assign(text);
+            m_free.pop_back();
         } else {
-            if (entries_.size() >= UINT32_MAX) {
+            if (m_entries.size() >= UINT32_MAX) {
                 throw std::length_error("too many variable names");
             }
-            entries_.push_back(Entry{std::u16string(text), 0});
-            id = static_cast<uint32_t>(entries_.size() - 1);
+            m_entries.push_back(Entry{std::u16string(text), 0});
+            id = static_cast<uint32_t>(m_entries.size() - 1);
         }
         try {
-            index_.emplace(entries_[id].text, id);
+            m_index.emplace(m_entries[id].text, id);
         } catch (...) {
             Reuse(id);
             throw;
         }
-        entries_[id].refs = 1;
+        m_entries[id].refs = 1;
         return id;
     }
-    void AddRef(uint32_t id) { ++entries_.at(id).refs; }
+    void AddRef(uint32_t id) { ++m_entries.at(id).refs; }
     void Release(uint32_t id) {
-        Entry& e = entries_.at(id);
+        Entry& e = m_entries.at(id);
         if (--e.refs == 0) {
-            index_.erase(e.text);
+            m_index.erase(e.text);
             Reuse(id);
         }
     }
     std::u16string_view View(uint32_t id) const {
-        return id < entries_.size() ? std::u16string_view(entries_[id].text)
-                                    : std::u16string_view();
+        return id < m_entries.size() ? std::u16string_view(m_entries[id].text)
+                                     : std::u16string_view();
     }
 
 private:
@@ -77,14 +77,14 @@ private:
         uint32_t refs;
     };
     void Reuse(uint32_t id) {
-        entries_[id].text.clear();
-        entries_[id].text.shrink_to_fit();
-        free_.push_back(id);
+        m_entries[id].text.clear();
+        m_entries[id].text.shrink_to_fit();
+        m_free.push_back(id);
     }
 
-    std::deque<Entry> entries_; // stays in place as it grows: index_ views its texts
-    std::vector<uint32_t> free_;
-    std::unordered_map<std::u16string_view, uint32_t> index_;
+    std::deque<Entry> m_entries; // stays in place as it grows: m_index views its texts
+    std::vector<uint32_t> m_free;
+    std::unordered_map<std::u16string_view, uint32_t> m_index;
 };
 
 StringTable& Strings() {
@@ -112,7 +112,7 @@ VariableString::operator std::u16string_view() const {
 
 // The table of strings and the tree's heap are made first, so that they outlast the
 // stores, which give their strings and nodes back when they go.
-VariableStore::VariableStore() : map_((Strings(), Tree::allocator_type(TreeNodes()))) {}
+VariableStore::VariableStore() : m_map((Strings(), Tree::allocator_type(TreeNodes()))) {}
 
 VariableStore::~VariableStore() {
     Clear();
@@ -123,7 +123,7 @@ FixedHeap* VariableStore::TreeHeap() {
 }
 
 VariableRecord* VariableStore::Find(std::u16string_view name) {
-    auto [from, to] = map_.equal_range(VariableKey(name));
+    auto [from, to] = m_map.equal_range(VariableKey(name));
     for (auto it = from; it != to; ++it) {
         VariableRecord& r = *it->second;
         if (r.type == VariableRecord::kInteger && EqualsIgnoreAsciiCase(r.name, name)) {
@@ -172,7 +172,7 @@ VariableRecord& VariableStore::Add(const VariableRecord& record) {
     auto* r = new (block) VariableRecord(record);
     try {
         // A multimap puts a new record after those of equal key: insertion order is kept.
-        map_.emplace(r->key, r);
+        m_map.emplace(r->key, r);
     } catch (...) {
         ReleaseStrings(*r);
         Free(VariableHeap(), r);
@@ -182,11 +182,11 @@ VariableRecord& VariableStore::Add(const VariableRecord& record) {
 }
 
 void VariableStore::Clear() {
-    for (auto& [key, r] : map_) {
+    for (auto& [key, r] : m_map) {
         ReleaseStrings(*r);
         Free(VariableHeap(), r);
     }
-    map_.clear();
+    m_map.clear();
 }
 
 VariableStore& LiveVariables() {

@@ -56,16 +56,18 @@ public:
     // Iterates the records in store order as (key, record) pairs.
     template <typename Record, typename It> class Iterator {
     public:
-        explicit Iterator(It it) : it_(it) {}
-        std::pair<const uint32_t, Record&> operator*() const { return {it_->first, *it_->second}; }
+        explicit Iterator(It it) : m_it(it) {}
+        std::pair<const uint32_t, Record&> operator*() const {
+            return {m_it->first, *m_it->second};
+        }
         Iterator& operator++() {
-            ++it_;
+            ++m_it;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return it_ == other.it_; }
+        bool operator==(const Iterator& other) const { return m_it == other.m_it; }
 
     private:
-        It it_;
+        It m_it;
     };
     using iterator = Iterator<VariableRecord, Tree::iterator>;
     using const_iterator = Iterator<const VariableRecord, Tree::const_iterator>;
@@ -86,12 +88,12 @@ public:
     // them all the same.
     VariableRecord& InsertText(std::u16string_view name, std::u16string_view text);
     void Clear();
-    size_t Size() const { return map_.size(); }
+    size_t Size() const { return m_map.size(); }
 
-    iterator begin() { return iterator(map_.begin()); }
-    iterator end() { return iterator(map_.end()); }
-    const_iterator begin() const { return const_iterator(map_.begin()); }
-    const_iterator end() const { return const_iterator(map_.end()); }
+    iterator begin() { return iterator(m_map.begin()); }
+    iterator end() { return iterator(m_map.end()); }
+    const_iterator begin() const { return const_iterator(m_map.begin()); }
+    const_iterator end() const { return const_iterator(m_map.end()); }
 
     // The heap of the stores' tree nodes; none before the first record was stored.
     static FixedHeap* TreeHeap();
@@ -99,7 +101,7 @@ public:
 private:
     VariableRecord& Add(const VariableRecord& record);
 
-    Tree map_;
+    Tree m_map;
 };
 
 VariableStore& LiveVariables();

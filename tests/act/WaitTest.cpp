@@ -37,11 +37,11 @@ std::function<void(int, FakePlatform&)> Hold(int k, int from, int to) {
 class WaitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_platform = &scoped_.platform;
+        g_platform = &m_scoped.platform;
         g_frame = 0;
         g_frameMs = 16;
         g_script = nullptr;
-        scoped_.platform.input = RawInput{};
+        m_scoped.platform.input = RawInput{};
         GetInputDevice().Init();
         GetInputState() = InputState{};
         SetDoFrameHook(FakeDoFrame);
@@ -51,7 +51,7 @@ protected:
         g_script = nullptr;
     }
 
-    test::ScopedFakePlatform scoped_;
+    test::ScopedFakePlatform m_scoped;
 };
 
 TEST_F(WaitTest, CountedWaitRunsAllFramesWithoutInput) {
@@ -124,16 +124,16 @@ TEST_F(WaitTest, TimedWaitCountsAcrossAClockWrap) {
     for (uint32_t start : {0u, 0xFFFFFFF0u, 0xFFFFFF90u}) {
         SCOPED_TRACE(start);
         SetUp();
-        scoped_.platform.ms = start;
+        m_scoped.platform.ms = start;
         EXPECT_EQ(WaitTime(100, 1), 0);
         EXPECT_EQ(g_frame, 7); // 6 frames are 96 ms, 7 are 112 ms
     }
     uint32_t timer = 0;
-    scoped_.platform.ms = 0xFFFFFFFBu;
+    m_scoped.platform.ms = 0xFFFFFFFBu;
     StartTimer(timer);
-    scoped_.platform.ms = 4;
+    m_scoped.platform.ms = 4;
     EXPECT_FALSE(TimerElapsed(timer, 10));
-    scoped_.platform.ms = 5;
+    m_scoped.platform.ms = 5;
     EXPECT_TRUE(TimerElapsed(timer, 10));
 }
 

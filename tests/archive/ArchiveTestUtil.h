@@ -96,18 +96,18 @@ class TempDir {
 public:
     TempDir() {
         static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("velmor-archive-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        m_path = std::filesystem::temp_directory_path() /
+                 ("velmor-archive-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
     }
     ~TempDir() {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(m_path, ec);
     }
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return m_path; }
     std::filesystem::path Write(const std::string& rel, const Bytes& data) const {
-        std::filesystem::path p = path_ / rel;
+        std::filesystem::path p = m_path / rel;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()),
@@ -115,11 +115,11 @@ public:
         return p;
     }
     std::u16string U16(const std::string& rel = "") const {
-        return Utf8ToUtf16((path_ / rel).string());
+        return Utf8ToUtf16((m_path / rel).string());
     }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 inline Bytes ReadAll(ICompressedFile* file) {

@@ -150,28 +150,28 @@ TEST_F(DirArchiveTest, LoadersGiveTheWholeMemberAndTextAddsAZero) {
 class TrackedArchive : public CComImpl<IArchive> {
 public:
     TrackedArchive(ComPtr<IArchive> inner, bool& destroyed)
-        : inner_(std::move(inner)), destroyed_(destroyed) {}
-    ~TrackedArchive() override { destroyed_ = true; }
-    bool Exists(std::u16string_view p) override { return inner_->Exists(p); }
+        : m_inner(std::move(inner)), m_destroyed(destroyed) {}
+    ~TrackedArchive() override { m_destroyed = true; }
+    bool Exists(std::u16string_view p) override { return m_inner->Exists(p); }
     ComPtr<IArchiveFile> OpenFile(std::u16string_view p) override;
     ComPtr<IMappingFile> OpenMapping(std::u16string_view p) override {
-        return inner_->OpenMapping(p);
+        return m_inner->OpenMapping(p);
     }
-    ComPtr<IArchive> OpenArchive(std::u16string_view p) override { return inner_->OpenArchive(p); }
-    ArchiveEntryList& Enumerate(ArchiveEntryList& l) override { return inner_->Enumerate(l); }
+    ComPtr<IArchive> OpenArchive(std::u16string_view p) override { return m_inner->OpenArchive(p); }
+    ArchiveEntryList& Enumerate(ArchiveEntryList& l) override { return m_inner->Enumerate(l); }
     ComPtr<IArchive> Clone() override { return ComPtr<IArchive>::Share(this); }
-    bool IsCompressed(std::u16string_view p) override { return inner_->IsCompressed(p); }
+    bool IsCompressed(std::u16string_view p) override { return m_inner->IsCompressed(p); }
     ComPtr<ICompressedFile> OpenCompressedFile(std::u16string_view p) override {
-        return inner_->OpenCompressedFile(p);
+        return m_inner->OpenCompressedFile(p);
     }
 
 private:
-    ComPtr<IArchive> inner_;
-    bool& destroyed_;
+    ComPtr<IArchive> m_inner;
+    bool& m_destroyed;
 };
 
 ComPtr<IArchiveFile> TrackedArchive::OpenFile(std::u16string_view p) {
-    ComPtr<IArchiveFile> inner = inner_->OpenFile(p);
+    ComPtr<IArchiveFile> inner = m_inner->OpenFile(p);
     if (!inner) {
         return nullptr;
     }

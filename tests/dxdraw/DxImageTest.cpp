@@ -184,13 +184,13 @@ TEST(DxImage, RefusesTruncatedOrImpossibleBitmaps) {
 
 class BmpFiles : public ::testing::Test {
 protected:
-    void TearDown() override { std::remove(path_.c_str()); }
+    void TearDown() override { std::remove(m_path.c_str()); }
     std::vector<uint8_t> ReadBack() {
-        std::ifstream f(path_, std::ios::binary);
+        std::ifstream f(m_path, std::ios::binary);
         return {std::istreambuf_iterator<char>(f), {}};
     }
-    std::u16string Path() const { return std::u16string(path_.begin(), path_.end()); }
-    std::string path_ = "/tmp/velmor_dxdraw_" + std::to_string(getpid()) + ".bmp";
+    std::u16string Path() const { return std::u16string(m_path.begin(), m_path.end()); }
+    std::string m_path = "/tmp/velmor_dxdraw_" + std::to_string(getpid()) + ".bmp";
 };
 
 TEST_F(BmpFiles, SaveBmp24WritesPaddedRowsUpright) {
@@ -242,7 +242,7 @@ TEST_F(BmpFiles, LoadReadsArchiveMembers) {
     ASSERT_TRUE(s->SaveBmp24(Path()));
     ComPtr<IArchive> folder = CDirArchive::Create(u"/tmp");
     ASSERT_TRUE(folder);
-    std::string name = path_.substr(5);
+    std::string name = m_path.substr(5);
     Surface back = Empty();
     ASSERT_TRUE(back->Load(folder.Get(), std::u16string(name.begin(), name.end())));
     EXPECT_EQ(At(back, 1, 1), (Bytes{0, 255, 0, 0}));
@@ -251,7 +251,7 @@ TEST_F(BmpFiles, LoadReadsArchiveMembers) {
 
 TEST_F(BmpFiles, LoadRejectsUnknownAndTruncatedFiles) {
     for (std::string bytes : {std::string("GIF89a"), std::string("BM\x10"), std::string("")}) {
-        std::ofstream(path_, std::ios::binary) << bytes;
+        std::ofstream(m_path, std::ios::binary) << bytes;
         Surface s = Empty();
         EXPECT_FALSE(s->Load(nullptr, Path())) << bytes;
     }

@@ -179,24 +179,24 @@ protected:
     void SetUp() override {
         std::string pattern = std::filesystem::temp_directory_path() / "velmor-pic-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        archive_ = CDirArchive::Create(Utf8ToUtf16(dir_));
-        ASSERT_TRUE(archive_);
-        SetPlatform(&platform_);
+        m_dir = pattern;
+        m_archive = CDirArchive::Create(Utf8ToUtf16(m_dir));
+        ASSERT_TRUE(m_archive);
+        SetPlatform(&m_platform);
     }
     void TearDown() override {
         SetPlatform(nullptr);
-        std::filesystem::remove_all(dir_);
+        std::filesystem::remove_all(m_dir);
     }
 
-    std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+    std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
     void Put(const std::string& name, const Bytes& data) {
         std::filesystem::create_directories(std::filesystem::path(PathOf(name)).parent_path());
         std::ofstream(PathOf(name), std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     }
     Surface Load(const std::string& name, int optional = 0) {
-        return Surface::Adopt(LoadPicture(archive_.Get(), Utf8ToUtf16(name), optional));
+        return Surface::Adopt(LoadPicture(m_archive.Get(), Utf8ToUtf16(name), optional));
     }
     // The error that loading raises, or an empty one when it loads.
     ExceptionHandleT LoadError(const std::string& name) {
@@ -208,9 +208,9 @@ protected:
         return {};
     }
 
-    std::string dir_;
-    ComPtr<IArchive> archive_;
-    BoxPlatform platform_;
+    std::string m_dir;
+    ComPtr<IArchive> m_archive;
+    BoxPlatform m_platform;
 };
 
 Pixel At(const Surface& s, int32_t x, int32_t y) {
@@ -251,7 +251,7 @@ TEST_F(PictureTest, MissingPictureIsNullWhenOptionalAndAnErrorOtherwise) {
     EXPECT_EQ(e.Message(), u"Script Error: file not found 'none'.");
     EXPECT_EQ(e.Source(), u"script/scr_gui");
     EXPECT_EQ(e.Line(), 573);
-    EXPECT_EQ(platform_.boxes, 0);
+    EXPECT_EQ(m_platform.boxes, 0);
 }
 
 TEST_F(PictureTest, PngAlphaBecomesTransparency) {
@@ -276,7 +276,7 @@ TEST_F(PictureTest, PngAlphaBecomesTransparency) {
     Surface adam7 = Load("adam7"); // interlaced: whole, and no warning box
     EXPECT_EQ(At(adam7, 8, 8), (Pixel{242, 241, 240, 0}));
     EXPECT_EQ(At(adam7, 3, 1), (Pixel{38, 37, 36, 0}));
-    EXPECT_EQ(platform_.boxes, 0);
+    EXPECT_EQ(m_platform.boxes, 0);
     Surface rgba = Load("rgba");
     EXPECT_EQ(At(rgba, 0, 0), (Pixel{30, 20, 10, 255}));
     EXPECT_EQ(At(rgba, 1, 0), (Pixel{60, 50, 40, 191}));
@@ -377,18 +377,18 @@ TEST_F(PictureTest, DamagedFilesRaiseTheirFormatsErrors) {
         {"b", u"script/scr_gui", u"Script Error: file not found 'b.bmp'.", 573, 0},
     };
     for (const Case& c : cases) {
-        platform_.boxes = 0;
+        m_platform.boxes = 0;
         ExceptionHandleT e = LoadError(c.name);
         EXPECT_EQ(e.Source(), c.source) << c.name;
         EXPECT_EQ(e.Message(), c.message) << c.name;
         EXPECT_EQ(e.Line(), c.line) << c.name;
-        EXPECT_EQ(platform_.boxes, c.boxes) << c.name;
+        EXPECT_EQ(m_platform.boxes, c.boxes) << c.name;
     }
     // The PNG box: the library's message, then the memory source's marker.
-    EXPECT_EQ(platform_.lastCaption, u"libpng error");
-    EXPECT_EQ(platform_.lastFlags & mb::kIconMask, mb::kIconError);
-    ASSERT_GE(platform_.lastText.size(), 12u);
-    EXPECT_EQ(platform_.lastText.substr(platform_.lastText.size() - 12), u"\n\nOnMemory:\n");
+    EXPECT_EQ(m_platform.lastCaption, u"libpng error");
+    EXPECT_EQ(m_platform.lastFlags & mb::kIconMask, mb::kIconError);
+    ASSERT_GE(m_platform.lastText.size(), 12u);
+    EXPECT_EQ(m_platform.lastText.substr(m_platform.lastText.size() - 12), u"\n\nOnMemory:\n");
 }
 
 TEST_F(PictureTest, EveryPrefixAndFlippedByteOfEachFormatDecodesSafely) {

@@ -31,19 +31,19 @@ void WriteFile(const fs::path& path, const std::string& text) {
 class HeadlessRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(::testing::TempDir()) /
-                ("velmor_e2e_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
-        game_ = root_ / "game";
-        fs::create_directories(game_);
+        m_root = fs::path(::testing::TempDir()) /
+                 ("velmor_e2e_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        m_game = m_root / "game";
+        fs::create_directories(m_game);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { fs::remove_all(m_root); }
 
     // Packs `files` (name, content) into the archive `archive` with our packer.
     void Pack(const fs::path& archive,
               const std::vector<std::pair<std::string, std::string>>& files) {
-        fs::path dir = root_ / ("pack_" + archive.filename().string());
+        fs::path dir = m_root / ("pack_" + archive.filename().string());
         for (auto& [name, text] : files) {
             WriteFile(dir / name, text);
         }
@@ -55,30 +55,30 @@ protected:
 
     // A game whose scripts lie in folders beside system.saf.
     void MakeFolderGame(const std::string& start = "テスト\n") {
-        Pack(game_ / "system.saf", {{"SYSTEM.bmp", "BM"}});
-        WriteFile(game_ / "script/data/_start.txt", start);
-        WriteFile(game_ / "script/data/iv.txt", "");
-        fs::create_directories(game_ / "script/sound");
+        Pack(m_game / "system.saf", {{"SYSTEM.bmp", "BM"}});
+        WriteFile(m_game / "script/data/_start.txt", start);
+        WriteFile(m_game / "script/data/iv.txt", "");
+        fs::create_directories(m_game / "script/sound");
     }
 
     // Runs velmor headless with `replay`; returns its exit code.
     int Run(const std::string& replay, const std::string& options = "") {
-        WriteFile(root_ / "replay.txt", replay);
-        std::string cmd = "XDG_DATA_HOME=" + (root_ / "xdg").string() + " " + VELMOR_BIN_DIR +
-                          "/velmor --headless --game=" + game_.string() +
-                          " --replay=" + (root_ / "replay.txt").string() +
-                          " --trace=" + (root_ / "trace.txt").string() + " " + options +
-                          " </dev/null 2>" + (root_ / "stderr.txt").string();
+        WriteFile(m_root / "replay.txt", replay);
+        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + VELMOR_BIN_DIR +
+                          "/velmor --headless --game=" + m_game.string() +
+                          " --replay=" + (m_root / "replay.txt").string() +
+                          " --trace=" + (m_root / "trace.txt").string() + " " + options +
+                          " </dev/null 2>" + (m_root / "stderr.txt").string();
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string Trace() { return ReadFile(root_ / "trace.txt"); }
-    std::string Stderr() { return ReadFile(root_ / "stderr.txt"); }
-    std::string Ini() { return ReadFile(root_ / "xdg/tessaly/velmor_trial/velmor.ini"); }
+    std::string Trace() { return ReadFile(m_root / "trace.txt"); }
+    std::string Stderr() { return ReadFile(m_root / "stderr.txt"); }
+    std::string Ini() { return ReadFile(m_root / "xdg/tessaly/velmor_trial/velmor.ini"); }
 
-    fs::path root_;
-    fs::path game_;
+    fs::path m_root;
+    fs::path m_game;
 };
 
 TEST_F(HeadlessRunTest, WithoutGameDataTheRunEndsQuietlyAndWritesEveryKey) {
@@ -96,15 +96,15 @@ TEST_F(HeadlessRunTest, WithoutGameDataTheRunEndsQuietlyAndWritesEveryKey) {
 
 TEST_F(HeadlessRunTest, TheLogoReplayOnAnEmptyGameFolderEndsQuietly) {
     // FIXME: with the sample game and its logo this replay must show a picture.
-    fs::create_directories(root_ / "shots");
-    EXPECT_EQ(Run("frames 120\nshot logo\nquit\n", "--shots=" + (root_ / "shots").string()), 0);
+    fs::create_directories(m_root / "shots");
+    EXPECT_EQ(Run("frames 120\nshot logo\nquit\n", "--shots=" + (m_root / "shots").string()), 0);
     EXPECT_EQ(Stderr(), "");
     EXPECT_NE(Trace().find(" exit 0"), std::string::npos) << Trace();
     EXPECT_EQ(Trace().find("msgbox"), std::string::npos) << Trace();
 }
 
 TEST_F(HeadlessRunTest, AStartWhileAnotherProcessHoldsTheLockEndsAtOnce) {
-    fs::path data = root_ / "xdg/tessaly/velmor_trial";
+    fs::path data = m_root / "xdg/tessaly/velmor_trial";
     fs::create_directories(data);
     velmor::InstanceLock running; // this test process plays the game that runs
     ASSERT_EQ(running.Acquire(velmor::InstanceLockPath(data.string())),
@@ -120,7 +120,7 @@ TEST_F(HeadlessRunTest, AStartWhileAnotherProcessHoldsTheLockEndsAtOnce) {
 
 TEST_F(HeadlessRunTest, AGameRunsItsScriptToTheEndAndTheSettingsSurvive) {
     MakeFolderGame();
-    WriteFile(root_ / "xdg/tessaly/velmor_trial/velmor.ini",
+    WriteFile(m_root / "xdg/tessaly/velmor_trial/velmor.ini",
               "[other]\nKeep=1\n[velmor]\nFullScreen=2\nMessageWait=3\nOptions=-W\n");
     EXPECT_EQ(Run("frames 10\npress F12\n"), 0);
     EXPECT_EQ(Stderr(), "");
@@ -135,9 +135,9 @@ TEST_F(HeadlessRunTest, AGameRunsItsScriptToTheEndAndTheSettingsSurvive) {
 }
 
 TEST_F(HeadlessRunTest, DataRootFallsBackToTheDataFolderBesideTheProgram) {
-    game_ = root_ / "bin";
-    fs::create_directories(game_);
-    fs::path data = root_ / "data";
+    m_game = m_root / "bin";
+    fs::create_directories(m_game);
+    fs::path data = m_root / "data";
     Pack(data / "system.saf", {{"SYSTEM.bmp", "BM"}});
     WriteFile(data / "script/data/_start.txt", "テスト\n");
     WriteFile(data / "script/data/iv.txt", "");
@@ -148,8 +148,8 @@ TEST_F(HeadlessRunTest, DataRootFallsBackToTheDataFolderBesideTheProgram) {
 
 TEST_F(HeadlessRunTest, AMissingStartScriptIsAFatalErrorReportedOnStandardError) {
     MakeFolderGame();
-    Pack(game_ / "script.saf", {{"iv.txt", ""}});
-    Pack(game_ / "sound.saf", {{"se/a.ogg", "x"}});
+    Pack(m_game / "script.saf", {{"iv.txt", ""}});
+    Pack(m_game / "sound.saf", {{"se/a.ogg", "x"}});
     // "-A" takes the archives although the folder has a start script.
     EXPECT_EQ(Run("quit\n", "-A"), 1);
     std::string err = Stderr();
@@ -180,7 +180,7 @@ TEST_F(HeadlessRunTest, BadOptionsReplaysAndResponseFilesAreRefused) {
     EXPECT_EQ(Run("press NOSUCHKEY\n"), 2);
     EXPECT_NE(Stderr().find("unknown key 'NOSUCHKEY'"), std::string::npos);
     EXPECT_EQ(Run("quit\n", "--frame-ms=0"), 2);
-    EXPECT_EQ(Run("quit\n", "@" + (root_ / "missing.rsp").string()), 1);
+    EXPECT_EQ(Run("quit\n", "@" + (m_root / "missing.rsp").string()), 1);
     EXPECT_NE(Trace().find("msgbox \"File not found '"), std::string::npos) << Trace();
 }
 

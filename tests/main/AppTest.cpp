@@ -44,27 +44,27 @@ public:
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(::testing::TempDir()) /
-                ("velmor_app_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "game");
-        data_ = root_ / "xdg/tessaly/velmor_trial";
-        fs::create_directories(data_);
-        cwd_ = fs::current_path();
+        m_root = fs::path(::testing::TempDir()) /
+                 ("velmor_app_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "game");
+        m_data = m_root / "xdg/tessaly/velmor_trial";
+        fs::create_directories(m_data);
+        m_cwd = fs::current_path();
         const char* xdg = std::getenv("XDG_DATA_HOME");
-        oldXdg_ = xdg ? std::optional<std::string>(xdg) : std::nullopt;
-        setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+        m_oldXdg = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+        setenv("XDG_DATA_HOME", (m_root / "xdg").c_str(), 1);
     }
     void TearDown() override {
         SetPlatform(nullptr);
-        fs::current_path(cwd_);
-        if (oldXdg_) {
-            setenv("XDG_DATA_HOME", oldXdg_->c_str(), 1);
+        fs::current_path(m_cwd);
+        if (m_oldXdg) {
+            setenv("XDG_DATA_HOME", m_oldXdg->c_str(), 1);
         } else {
             unsetenv("XDG_DATA_HOME");
         }
-        fs::remove_all(root_);
+        fs::remove_all(m_root);
     }
 
     std::unique_ptr<FaultyPlatform> MakePlatform(const std::string& replay = "") {
@@ -78,12 +78,12 @@ protected:
     int Run(FaultyPlatform& platform, std::vector<std::string> args = {},
             std::optional<std::string> ini = std::nullopt) {
         if (ini) {
-            std::ofstream(data_ / "velmor.ini") << "[velmor]\n" << *ini;
+            std::ofstream(m_data / "velmor.ini") << "[velmor]\n" << *ini;
         }
         AppOptions options;
         options.tokens = {"velmor"};
         options.tokens.insert(options.tokens.end(), args.begin(), args.end());
-        options.gameFolder = (root_ / "game").string() + "/";
+        options.gameFolder = (m_root / "game").string() + "/";
         SetPlatform(&platform);
         int code = RunApplication(options);
         SetPlatform(nullptr);
@@ -91,35 +91,35 @@ protected:
     }
 
     std::string Ini() {
-        std::ifstream in(data_ / "velmor.ini");
+        std::ifstream in(m_data / "velmor.ini");
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
 
-    fs::path root_, data_, cwd_;
-    std::optional<std::string> oldXdg_;
+    fs::path m_root, m_data, m_cwd;
+    std::optional<std::string> m_oldXdg;
 };
 
 TEST_F(AppTest, ASecondInstanceEndsAtOnceWithoutAWindowWhileTheFirstHoldsTheLock) {
     InstanceLock first;
-    ASSERT_EQ(first.Acquire(InstanceLockPath(data_.string())), InstanceLock::Result::Acquired);
+    ASSERT_EQ(first.Acquire(InstanceLockPath(m_data.string())), InstanceLock::Result::Acquired);
     InstanceLock second;
-    EXPECT_EQ(second.Acquire(InstanceLockPath(data_.string())), InstanceLock::Result::Held);
+    EXPECT_EQ(second.Acquire(InstanceLockPath(m_data.string())), InstanceLock::Result::Held);
 
     auto platform = MakePlatform();
     EXPECT_EQ(Run(*platform), 0);
     EXPECT_EQ(platform->Menu(), nullptr); // no window was made
     EXPECT_FALSE(platform->displayAsked);
-    EXPECT_FALSE(fs::exists(data_ / "velmor.ini"));
+    EXPECT_FALSE(fs::exists(m_data / "velmor.ini"));
 
     // Once the first has gone, the next start runs.
     first.Release();
     auto next = MakePlatform();
     EXPECT_EQ(Run(*next), 0);
     EXPECT_NE(next->Menu(), nullptr);
-    EXPECT_TRUE(fs::exists(data_ / "velmor.ini"));
-    EXPECT_EQ(second.Acquire(InstanceLockPath(data_.string())), InstanceLock::Result::Acquired);
+    EXPECT_TRUE(fs::exists(m_data / "velmor.ini"));
+    EXPECT_EQ(second.Acquire(InstanceLockPath(m_data.string())), InstanceLock::Result::Acquired);
 }
 
 TEST_F(AppTest, OptionsAreParsedAfterTheCommandLineAndDebugKeepsTheDebugMenu) {
@@ -180,11 +180,11 @@ TEST_F(AppTest, TheFullScreenValueWrittenIsTheModeTheDisplayRanIn) {
 TEST_F(AppTest, TheMenusOpenAsTheLogoEndsAndAGameStarts) {
     // A game of one page beside its folders: the logo plays, then one pass of the
     // script loop starts a game from the title.
-    fs::path game = root_ / "game";
-    fs::create_directories(root_ / "system");
-    std::ofstream(root_ / "system/SYSTEM.bmp") << "BM";
+    fs::path game = m_root / "game";
+    fs::create_directories(m_root / "system");
+    std::ofstream(m_root / "system/SYSTEM.bmp") << "BM";
     std::string error;
-    ASSERT_TRUE(SafWriter({}).Pack(root_ / "system", game / "system.saf", error)) << error;
+    ASSERT_TRUE(SafWriter({}).Pack(m_root / "system", game / "system.saf", error)) << error;
     fs::create_directories(game / "script/data");
     fs::create_directories(game / "script/sound");
     std::ofstream(game / "script/data/_start.txt") << "テスト\n";

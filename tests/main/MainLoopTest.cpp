@@ -24,8 +24,8 @@ protected:
         ASSERT_TRUE(script) << error;
         HeadlessOptions options;
         options.quitAtEnd = false;
-        platform_ = std::make_unique<HeadlessPlatform>(options, *script);
-        SetPlatform(platform_.get());
+        m_platform = std::make_unique<HeadlessPlatform>(options, *script);
+        SetPlatform(m_platform.get());
         GetInputDevice().Init();
         StartActPool();
         Game() = GameState();
@@ -34,7 +34,7 @@ protected:
         FreeActLevels();
         SetPlatform(nullptr);
     }
-    std::unique_ptr<HeadlessPlatform> platform_;
+    std::unique_ptr<HeadlessPlatform> m_platform;
 };
 
 std::vector<int> g_levelsRun;
@@ -98,7 +98,7 @@ TEST_F(MainLoopTest, F12RaisesTheQuitMarker) {
 
 TEST_F(MainLoopTest, ClosingAsksAndOnlyYesQuits) {
     Start("answer no\nanswer yes\n");
-    platform_->BeginFrame(); // the replay queues the answers
+    m_platform->BeginFrame(); // the replay queues the answers
     HandleWindowMessage({WindowMessage::Kind::Close, 0, 0});
     EXPECT_FALSE(Game().quit);
     HandleWindowMessage({WindowMessage::Kind::Close, 0, 0});
@@ -162,7 +162,7 @@ TEST_F(MainLoopTest, FramesArePresentedThroughThePlatform) {
     Game().screen->AddChild(sprite);
     DoFrame();
     // The headless frame holds what was presented: B, G, R, T bytes.
-    const std::vector<uint8_t>& frame = platform_->Frame();
+    const std::vector<uint8_t>& frame = m_platform->Frame();
     auto pixel = [&](int x, int y) { return &frame[(static_cast<size_t>(y) * 800 + x) * 4]; };
     EXPECT_EQ(pixel(10, 20)[2], 0xFF);
     EXPECT_EQ(pixel(13, 21)[2], 0xFF);

@@ -22,14 +22,14 @@ protected:
         ASSERT_TRUE(script) << error;
         HeadlessOptions options;
         options.quitAtEnd = false;
-        platform_ = std::make_unique<TracedPlatform>(options, *script);
-        SetPlatform(platform_.get());
+        m_platform = std::make_unique<TracedPlatform>(options, *script);
+        SetPlatform(m_platform.get());
         GetInputDevice().Init();
         StartActPool();
         Game() = GameState();
         GetSettings() = SettingsRecord();
         Game().menu = MakeMainMenu(1);
-        ASSERT_TRUE(platform_->CreateMainWindow(u"c", 800, 600, &Game().menu));
+        ASSERT_TRUE(m_platform->CreateMainWindow(u"c", 800, 600, &Game().menu));
     }
     void TearDown() override {
         DestroyScreen();
@@ -46,7 +46,7 @@ protected:
         }
         return -1;
     }
-    std::unique_ptr<TracedPlatform> platform_;
+    std::unique_ptr<TracedPlatform> m_platform;
 };
 
 TEST_F(WindowCommandsTest, DrawingSpeedChecksItsItemAndSetsTheScreensFrameSkipping) {
@@ -114,12 +114,13 @@ TEST_F(WindowCommandsTest, StepBackAsksAndOnlyYesStepsBackOnTheNextFrame) {
     EXPECT_EQ(NextFrameRequest(), -1);
     EXPECT_EQ(Game().menuRequest, MenuRequest::None);
     EXPECT_EQ(NextFrameRequest(), ScriptException::kStepBack);
-    EXPECT_EQ(platform_->lines, (std::vector<std::string>{
-                                    "F1 menu 40012",
-                                    "F1 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> no",
-                                    "F2 menu 40012",
-                                    "F2 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> yes",
-                                }));
+    EXPECT_EQ(m_platform->lines,
+              (std::vector<std::string>{
+                  "F1 menu 40012",
+                  "F1 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> no",
+                  "F2 menu 40012",
+                  "F2 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> yes",
+              }));
 }
 
 TEST_F(WindowCommandsTest, ReturnToTitleIsRequestedOnlyFromAnEnabledItem) {
@@ -128,7 +129,7 @@ TEST_F(WindowCommandsTest, ReturnToTitleIsRequestedOnlyFromAnEnabledItem) {
     EXPECT_EQ(NextFrameRequest(), -1);
     EnableTitleMenus(Game().menu);
     EXPECT_EQ(NextFrameRequest(), ScriptException::kTitle);
-    EXPECT_EQ(platform_->lines,
+    EXPECT_EQ(m_platform->lines,
               (std::vector<std::string>{"F1 menu 40003 greyed", "F2 menu 40003"}));
 }
 
@@ -140,17 +141,17 @@ TEST_F(WindowCommandsTest, ExitAsksTheCloseQuestion) {
     } catch (const ExceptionHandleT& e) {
         EXPECT_TRUE(e.IsQuit());
     }
-    EXPECT_EQ(platform_->lines.back(), "F1 msgbox \"終了してもよろしいですか？\" -> yes");
+    EXPECT_EQ(m_platform->lines.back(), "F1 msgbox \"終了してもよろしいですか？\" -> yes");
 }
 
 TEST_F(WindowCommandsTest, AltEnterTogglesFullScreen) {
     Start("menu 40001\nframes 1\nmenu 40001\n");
     DoFrame();
-    EXPECT_TRUE(platform_->IsFullScreen());
+    EXPECT_TRUE(m_platform->IsFullScreen());
     DoFrame();
-    EXPECT_FALSE(platform_->IsFullScreen());
-    EXPECT_EQ(platform_->lines, (std::vector<std::string>{"F1 menu 40001", "F1 fullscreen on",
-                                                          "F2 menu 40001", "F2 fullscreen off"}));
+    EXPECT_FALSE(m_platform->IsFullScreen());
+    EXPECT_EQ(m_platform->lines, (std::vector<std::string>{"F1 menu 40001", "F1 fullscreen on",
+                                                           "F2 menu 40001", "F2 fullscreen off"}));
 }
 
 TEST_F(WindowCommandsTest, F10LoadWithoutAChosenSlotAndUnlistedCommandsChangeNothing) {
@@ -162,8 +163,8 @@ TEST_F(WindowCommandsTest, F10LoadWithoutAChosenSlotAndUnlistedCommandsChangeNot
         EXPECT_FALSE(Game().quit) << command;
     }
     EXPECT_EQ(Game().menu.Version(), version);
-    EXPECT_FALSE(platform_->IsFullScreen());
-    EXPECT_EQ(platform_->lines, std::vector<std::string>{}); // no box was shown
+    EXPECT_FALSE(m_platform->IsFullScreen());
+    EXPECT_EQ(m_platform->lines, std::vector<std::string>{}); // no box was shown
 }
 
 } // namespace

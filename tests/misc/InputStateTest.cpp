@@ -13,21 +13,21 @@ class InputStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GetInputDevice().Init();
-        state_ = InputState{};
-        SampleInput(state_); // forget a typed note left by another test
-        state_ = InputState{};
+        m_state = InputState{};
+        SampleInput(m_state); // forget a typed note left by another test
+        m_state = InputState{};
         platform().input.mouseX = 100;
         platform().input.mouseY = 100;
     }
-    test::FakePlatform& platform() { return scoped_.platform; }
+    test::FakePlatform& platform() { return m_scoped.platform; }
     // One frame: the clock moves on by a repeat interval, then the record is sampled.
     void Sample() {
         platform().counter += 17;
-        SampleInput(state_);
+        SampleInput(m_state);
     }
 
-    test::ScopedFakePlatform scoped_;
-    InputState state_;
+    test::ScopedFakePlatform m_scoped;
+    InputState m_state;
 };
 
 TEST_F(InputStateTest, EveryTableKeySetsItsBit) {
@@ -46,60 +46,60 @@ TEST_F(InputStateTest, EveryTableKeySetsItsBit) {
         SCOPED_TRACE(c.key);
         platform().SetKey(c.key, true);
         Sample();
-        EXPECT_EQ(state_.held, c.bit);
-        EXPECT_EQ(state_.pressed, c.bit);
-        EXPECT_EQ(state_.repeated, c.bit);
+        EXPECT_EQ(m_state.held, c.bit);
+        EXPECT_EQ(m_state.pressed, c.bit);
+        EXPECT_EQ(m_state.repeated, c.bit);
         platform().SetKey(c.key, false);
         Sample();
-        EXPECT_EQ(state_.held, 0u);
-        EXPECT_EQ(state_.released, c.bit);
+        EXPECT_EQ(m_state.held, 0u);
+        EXPECT_EQ(m_state.released, c.bit);
     }
     platform().SetKey(0x39, true); // Space is not in the table
     Sample();
-    EXPECT_EQ(state_.held, 0u);
+    EXPECT_EQ(m_state.held, 0u);
 }
 
 TEST_F(InputStateTest, HeldKeyIsPressedOnlyInItsFirstSample) {
     platform().SetKey(key::kLeftCtrl, true);
     for (int i = 0; i < 4; ++i) {
         Sample();
-        EXPECT_EQ(state_.held, kLeftCtrlBit);
-        EXPECT_EQ(state_.pressed, i == 0 ? kLeftCtrlBit : 0u);
+        EXPECT_EQ(m_state.held, kLeftCtrlBit);
+        EXPECT_EQ(m_state.pressed, i == 0 ? kLeftCtrlBit : 0u);
     }
 }
 
 TEST_F(InputStateTest, ButtonsOutsideTheClientAreaAreNotTheGames) {
     platform().SetKey(key::kMouseLeft, true);
     Sample();
-    EXPECT_EQ(state_.held, kLeftButtonBit);
-    EXPECT_EQ(state_.mouseX, 100);
+    EXPECT_EQ(m_state.held, kLeftButtonBit);
+    EXPECT_EQ(m_state.mouseX, 100);
 
     // The cursor leaves with the button down, then lets it go outside.
     platform().input.mouseX = 800;
     platform().SetKey(key::kEnter, true);
     Sample();
-    EXPECT_EQ(state_.held, kConfirmBit);
-    EXPECT_EQ(state_.mouseX, 100); // the last position inside is kept
+    EXPECT_EQ(m_state.held, kConfirmBit);
+    EXPECT_EQ(m_state.mouseX, 100); // the last position inside is kept
     platform().SetKey(key::kMouseLeft, false);
     Sample();
-    EXPECT_EQ(state_.released, kLeftButtonBit);
+    EXPECT_EQ(m_state.released, kLeftButtonBit);
 
     // A click outside is neither held nor pressed.
     platform().input.mouseX = -1;
     platform().input.mouseY = 50;
     platform().SetKey(key::kMouseRight, true);
     Sample();
-    EXPECT_EQ(state_.held & kMouseBits, 0u);
-    EXPECT_EQ(state_.pressed & kMouseBits, 0u);
-    EXPECT_EQ(state_.repeated & kMouseBits, 0u);
-    EXPECT_EQ(state_.mouseY, 100);
+    EXPECT_EQ(m_state.held & kMouseBits, 0u);
+    EXPECT_EQ(m_state.pressed & kMouseBits, 0u);
+    EXPECT_EQ(m_state.repeated & kMouseBits, 0u);
+    EXPECT_EQ(m_state.mouseY, 100);
 
     platform().input.mouseX = 799;
     platform().input.mouseY = 599;
     Sample();
-    EXPECT_EQ(state_.held, kConfirmBit | kRightButtonBit);
-    EXPECT_EQ(state_.mouseX, 799);
-    EXPECT_EQ(state_.mouseY, 599);
+    EXPECT_EQ(m_state.held, kConfirmBit | kRightButtonBit);
+    EXPECT_EQ(m_state.mouseX, 799);
+    EXPECT_EQ(m_state.mouseY, 599);
 }
 
 TEST_F(InputStateTest, TypedCharacterMarksTheNextSampleOnly) {
@@ -116,9 +116,9 @@ TEST_F(InputStateTest, TypedCharacterMarksTheNextSampleOnly) {
 TEST_F(InputStateTest, WheelIsReportedForOneSample) {
     platform().input.wheel = -240;
     Sample();
-    EXPECT_EQ(state_.wheel, -240);
+    EXPECT_EQ(m_state.wheel, -240);
     Sample();
-    EXPECT_EQ(state_.wheel, 0);
+    EXPECT_EQ(m_state.wheel, 0);
 }
 
 TEST_F(InputStateTest, HeldKeyRepeatsOnSteps1And17ThenEvery4th) {
@@ -126,7 +126,7 @@ TEST_F(InputStateTest, HeldKeyRepeatsOnSteps1And17ThenEvery4th) {
     std::vector<int> steps;
     for (int step = 1; step <= 25; ++step) {
         Sample();
-        if (state_.repeated & kDownBit) {
+        if (m_state.repeated & kDownBit) {
             steps.push_back(step);
         }
     }
@@ -136,16 +136,16 @@ TEST_F(InputStateTest, HeldKeyRepeatsOnSteps1And17ThenEvery4th) {
     Sample();
     platform().SetKey(key::kDown, true);
     Sample();
-    EXPECT_EQ(state_.repeated, kDownBit);
+    EXPECT_EQ(m_state.repeated, kDownBit);
 }
 
 class InputDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(device_.Init(0.02)); } // 20 ms between repeat steps
-    test::FakePlatform& platform() { return scoped_.platform; }
+    void SetUp() override { ASSERT_TRUE(m_device.Init(0.02)); } // 20 ms between repeat steps
+    test::FakePlatform& platform() { return m_scoped.platform; }
 
-    test::ScopedFakePlatform scoped_;
-    InputDevice device_;
+    test::ScopedFakePlatform m_scoped;
+    InputDevice m_device;
 };
 
 TEST_F(InputDeviceTest, RepeatStepsAtMostOncePerInterval) {
@@ -153,8 +153,8 @@ TEST_F(InputDeviceTest, RepeatStepsAtMostOncePerInterval) {
     // Polls 10 ms apart: a step every second poll; in between no key repeats.
     std::vector<int> repeats;
     for (int poll = 1; poll <= 40; ++poll) {
-        device_.Update();
-        if (device_.IsRepeat(key::kUp)) {
+        m_device.Update();
+        if (m_device.IsRepeat(key::kUp)) {
             repeats.push_back(poll);
         }
         platform().counter += 10;
@@ -165,33 +165,33 @@ TEST_F(InputDeviceTest, RepeatStepsAtMostOncePerInterval) {
 
 TEST_F(InputDeviceTest, PressAndReleaseLastOnePollEach) {
     platform().SetKey(key::kMouseLeft, true);
-    device_.Update();
-    EXPECT_TRUE(device_.IsDown(256));
-    EXPECT_TRUE(device_.IsPressed(256));
-    EXPECT_FALSE(device_.IsReleased(256));
+    m_device.Update();
+    EXPECT_TRUE(m_device.IsDown(256));
+    EXPECT_TRUE(m_device.IsPressed(256));
+    EXPECT_FALSE(m_device.IsReleased(256));
     platform().SetKey(key::kMouseLeft, false);
-    device_.Update();
-    EXPECT_FALSE(device_.IsDown(256));
-    EXPECT_FALSE(device_.IsPressed(256));
-    EXPECT_TRUE(device_.IsReleased(256));
-    device_.Update();
-    EXPECT_FALSE(device_.IsReleased(256));
+    m_device.Update();
+    EXPECT_FALSE(m_device.IsDown(256));
+    EXPECT_FALSE(m_device.IsPressed(256));
+    EXPECT_TRUE(m_device.IsReleased(256));
+    m_device.Update();
+    EXPECT_FALSE(m_device.IsReleased(256));
     for (int k : {-1, 259, 264, 100000}) {
-        EXPECT_FALSE(device_.IsDown(k));
+        EXPECT_FALSE(m_device.IsDown(k));
     }
 }
 
 TEST_F(InputDeviceTest, ReacquireForgetsHeldKeys) {
     platform().SetKey(key::kEscape, true);
     platform().input.mouseX = 12;
-    device_.Update();
-    device_.Reacquire();
-    EXPECT_FALSE(device_.IsDown(key::kEscape));
-    EXPECT_EQ(device_.MouseX(), 0);
+    m_device.Update();
+    m_device.Reacquire();
+    EXPECT_FALSE(m_device.IsDown(key::kEscape));
+    EXPECT_EQ(m_device.MouseX(), 0);
     // Still held after activation: it counts as a new press.
-    device_.Update();
-    EXPECT_TRUE(device_.IsPressed(key::kEscape));
-    EXPECT_EQ(device_.MouseX(), 12);
+    m_device.Update();
+    EXPECT_TRUE(m_device.IsPressed(key::kEscape));
+    EXPECT_EQ(m_device.MouseX(), 12);
 }
 
 TEST(InputDeviceNoPlatformTest, EverythingIsUp) {

@@ -23,16 +23,16 @@ class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "velmor-settings-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : "";
+        m_path = mkdtemp(pattern.data()) ? pattern : "";
     }
     ~TempFolder() {
         std::error_code ec;
-        fs::remove_all(path_, ec);
+        fs::remove_all(m_path, ec);
     }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return m_path; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 std::string ReadFile(const std::string& path) {

@@ -58,13 +58,13 @@ ComPtr<IArchive> OpenSaf(const char* file) {
 // The game's files as the engine reads them: Shift-JIS bytes.
 class GameFiles {
 public:
-    GameFiles() : script_(OpenSaf("script.saf")), sound_(OpenSaf("sound.saf")) {}
-    bool Built() const { return script_ && sound_; }
-    IArchive* Script() const { return script_.Get(); }
-    IArchive* Sound() const { return sound_.Get(); }
+    GameFiles() : m_script(OpenSaf("script.saf")), m_sound(OpenSaf("sound.saf")) {}
+    bool Built() const { return m_script && m_sound; }
+    IArchive* Script() const { return m_script.Get(); }
+    IArchive* Sound() const { return m_sound.Get(); }
     std::string Text(std::u16string_view name) const {
-        if (script_) {
-            return TextScript::LoadScriptText(script_.Get(), name);
+        if (m_script) {
+            return TextScript::LoadScriptText(m_script.Get(), name);
         }
         std::string file = Utf16ToUtf8(name);
         std::string utf8 = ReadFile(kSampleDir + (file == "config.xml" ? "/" : "/script/") + file);
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    ComPtr<IArchive> script_, sound_;
+    ComPtr<IArchive> m_script, m_sound;
 };
 
 // ---- what the scripts and config.xml name, by the engine's rules -------------------------
@@ -96,15 +96,15 @@ public:
             upper += AsciiUpper(c);
         }
         Asset a{archive, upper};
-        std::string& r = roles_[a];
+        std::string& r = m_roles[a];
         // An effect that loops anywhere must loop cleanly.
         if (r.empty() || role == "se-loop") {
             r = role;
         }
-        where_.emplace(a, where);
+        m_where.emplace(a, where);
     }
-    const std::map<Asset, std::string>& Roles() const { return roles_; }
-    std::string Where(const Asset& a) const { return where_.find(a)->second; }
+    const std::map<Asset, std::string>& Roles() const { return m_roles; }
+    std::string Where(const Asset& a) const { return m_where.find(a)->second; }
 
     // A background or event picture and its difference layers (7 or 9 characters).
     void AddComposed(const std::string& name, const std::string& where) {
@@ -144,8 +144,8 @@ public:
     }
 
 private:
-    std::map<Asset, std::string> roles_;
-    std::multimap<Asset, std::string> where_;
+    std::map<Asset, std::string> m_roles;
+    std::multimap<Asset, std::string> m_where;
 };
 
 std::string Arg8(const ScriptStateNode& n, size_t i) {
@@ -280,14 +280,14 @@ std::vector<std::u16string_view> Lines(std::u16string_view text) {
 class SampleScripts : public ::testing::Test {
 protected:
     void SetUp() override {
-        iv_ = files_.Text(u"iv.txt");
-        script_ = files_.Text(u"_start.txt");
-        ASSERT_FALSE(iv_.empty());
-        ASSERT_FALSE(script_.empty());
-        std::string config = files_.Text(u"config.xml");
-        config_ = XML::ParseXml(config.data(), config.size(), true);
-        ASSERT_TRUE(config_) << "config.xml does not parse";
-        ASSERT_NO_THROW(TextScript::CompileScriptTexts(group_, iv_, u"_start.txt", script_));
+        m_iv = m_files.Text(u"iv.txt");
+        m_script = m_files.Text(u"_start.txt");
+        ASSERT_FALSE(m_iv.empty());
+        ASSERT_FALSE(m_script.empty());
+        std::string config = m_files.Text(u"config.xml");
+        m_config = XML::ParseXml(config.data(), config.size(), true);
+        ASSERT_TRUE(m_config) << "config.xml does not parse";
+        ASSERT_NO_THROW(TextScript::CompileScriptTexts(m_group, m_iv, u"_start.txt", m_script));
     }
     void TearDown() override {
         TextScript::RunState() = TextScript::ScriptRunState();
@@ -296,16 +296,16 @@ protected:
 
     NamedAssets Named() {
         NamedAssets named;
-        CollectFromScript(group_, named);
-        CollectFromConfig(*config_, named);
+        CollectFromScript(m_group, named);
+        CollectFromConfig(*m_config, named);
         return named;
     }
-    const XML::XmlNode* System() const { return config_->FindChild(u"system"); }
+    const XML::XmlNode* System() const { return m_config->FindChild(u"system"); }
 
-    GameFiles files_;
-    std::string iv_, script_;
-    XML::XmlTree config_;
-    ScriptStateGroup group_;
+    GameFiles m_files;
+    std::string m_iv, m_script;
+    XML::XmlTree m_config;
+    ScriptStateGroup m_group;
 };
 
 TEST_F(SampleScripts, ConfigHoldsEverythingTheStartUpAndTheScreensRead) {
@@ -334,7 +334,7 @@ TEST_F(SampleScripts, ConfigHoldsEverythingTheStartUpAndTheScreensRead) {
     }
     ASSERT_NE(system->FindChild(u"backlog"), nullptr);
     for (const char16_t* screen : {u"cgalbum", u"sceneplay"}) {
-        const XML::XmlNode* s = config_->FindChild(screen);
+        const XML::XmlNode* s = m_config->FindChild(screen);
         ASSERT_NE(s, nullptr);
         EXPECT_GE(Pages(s).size(), 2u) << Utf16ToUtf8(screen);
         for (const auto& page : Pages(s)) {
@@ -345,7 +345,7 @@ TEST_F(SampleScripts, ConfigHoldsEverythingTheStartUpAndTheScreensRead) {
 
 TEST_F(SampleScripts, EveryLabelTheGameJumpsToFollowsAPageBreak) {
     std::vector<std::pair<std::string, std::string>> labels; // label, where it is named
-    for (ScriptStateNode* n = group_.First(); n; n = n->Next()) {
+    for (ScriptStateNode* n = m_group.First(); n; n = n->Next()) {
         std::string where = "_start.txt(" + std::to_string(n->Line() - 1) + ")";
         switch (n->Kind()) {
         case TextScript::kind::kJump:
@@ -360,21 +360,21 @@ TEST_F(SampleScripts, EveryLabelTheGameJumpsToFollowsAPageBreak) {
             break;
         }
     }
-    for (const auto& entry : group_.Jumps()) {
+    for (const auto& entry : m_group.Jumps()) {
         if (!entry.label.empty()) {
             labels.emplace_back(Utf16ToUtf8(entry.label), "iv.txt jump table");
         }
     }
-    for (const auto& block : group_.Judges()) {
+    for (const auto& block : m_group.Judges()) {
         labels.emplace_back(Utf16ToUtf8(block.label), "iv.txt #" + std::to_string(block.number));
     }
     labels.emplace_back("PRSK", "the title's prologue skip");
-    for (const std::u16string& flag : SceneFlags(*config_)) {
+    for (const std::u16string& flag : SceneFlags(*m_config)) {
         labels.emplace_back(Utf16ToUtf8(flag), "config.xml sceneplay");
     }
     for (const auto& [label, where] : labels) {
         ScriptStateNode* target = nullptr;
-        EXPECT_NO_THROW(target = TextScript::FindLabel(group_, Utf8ToUtf16(label))) << where;
+        EXPECT_NO_THROW(target = TextScript::FindLabel(m_group, Utf8ToUtf16(label))) << where;
         EXPECT_NE(target, nullptr) << where << ": no label " << label;
     }
 }
@@ -421,7 +421,7 @@ TEST_F(SampleScripts, EveryNamedAssetIsListedWithItsKind) {
 }
 
 TEST_F(SampleScripts, EveryNamedPictureAndSoundIsInTheArchives) {
-    if (!files_.Built()) {
+    if (!m_files.Built()) {
         GTEST_SKIP() << "script.saf and sound.saf are not built in " << kBinDir;
     }
     NamedAssets named = Named();
@@ -429,10 +429,10 @@ TEST_F(SampleScripts, EveryNamedPictureAndSoundIsInTheArchives) {
         std::u16string name = Utf8ToUtf16(asset.name);
         bool found = false;
         if (asset.archive == "sound") {
-            found = files_.Sound()->Exists(name);
+            found = m_files.Sound()->Exists(name);
         } else {
             for (const char16_t* ext : {u".jpg", u".tif", u".png", u".bmp"}) {
-                found = found || files_.Script()->Exists(name + ext);
+                found = found || m_files.Script()->Exists(name + ext);
             }
         }
         EXPECT_TRUE(found) << asset.archive << " " << asset.name << " (" << role << ")";
@@ -509,19 +509,19 @@ int PositionOf(const XML::XmlNode* table, char16_t letter) {
 }
 
 TEST_F(SampleScripts, ConfigCellsLieInsideTheirPictures) {
-    if (!files_.Built()) {
+    if (!m_files.Built()) {
         GTEST_SKIP() << "script.saf is not built in " << kBinDir;
     }
-    CheckScreenCells(files_.Script(), config_->FindChild(u"cgalbum"), "title/cg_");
-    CheckScreenCells(files_.Script(), config_->FindChild(u"sceneplay"), "title/s_");
+    CheckScreenCells(m_files.Script(), m_config->FindChild(u"cgalbum"), "title/cg_");
+    CheckScreenCells(m_files.Script(), m_config->FindChild(u"sceneplay"), "title/s_");
     int faces = 0;
     for (XML::XmlNode* face : System()->FindChild(u"backlog")->FindChildren(u"face")) {
         faces = std::max(faces, std::atoi(Attr(face, u"number").c_str()) + 1);
     }
-    EXPECT_TRUE(Inside({0, 0, 48 * faces, 48}, PictureSize(files_.Script(), "title/backlogface")));
+    EXPECT_TRUE(Inside({0, 0, 48 * faces, 48}, PictureSize(m_files.Script(), "title/backlogface")));
     // Character bodies and faces stay on the screen at their table's place.
     std::map<std::string, std::pair<int, int>> sizes;
-    for (ScriptStateNode* n = group_.First(); n; n = n->Next()) {
+    for (ScriptStateNode* n = m_group.First(); n; n = n->Next()) {
         if ((n->Kind() != kChr && n->Kind() != kChl) || n->Arg(0).size() != 7) {
             continue;
         }
@@ -533,7 +533,7 @@ TEST_F(SampleScripts, ConfigCellsLieInsideTheirPictures) {
                 continue; // "00": no layer
             }
             if (!sizes.count(layer)) {
-                sizes[layer] = PictureSize(files_.Script(), layer);
+                sizes[layer] = PictureSize(m_files.Script(), layer);
             }
             auto [w, h] = sizes[layer];
             EXPECT_TRUE(Inside({x, 0, x + w, h}, {800, 600})) << layer << " at x " << x;
@@ -573,7 +573,7 @@ TEST_F(SampleScripts, EveryPageShowsOneMessageThatFitsTheWindow) {
     std::u16string first = Utf8ToUtf16(Attr(name, u"first")),
                    last = Utf8ToUtf16(Attr(name, u"last"));
     int messagesOnPage = 0;
-    for (ScriptStateNode* n = group_.First(); n; n = n->Next()) {
+    for (ScriptStateNode* n = m_group.First(); n; n = n->Next()) {
         std::string where = "_start.txt(" + std::to_string(n->Line() - 1) + ")";
         if (n->Kind() == TextScript::kind::kPageBreak) {
             messagesOnPage = 0;
@@ -694,14 +694,14 @@ class SamplePlaythrough : public SampleScripts {
 protected:
     void SetUp() override {
         SampleScripts::SetUp();
-        ASSERT_NO_THROW(TextScript::CompileScriptTexts(player_, iv_, u"_start.txt", script_));
-        TextScript::RunState().currentGroup = &player_;
+        ASSERT_NO_THROW(TextScript::CompileScriptTexts(m_player, m_iv, u"_start.txt", m_script));
+        TextScript::RunState().currentGroup = &m_player;
     }
     int32_t PageOf(const char16_t* label) {
-        ScriptStateNode* page = TextScript::FindLabel(player_, label);
+        ScriptStateNode* page = TextScript::FindLabel(m_player, label);
         return page ? page->Page() : -2;
     }
-    PlayerGroup player_;
+    PlayerGroup m_player;
 };
 
 struct Playthrough {
@@ -728,12 +728,12 @@ TEST_F(SamplePlaythrough, EveryEndingIsReachedWithoutRuntimeErrors) {
     for (const Playthrough& play : plays) {
         SCOPED_TRACE(play.what);
         TextScript::ClearVariables(TextScript::LiveVariables());
-        player_.picks = play.picks;
-        player_.nextPick = 0;
-        player_.ending = 0;
-        EXPECT_NO_THROW(player_.Run(play.skipPrologue ? PageOf(u"PRSK") : -1));
-        EXPECT_EQ(static_cast<int>(player_.ending), static_cast<int>(play.ending));
-        EXPECT_EQ(player_.nextPick, play.picks.size()) << "choices left over";
+        m_player.picks = play.picks;
+        m_player.nextPick = 0;
+        m_player.ending = 0;
+        EXPECT_NO_THROW(m_player.Run(play.skipPrologue ? PageOf(u"PRSK") : -1));
+        EXPECT_EQ(static_cast<int>(m_player.ending), static_cast<int>(play.ending));
+        EXPECT_EQ(m_player.nextPick, play.picks.size()) << "choices left over";
         EXPECT_EQ(TextScript::EvaluateOperand(u"REPR", 0), play.repr);
     }
 }
@@ -742,19 +742,19 @@ TEST_F(SamplePlaythrough, EveryEndingIsReachedWithoutRuntimeErrors) {
 // no choice or ending on the way.
 TEST_F(SamplePlaythrough, EveryReplayedSceneRunsFromItsLabelToItsEnd) {
     TextScript::RunState().replayMode = true;
-    for (const std::u16string& flag : SceneFlags(*config_)) {
+    for (const std::u16string& flag : SceneFlags(*m_config)) {
         SCOPED_TRACE(Utf16ToUtf8(flag));
-        ScriptStateNode* page = TextScript::FindLabel(player_, flag);
+        ScriptStateNode* page = TextScript::FindLabel(m_player, flag);
         ASSERT_NE(page, nullptr);
         ScriptStateNode* sfs = page->Next()->Next();
         ASSERT_NE(sfs, nullptr);
         EXPECT_EQ(sfs->Kind(), kSfs);
         EXPECT_TRUE(EqualsIgnoreAsciiCase(sfs->Arg(0), flag));
-        player_.sceneEnded = false;
-        player_.choicesSeen.clear();
-        EXPECT_NO_THROW(player_.Run(page->Page()));
-        EXPECT_TRUE(player_.sceneEnded);
-        EXPECT_TRUE(player_.choicesSeen.empty()) << player_.choicesSeen.front();
+        m_player.sceneEnded = false;
+        m_player.choicesSeen.clear();
+        EXPECT_NO_THROW(m_player.Run(page->Page()));
+        EXPECT_TRUE(m_player.sceneEnded);
+        EXPECT_TRUE(m_player.choicesSeen.empty()) << m_player.choicesSeen.front();
     }
 }
 
@@ -762,7 +762,7 @@ TEST_F(SamplePlaythrough, EveryReplayedSceneRunsFromItsLabelToItsEnd) {
 // replays rely on.
 TEST_F(SampleScripts, StoryUsesEveryCommand) {
     std::set<std::string> seen;
-    for (ScriptStateNode* n = group_.First(); n; n = n->Next()) {
+    for (ScriptStateNode* n = m_group.First(); n; n = n->Next()) {
         uint8_t k = n->Kind();
         seen.insert("kind " + std::to_string(k));
         std::u16string_view a = n->Arg(0);

@@ -67,7 +67,7 @@ public:
     using CountedNode::CountedNode;
 
 private:
-    std::array<unsigned char, 200> payload_{};
+    std::array<unsigned char, 200> m_payload{};
 };
 
 struct Tag {

@@ -17,8 +17,8 @@ using ::testing::ElementsAre;
 // by the test.
 class RecordingHost : public ScriptHost {
 public:
-    explicit RecordingHost(IArchive* archive) : archive_(archive) {}
-    IArchive* ScriptArchive() override { return archive_; }
+    explicit RecordingHost(IArchive* archive) : m_archive(archive) {}
+    IArchive* ScriptArchive() override { return m_archive; }
     void BeginScript() override {
         steps.push_back("begin vars=" + std::to_string(LiveVariables().Size()));
     }
@@ -46,7 +46,7 @@ public:
     bool quitAtTitle = false;
 
 private:
-    IArchive* archive_;
+    IArchive* m_archive;
 };
 
 class ScriptHostTest : public ScriptTest {
@@ -54,26 +54,27 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         RunState() = ScriptRunState();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("velmor-host-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        m_dir =
+            std::filesystem::temp_directory_path() /
+            ("velmor-host-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
         Write("iv.txt", "");
         // Page 1 sets the prologue flag, page 2 is the prologue skip's target.
         Write("_start.txt", ".PST A = 1\n\n.PST REPR = 1\n\n.LAB PRSK\n.PST B = 1\n");
-        archive_ = CreateDirArchive(Utf8ToUtf16(dir_.string()));
+        m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
     void Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
+        std::ofstream(m_dir / name, std::ios::binary) << text;
     }
 
-    std::filesystem::path dir_;
-    ComPtr<IArchive> archive_;
+    std::filesystem::path m_dir;
+    ComPtr<IArchive> m_archive;
 };
 
 TEST_F(ScriptHostTest, NewGameRunsFromTheFirstNodeAfterTheTitle) {
-    RecordingHost host(archive_.Get());
+    RecordingHost host(m_archive.Get());
     EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
     EXPECT_THAT(host.steps,
                 ElementsAre("begin vars=0", "title", "game", "prologue seen", "end with group"));
@@ -82,17 +83,17 @@ TEST_F(ScriptHostTest, NewGameRunsFromTheFirstNodeAfterTheTitle) {
 }
 
 TEST_F(ScriptHostTest, TitleChoicesAndLoading) {
-    RecordingHost again(archive_.Get());
+    RecordingHost again(m_archive.Get());
     again.title = -1;
     EXPECT_EQ(RunScriptFile(u"_start.txt", 1, again), 1);
     EXPECT_THAT(again.steps, ElementsAre("begin vars=0", "title", "end with group"));
 
-    RecordingHost quit(archive_.Get());
+    RecordingHost quit(m_archive.Get());
     quit.title = 0;
     EXPECT_EQ(RunScriptFile(u"_start.txt", 0, quit), 0);
 
     // Mode 3 loads slot 2 without the title; the slot's page 2 skips pages 1 and 2.
-    RecordingHost load(archive_.Get());
+    RecordingHost load(m_archive.Get());
     EXPECT_EQ(RunScriptFile(u"_start.txt", 3, load), 0);
     EXPECT_THAT(load.steps, ElementsAre("begin vars=0", "game", "load 2", "end with group"));
     EXPECT_EQ(EvaluateOperand(u"A", 0), 0);
@@ -100,7 +101,7 @@ TEST_F(ScriptHostTest, TitleChoicesAndLoading) {
 }
 
 TEST_F(ScriptHostTest, PrologueSkipStartsAtItsLabel) {
-    RecordingHost host(archive_.Get());
+    RecordingHost host(m_archive.Get());
     host.skipPrologue = true;
     EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
     EXPECT_EQ(EvaluateOperand(u"A", 0), 0);
@@ -108,14 +109,14 @@ TEST_F(ScriptHostTest, PrologueSkipStartsAtItsLabel) {
     EXPECT_FALSE(RunState().prologueSkip);
 
     Write("_start.txt", ".PST A = 1\n.LAB PRSK\n"); // misplaced: start from the top
-    RecordingHost misplaced(archive_.Get());
+    RecordingHost misplaced(m_archive.Get());
     misplaced.skipPrologue = true;
     EXPECT_EQ(RunScriptFile(u"_start.txt", 0, misplaced), 0);
     EXPECT_EQ(EvaluateOperand(u"A", 0), 1);
 }
 
 TEST_F(ScriptHostTest, ErrorsCleanUpAndQuitEndsQuietly) {
-    RecordingHost host(archive_.Get());
+    RecordingHost host(m_archive.Get());
     EXPECT_EQ(RaisedError([&] { RunScriptFile(u"_missing.txt", 0, host); }),
               "2977: Script: file not found '_missing.txt'");
     EXPECT_THAT(host.steps, ElementsAre("end with group"));
@@ -126,13 +127,13 @@ TEST_F(ScriptHostTest, ErrorsCleanUpAndQuitEndsQuietly) {
     }
 
     Write("_start.txt", ".BAD\n");
-    RecordingHost bad(archive_.Get());
+    RecordingHost bad(m_archive.Get());
     EXPECT_EQ(RaisedError([&] { RunScriptFile(u"_start.txt", 0, bad); }),
               "1: コマンド名が違います。");
     EXPECT_THAT(bad.steps, ElementsAre("end with group"));
 
     Write("_start.txt", ".DOF\n");
-    RecordingHost quit(archive_.Get());
+    RecordingHost quit(m_archive.Get());
     quit.quitAtTitle = true;
     EXPECT_EQ(RunScriptFile(u"_start.txt", 0, quit), 0);
     EXPECT_EQ(quit.steps.back(), "end with group");

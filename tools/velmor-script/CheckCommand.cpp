@@ -40,41 +40,41 @@ ComPtr<IArchive> OpenScriptArchive(const std::string& gameDir) {
 
 class LabelChecker {
 public:
-    explicit LabelChecker(TextScript::ScriptStateGroup& group) : group_(group) {}
+    explicit LabelChecker(TextScript::ScriptStateGroup& group) : m_group(group) {}
     void CheckScript();
     void CheckTables();
-    int Findings() const { return findings_; }
+    int Findings() const { return m_findings; }
 
 private:
     void Check(std::u16string_view label, std::u16string_view where, int32_t line);
     void Report(std::u16string_view where, int32_t line, std::u16string_view message);
 
-    TextScript::ScriptStateGroup& group_;
-    std::set<int32_t> misplaced_; // label lines already reported
-    int findings_ = 0;
+    TextScript::ScriptStateGroup& m_group;
+    std::set<int32_t> m_misplaced; // label lines already reported
+    int m_findings = 0;
 };
 
 void LabelChecker::Report(std::u16string_view where, int32_t line, std::u16string_view message) {
     std::printf("%s(%d): %s\n", Utf16ToUtf8(where).c_str(), line, Utf16ToUtf8(message).c_str());
-    ++findings_;
+    ++m_findings;
 }
 
 void LabelChecker::Check(std::u16string_view label, std::u16string_view where, int32_t line) {
     try {
-        if (!TextScript::FindLabel(group_, label)) {
+        if (!TextScript::FindLabel(m_group, label)) {
             Report(where, line, Format(u"ラベルが見つかりません。[%s]", label));
         }
     } catch (const TextScript::ScriptError2& e) {
-        if (misplaced_.insert(e.Line()).second) {
-            Report(group_.ScriptName(), e.Line(), e.Message());
+        if (m_misplaced.insert(e.Line()).second) {
+            Report(m_group.ScriptName(), e.Line(), e.Message());
         }
     }
 }
 
 void LabelChecker::CheckScript() {
     using namespace TextScript::kind;
-    const std::u16string& name = group_.ScriptName();
-    for (TextScript::ScriptStateNode* n = group_.First(); n; n = n->Next()) {
+    const std::u16string& name = m_group.ScriptName();
+    for (TextScript::ScriptStateNode* n = m_group.First(); n; n = n->Next()) {
         switch (n->Kind()) {
         case kJump:
             Check(n->Arg(0), name, n->Line());
@@ -106,13 +106,13 @@ void LabelChecker::CheckScript() {
 }
 
 void LabelChecker::CheckTables() {
-    for (size_t i = 0; i < group_.Jumps().size(); ++i) {
-        const std::u16string& label = group_.Jumps()[i].label;
+    for (size_t i = 0; i < m_group.Jumps().size(); ++i) {
+        const std::u16string& label = m_group.Jumps()[i].label;
         if (!label.empty()) {
             Check(label, u"iv.txt", static_cast<int32_t>(i + 1));
         }
     }
-    for (const TextScript::JudgeBlock& b : group_.Judges()) {
+    for (const TextScript::JudgeBlock& b : m_group.Judges()) {
         Check(b.label, u"iv.txt", b.line);
     }
 }

@@ -195,43 +195,43 @@ std::unique_ptr<Font> Font::Open(std::u16string_view face, int height) {
     return std::unique_ptr<Font>(new Font(std::move(impl)));
 }
 
-Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Font::Font(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 Font::~Font() = default;
 
 int Font::Height() const {
-    return impl_->height;
+    return m_impl->height;
 }
 
 int Font::Ascent() const {
-    return impl_->ascent;
+    return m_impl->ascent;
 }
 
 std::u16string Font::FamilyName() const {
-    return Utf8ToUtf16(impl_->faces[0].where.family);
+    return Utf8ToUtf16(m_impl->faces[0].where.family);
 }
 
 const std::string& Font::FilePath() const {
-    return impl_->faces[0].where.file;
+    return m_impl->faces[0].where.file;
 }
 
 int Font::FaceIndex() const {
-    return impl_->faces[0].where.index;
+    return m_impl->faces[0].where.index;
 }
 
 int Font::Advance(char32_t ch) {
-    auto it = impl_->advances.find(ch);
-    if (it != impl_->advances.end())
+    auto it = m_impl->advances.find(ch);
+    if (it != m_impl->advances.end())
         return it->second;
     int advance = 0;
     if (!IsControl(ch)) {
         // Hinted for monochrome, as drawn, so the width is whole pixels.
-        FT_GlyphSlot slot = impl_->Load(ch, FT_LOAD_TARGET_MONO);
+        FT_GlyphSlot slot = m_impl->Load(ch, FT_LOAD_TARGET_MONO);
         advance = slot ? static_cast<int>((slot->advance.x + 32) >> 6) : CellWidth(ch, Height());
     }
-    if (impl_->advances.size() >= kMaxCached)
-        impl_->advances.clear();
-    impl_->advances.emplace(ch, advance);
+    if (m_impl->advances.size() >= kMaxCached)
+        m_impl->advances.clear();
+    m_impl->advances.emplace(ch, advance);
     return advance;
 }
 
@@ -240,12 +240,12 @@ void Font::Render(char32_t ch, uint8_t* image, int pitch, int width, int height)
         return;
     for (int y = 0; y < height; ++y)
         std::memset(image + static_cast<long long>(y) * pitch, 0, width);
-    FT_GlyphSlot slot = impl_->Load(ch, FT_LOAD_TARGET_MONO);
+    FT_GlyphSlot slot = m_impl->Load(ch, FT_LOAD_TARGET_MONO);
     if (!slot)
         return;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
         return;
-    Blit(slot->bitmap, slot->bitmap_left, static_cast<long long>(impl_->ascent) - slot->bitmap_top,
+    Blit(slot->bitmap, slot->bitmap_left, static_cast<long long>(m_impl->ascent) - slot->bitmap_top,
          image, pitch, width, height);
 }
 

@@ -57,7 +57,7 @@ private:
     struct Impl;
     explicit Font(std::unique_ptr<Impl> impl);
 
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace velmor

@@ -58,13 +58,13 @@ std::shared_ptr<FontLibrary> FontLibrary::Instance() {
 }
 
 FontLibrary::~FontLibrary() {
-    fallbacks_.clear();
-    for (auto& [key, face] : faces_) {
+    m_fallbacks.clear();
+    for (auto& [key, face] : m_faces) {
         if (face)
             FT_Done_Face(face);
     }
-    FT_Done_FreeType(ft_);
-    FcConfigDestroy(config_);
+    FT_Done_FreeType(m_ft);
+    FcConfigDestroy(m_config);
 }
 
 std::vector<FontLibrary::Candidate> FontLibrary::Sorted(const std::vector<std::string>& families) {
@@ -72,10 +72,10 @@ std::vector<FontLibrary::Candidate> FontLibrary::Sorted(const std::vector<std::s
     for (const std::string& family : families)
         FcPatternAddString(pattern, FC_FAMILY, FcText(family.c_str()));
     FcPatternAddString(pattern, FC_LANG, FcText("ja"));
-    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcConfigSubstitute(m_config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+    FcFontSet* set = FcFontSort(m_config, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
 
     std::vector<Candidate> out;
@@ -99,11 +99,11 @@ std::vector<FontLibrary::Candidate> FontLibrary::Sorted(const std::vector<std::s
 }
 
 const FaceLocation* FontLibrary::Resolve(const std::vector<std::string>& families) {
-    auto it = resolved_.find(families);
-    if (it == resolved_.end()) {
+    auto it = m_resolved.find(families);
+    if (it == m_resolved.end()) {
         // Game data names the faces, so the memory of requests is kept small.
-        if (resolved_.size() >= kMaxRemembered)
-            resolved_.clear();
+        if (m_resolved.size() >= kMaxRemembered)
+            m_resolved.clear();
         std::optional<FaceLocation> found;
         for (Candidate& c : Sorted(families)) {
             if (OpenFace(c.where)) {
@@ -111,16 +111,16 @@ const FaceLocation* FontLibrary::Resolve(const std::vector<std::string>& familie
                 break;
             }
         }
-        it = resolved_.emplace(families, std::move(found)).first;
+        it = m_resolved.emplace(families, std::move(found)).first;
     }
     return it->second ? &*it->second : nullptr;
 }
 
 const std::vector<FontLibrary::Candidate>& FontLibrary::FallbacksFor(const FaceLocation& primary) {
     auto key = std::make_pair(primary.file, primary.index);
-    auto it = fallbacks_.find(key);
-    if (it == fallbacks_.end())
-        it = fallbacks_.emplace(key, Sorted({primary.family})).first;
+    auto it = m_fallbacks.find(key);
+    if (it == m_fallbacks.end())
+        it = m_fallbacks.emplace(key, Sorted({primary.family})).first;
     return it->second;
 }
 
@@ -137,14 +137,14 @@ const FaceLocation* FontLibrary::FindFallback(const FaceLocation& primary, char3
 
 FT_Face FontLibrary::OpenFace(const FaceLocation& where) {
     auto key = std::make_pair(where.file, where.index);
-    auto it = faces_.find(key);
-    if (it != faces_.end())
+    auto it = m_faces.find(key);
+    if (it != m_faces.end())
         return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(ft_, where.file.c_str(), where.index, &face) != 0)
+    if (FT_New_Face(m_ft, where.file.c_str(), where.index, &face) != 0)
         face = nullptr;
     // A face that FreeType cannot read is remembered too, so it is not tried again.
-    faces_.emplace(key, face);
+    m_faces.emplace(key, face);
     return face;
 }
 

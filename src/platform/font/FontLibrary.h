@@ -42,7 +42,7 @@ public:
     FontLibrary& operator=(const FontLibrary&) = delete;
     ~FontLibrary();
 
-    FcConfig* Config() const { return config_; }
+    FcConfig* Config() const { return m_config; }
 
     // The face to draw a requested name with: the best installed match for the family
     // names given that supports Japanese, else the best outline face of any kind.
@@ -69,18 +69,18 @@ private:
 
     static constexpr size_t kMaxRemembered = 256;
 
-    FontLibrary(FT_Library ft, FcConfig* config) : ft_(ft), config_(config) {}
+    FontLibrary(FT_Library ft, FcConfig* config) : m_ft(ft), m_config(config) {}
 
     // Installed outline faces in fontconfig's order of preference for the families,
     // those supporting Japanese first.
     std::vector<Candidate> Sorted(const std::vector<std::string>& families);
     const std::vector<Candidate>& FallbacksFor(const FaceLocation& primary);
 
-    FT_Library ft_ = nullptr;
-    FcConfig* config_ = nullptr;
-    std::map<std::pair<std::string, int>, FT_Face> faces_;
-    std::map<std::vector<std::string>, std::optional<FaceLocation>> resolved_;
-    std::map<std::pair<std::string, int>, std::vector<Candidate>> fallbacks_;
+    FT_Library m_ft = nullptr;
+    FcConfig* m_config = nullptr;
+    std::map<std::pair<std::string, int>, FT_Face> m_faces;
+    std::map<std::vector<std::string>, std::optional<FaceLocation>> m_resolved;
+    std::map<std::pair<std::string, int>, std::vector<Candidate>> m_fallbacks;
 };
 
 } // namespace velmor

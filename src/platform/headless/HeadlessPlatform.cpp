@@ -110,19 +110,19 @@ int AnswerId(const std::string& name) {
 } // namespace
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, ReplayScript replay)
-    : options_(std::move(options)), replay_(std::move(replay)),
+    : m_options(std::move(options)), m_replay(std::move(replay)),
       frame_pixels_(static_cast<size_t>(kWidth) * kHeight * 4, 0) {}
 
 void HeadlessPlatform::BeginFrame() {
-    ++frame_;
-    clock_ += options_.frameMs;
-    clock_total_ += options_.frameMs;
+    ++m_frame;
+    m_clock += m_options.frameMs;
+    clock_total_ += m_options.frameMs;
     if (forced_exit_ >= 0) {
-        input_.down[key::kF12] = true;
+        m_input.down[key::kF12] = true;
         return;
     }
-    if (options_.maxFrames >= 0 && static_cast<int64_t>(frame_) > options_.maxFrames) {
-        EndRun(kExitMaxFrames, "max-frames " + std::to_string(options_.maxFrames));
+    if (m_options.maxFrames >= 0 && static_cast<int64_t>(m_frame) > m_options.maxFrames) {
+        EndRun(kExitMaxFrames, "max-frames " + std::to_string(m_options.maxFrames));
         return;
     }
     RunSteps();
@@ -142,14 +142,14 @@ void HeadlessPlatform::RunSteps() {
         }
         until_text_.clear();
     }
-    while (next_step_ < replay_.steps.size()) {
-        if (!RunStep(replay_.steps[next_step_++])) {
+    while (next_step_ < m_replay.steps.size()) {
+        if (!RunStep(m_replay.steps[next_step_++])) {
             return;
         }
     }
-    if (options_.quitAtEnd && next_step_ == replay_.steps.size()) {
+    if (m_options.quitAtEnd && next_step_ == m_replay.steps.size()) {
         // A replay that has run out ends the run as F12 does.
-        input_.down[key::kF12] = true;
+        m_input.down[key::kF12] = true;
     }
 }
 
@@ -160,12 +160,12 @@ bool HeadlessPlatform::RunStep(const ReplayStep& step) {
         wait_frames_ = step.count;
         return step.count == 0;
     case ReplayStep::Kind::Move:
-        input_.mouseX = step.x;
-        input_.mouseY = step.y;
+        m_input.mouseX = step.x;
+        m_input.mouseY = step.y;
         return true;
     case ReplayStep::Kind::Down:
     case ReplayStep::Kind::Up:
-        input_.down[step.key] = step.kind == ReplayStep::Kind::Down;
+        m_input.down[step.key] = step.kind == ReplayStep::Kind::Down;
         return true;
     case ReplayStep::Kind::Type:
         for (char16_t c : Utf8ToUtf16(step.text)) {
@@ -173,10 +173,10 @@ bool HeadlessPlatform::RunStep(const ReplayStep& step) {
         }
         return true;
     case ReplayStep::Kind::Wheel:
-        input_.wheel += static_cast<int32_t>(step.count * 120);
+        m_input.wheel += static_cast<int32_t>(step.count * 120);
         return true;
     case ReplayStep::Kind::Answer:
-        answers_.push_back(step.text);
+        m_answers.push_back(step.text);
         return true;
     case ReplayStep::Kind::Shot:
         if (!WriteShot(step.text)) {
@@ -205,7 +205,7 @@ bool HeadlessPlatform::RunStep(const ReplayStep& step) {
 void HeadlessPlatform::ChooseMenu(int command) {
     std::string id = std::to_string(command);
     if (!IsAccelerator(command)) {
-        const MenuItem* item = menu_ ? menu_->Find(command) : nullptr;
+        const MenuItem* item = m_menu ? m_menu->Find(command) : nullptr;
         if (!item || !item->enabled) {
             Trace("menu", id + (item ? " greyed" : " missing"));
             return;
@@ -218,7 +218,7 @@ void HeadlessPlatform::ChooseMenu(int command) {
 void HeadlessPlatform::EndRun(int code, const std::string& why) {
     forced_exit_ = code;
     std::fprintf(stderr, "velmor: replay ended: %s\n", why.c_str());
-    input_.down[key::kF12] = true;
+    m_input.down[key::kF12] = true;
 }
 
 void HeadlessPlatform::OnTrace(std::string_view line) {
@@ -228,8 +228,8 @@ void HeadlessPlatform::OnTrace(std::string_view line) {
 }
 
 void HeadlessPlatform::ReadInput(RawInput& out) {
-    out = input_;
-    input_.wheel = 0;
+    out = m_input;
+    m_input.wheel = 0;
 }
 
 void HeadlessPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dirty) {
@@ -245,25 +245,25 @@ void HeadlessPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dir
 // Boxes and dialogs can come before the first frame (a missing response file, the
 // driver dialog): the answers and dialog steps that open the replay are theirs.
 void HeadlessPlatform::TakeEarlyAnswers() {
-    if (frame_ != 0) {
+    if (m_frame != 0) {
         return;
     }
-    while (next_step_ < replay_.steps.size()) {
-        ReplayStep::Kind kind = replay_.steps[next_step_].kind;
+    while (next_step_ < m_replay.steps.size()) {
+        ReplayStep::Kind kind = m_replay.steps[next_step_].kind;
         if (kind != ReplayStep::Kind::Answer && kind != ReplayStep::Kind::DialogPress &&
             kind != ReplayStep::Kind::DialogSet) {
             break;
         }
-        RunStep(replay_.steps[next_step_++]);
+        RunStep(m_replay.steps[next_step_++]);
     }
 }
 
 int HeadlessPlatform::MessageBox(std::u16string_view text, std::u16string_view, unsigned flags) {
     TakeEarlyAnswers();
     int answer = DefaultButton(flags);
-    if (!answers_.empty()) {
-        int wanted = AnswerId(answers_.front());
-        answers_.pop_front();
+    if (!m_answers.empty()) {
+        int wanted = AnswerId(m_answers.front());
+        m_answers.pop_front();
         if (HasButton(flags, wanted)) {
             answer = wanted;
         }
@@ -273,7 +273,7 @@ int HeadlessPlatform::MessageBox(std::u16string_view text, std::u16string_view, 
 }
 
 bool HeadlessPlatform::CreateMainWindow(std::u16string_view, int, int, const MenuModel* menu) {
-    menu_ = menu;
+    m_menu = menu;
     return true;
 }
 
@@ -283,7 +283,7 @@ int HeadlessPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDr
         Trace("driver", std::to_string(chosen));
     }
     full_screen_ = fullScreen;
-    display_ = true;
+    m_display = true;
     return 0;
 }
 
@@ -366,11 +366,11 @@ void HeadlessPlatform::SetFullScreen(bool on) {
 
 // Writes the last presented frame as an opaque 800 × 600 RGB PNG.
 bool HeadlessPlatform::WriteShot(const std::string& name) {
-    if (options_.shotsDir.empty()) {
+    if (m_options.shotsDir.empty()) {
         std::fprintf(stderr, "velmor: shot %s needs --shots=DIR\n", name.c_str());
         return false;
     }
-    std::string path = options_.shotsDir + "/" + name + ".png";
+    std::string path = m_options.shotsDir + "/" + name + ".png";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         return false;

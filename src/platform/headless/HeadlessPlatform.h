@@ -27,7 +27,7 @@ public:
 
     HeadlessPlatform(HeadlessOptions options, ReplayScript replay);
 
-    uint32_t Milliseconds() override { return clock_; }
+    uint32_t Milliseconds() override { return m_clock; }
     uint64_t Counter() override { return static_cast<uint64_t>(clock_total_) * 1000; }
     uint64_t CounterFrequency() override { return 1000000; }
 
@@ -40,7 +40,7 @@ public:
     bool CreateMainWindow(std::u16string_view caption, int width, int height,
                           const MenuModel* menu) override;
     int InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) override;
-    void ReleaseDisplay() override { display_ = false; }
+    void ReleaseDisplay() override { m_display = false; }
     int RefreshRate() override { return 60; }
     void Present(const uint8_t* pixels, int pitch, const RECT& dirty) override;
     bool IsFullScreen() override { return full_screen_; }
@@ -50,9 +50,9 @@ public:
     int RunDialog(DialogModel& dialog) override;
 
     // The menu of the main window; none before it was made.
-    const MenuModel* Menu() const { return menu_; }
+    const MenuModel* Menu() const { return m_menu; }
 
-    uint64_t FrameNumber() const override { return frame_; }
+    uint64_t FrameNumber() const override { return m_frame; }
     int ForcedExitCode() const override { return forced_exit_; }
 
     // The last presented picture: 800 × 600 pixels of B, G, R, T.
@@ -71,24 +71,24 @@ private:
     void PlayDialog(DialogModel& dialog);
     bool SetDialogValue(DialogModel& dialog, int id, const std::string& value);
 
-    HeadlessOptions options_;
-    ReplayScript replay_;
+    HeadlessOptions m_options;
+    ReplayScript m_replay;
     size_t next_step_ = 0;
     int64_t wait_frames_ = 0;
     int64_t until_left_ = 0;
     bool until_matched_ = false;
     std::string until_text_;
 
-    uint64_t frame_ = 0;
-    uint32_t clock_ = 0;
+    uint64_t m_frame = 0;
+    uint32_t m_clock = 0;
     uint64_t clock_total_ = 0;
     bool full_screen_ = false;
-    bool display_ = false;
-    const MenuModel* menu_ = nullptr;
+    bool m_display = false;
+    const MenuModel* m_menu = nullptr;
     int forced_exit_ = -1;
 
-    RawInput input_;
-    std::deque<std::string> answers_;
+    RawInput m_input;
+    std::deque<std::string> m_answers;
     std::deque<ReplayStep> dialog_steps_; // "dialog press" and "dialog set", in order
     std::vector<uint8_t> frame_pixels_;
 };

@@ -70,7 +70,7 @@ constexpr int64_t kMaxId = 0xFFFF;
 
 class LineParser {
 public:
-    LineParser(ReplayScript& script, int line) : script_(script), line_(line) {}
+    LineParser(ReplayScript& script, int line) : m_script(script), m_line(line) {}
 
     // Returns an empty string on success, else the reason.
     std::string Parse(const std::string& command, std::vector<std::string>& words,
@@ -140,8 +140,8 @@ private:
         s.key = key;
         s.x = x;
         s.y = y;
-        s.line = line_;
-        script_.steps.push_back(s);
+        s.line = m_line;
+        m_script.steps.push_back(s);
         return {};
     }
 
@@ -240,8 +240,8 @@ private:
         return Add(ReplayStep::Kind::Until, limit, text);
     }
 
-    ReplayScript& script_;
-    int line_;
+    ReplayScript& m_script;
+    int m_line;
 };
 
 std::string Trim(const std::string& s) {

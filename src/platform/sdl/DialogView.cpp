@@ -52,7 +52,7 @@ void DialogView::Draw(int depth, bool top) {
     if (top) {
         ImGui::SetNextWindowFocus();
     }
-    std::string title = Utf16ToUtf8(model_.caption) + "###velmor-dialog" + std::to_string(depth);
+    std::string title = Utf16ToUtf8(m_model.caption) + "###velmor-dialog" + std::to_string(depth);
     bool open = true;
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
@@ -67,7 +67,7 @@ void DialogView::Draw(int depth, bool top) {
 
 void DialogView::DrawControls() {
     bool previousWasButton = false;
-    for (DialogControl& control : model_.controls) {
+    for (DialogControl& control : m_model.controls) {
         ImGui::PushID(control.id);
         ImGui::BeginDisabled(!control.enabled);
         DrawControl(control, previousWasButton);
@@ -132,7 +132,7 @@ void DialogView::DrawRadio(DialogControl& control) {
     if (!ImGui::RadioButton(Label(control).c_str(), control.value != 0) || control.value != 0) {
         return;
     }
-    for (DialogControl& other : model_.controls) {
+    for (DialogControl& other : m_model.controls) {
         if (other.kind == DialogControl::Kind::Radio && other.group == control.group) {
             other.value = &other == &control ? 1 : 0;
         }
@@ -185,15 +185,15 @@ void DialogView::DrawEdit(DialogControl& control) {
 
 void DialogView::AfterFrame() {
     std::vector<std::pair<Action, int>> actions;
-    actions.swap(actions_);
+    actions.swap(m_actions);
     for (auto [action, id] : actions) {
-        if (model_.Ended()) {
+        if (m_model.Ended()) {
             return;
         }
         if (action == Action::Command) {
-            model_.OnCommand(id);
+            m_model.OnCommand(id);
         } else {
-            model_.OnChange(id);
+            m_model.OnChange(id);
         }
     }
 }

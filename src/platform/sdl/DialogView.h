@@ -14,20 +14,20 @@ namespace velmor {
 
 class DialogView : public ModalView {
 public:
-    explicit DialogView(DialogModel& model) : model_(model) {}
+    explicit DialogView(DialogModel& model) : m_model(model) {}
 
     void Draw(int depth, bool top) override;
     void AfterFrame() override;
     // Enter presses the default button; Escape and the close button cancel.
-    void OnEnter() override { Queue(Action::Command, model_.defaultButton); }
+    void OnEnter() override { Queue(Action::Command, m_model.defaultButton); }
     void OnEscape() override { Queue(Action::Command, kDialogCancel); }
     void OnClose() override { Queue(Action::Command, kDialogCancel); }
-    bool Done() const override { return model_.Ended(); }
+    bool Done() const override { return m_model.Ended(); }
 
 private:
     enum class Action { Command, Change };
 
-    void Queue(Action action, int id) { actions_.emplace_back(action, id); }
+    void Queue(Action action, int id) { m_actions.emplace_back(action, id); }
     void DrawControls();
     void DrawControl(DialogControl& control, bool& previousWasButton);
     void DrawItems(DialogControl& control);
@@ -36,8 +36,8 @@ private:
     void DrawEdit(DialogControl& control);
     void DrawRadio(DialogControl& control);
 
-    DialogModel& model_;
-    std::vector<std::pair<Action, int>> actions_;
+    DialogModel& m_model;
+    std::vector<std::pair<Action, int>> m_actions;
 };
 
 } // namespace velmor

@@ -7,7 +7,7 @@
 
 namespace velmor {
 
-ImGuiRenderer::ImGuiRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+ImGuiRenderer::ImGuiRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
@@ -16,28 +16,28 @@ ImGuiRenderer::ImGuiRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
         return;
     }
     // ABGR8888 is R, G, B, A in memory on little-endian machines: the atlas's byte order.
-    font_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width,
-                              height);
-    if (!font_) {
+    m_font = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width,
+                               height);
+    if (!m_font) {
         return;
     }
-    SDL_UpdateTexture(font_, nullptr, pixels, width * 4);
-    SDL_SetTextureBlendMode(font_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(font_, SDL_ScaleModeLinear);
-    io.Fonts->SetTexID(font_);
+    SDL_UpdateTexture(m_font, nullptr, pixels, width * 4);
+    SDL_SetTextureBlendMode(m_font, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(m_font, SDL_ScaleModeLinear);
+    io.Fonts->SetTexID(m_font);
 }
 
 ImGuiRenderer::~ImGuiRenderer() {
-    if (font_) {
-        if (ImGui::GetCurrentContext() && ImGui::GetIO().Fonts->TexID == font_) {
+    if (m_font) {
+        if (ImGui::GetCurrentContext() && ImGui::GetIO().Fonts->TexID == m_font) {
             ImGui::GetIO().Fonts->SetTexID(nullptr);
         }
-        SDL_DestroyTexture(font_);
+        SDL_DestroyTexture(m_font);
     }
 }
 
 void ImGuiRenderer::Render(const ImDrawData* data) {
-    if (!data || !font_) {
+    if (!data || !m_font) {
         return;
     }
     const ImVec2 origin = data->DisplayPos;
@@ -56,12 +56,12 @@ void ImGuiRenderer::Render(const ImDrawData* data) {
             if (clip.w <= 0 || clip.h <= 0 || cmd.ElemCount == 0) {
                 continue;
             }
-            SDL_RenderSetClipRect(renderer_, &clip);
+            SDL_RenderSetClipRect(m_renderer, &clip);
             const ImDrawVert* first = vertices + cmd.VtxOffset;
             const auto* base = reinterpret_cast<const char*>(first);
             // ImGui's packed colour is R, G, B, A in memory, as SDL_Color is.
             SDL_RenderGeometryRaw(
-                renderer_, static_cast<SDL_Texture*>(cmd.GetTexID()),
+                m_renderer, static_cast<SDL_Texture*>(cmd.GetTexID()),
                 reinterpret_cast<const float*>(base + offsetof(ImDrawVert, pos)),
                 sizeof(ImDrawVert),
                 reinterpret_cast<const SDL_Color*>(base + offsetof(ImDrawVert, col)),
@@ -70,7 +70,7 @@ void ImGuiRenderer::Render(const ImDrawData* data) {
                 indices + cmd.IdxOffset, static_cast<int>(cmd.ElemCount), sizeof(ImDrawIdx));
         }
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
 } // namespace velmor

@@ -17,13 +17,13 @@ public:
     ImGuiRenderer(const ImGuiRenderer&) = delete;
     ImGuiRenderer& operator=(const ImGuiRenderer&) = delete;
 
-    bool Ready() const { return font_ != nullptr; }
+    bool Ready() const { return m_font != nullptr; }
     // Draws one frame's lists over whatever the renderer holds; leaves clipping off.
     void Render(const ImDrawData* data);
 
 private:
-    SDL_Renderer* renderer_;
-    SDL_Texture* font_ = nullptr;
+    SDL_Renderer* m_renderer;
+    SDL_Texture* m_font = nullptr;
 };
 
 } // namespace velmor

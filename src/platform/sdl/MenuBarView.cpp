@@ -8,9 +8,9 @@
 namespace velmor {
 
 int MenuBarView::Draw(const MenuModel& menu, bool enabled) {
-    drawn_.clear();
-    chosen_ = 0;
-    open_ = false;
+    m_drawn.clear();
+    m_chosen = 0;
+    m_open = false;
     if (!ImGui::BeginMainMenuBar()) {
         return 0;
     }
@@ -21,7 +21,7 @@ int MenuBarView::Draw(const MenuModel& menu, bool enabled) {
     }
     ImGui::EndDisabled();
     ImGui::EndMainMenuBar();
-    return chosen_;
+    return m_chosen;
 }
 
 void MenuBarView::DrawItems(const std::vector<MenuItem>& items) {
@@ -42,14 +42,14 @@ void MenuBarView::DrawItem(const MenuItem& item, size_t index) {
         bool opened = ImGui::BeginMenu(label.c_str(), item.enabled);
         Note(item, shown, true);
         if (opened) {
-            open_ = true;
+            m_open = true;
             DrawItems(item.items);
             ImGui::EndMenu();
         }
         return;
     }
     if (ImGui::MenuItem(label.c_str(), nullptr, item.checked, item.enabled) && item.command) {
-        chosen_ = item.command;
+        m_chosen = item.command;
     }
     Note(item, shown, false);
 }
@@ -59,8 +59,8 @@ void MenuBarView::DrawItem(const MenuItem& item, size_t index) {
 void MenuBarView::Note(const MenuItem& item, const std::string& label, bool title) {
     const ImGuiLastItemData& last = GImGui->LastItemData;
     bool enabled = (last.InFlags & ImGuiItemFlags_Disabled) == 0;
-    drawn_.push_back({title ? 0 : item.command, label, enabled, item.checked, title,
-                      last.Rect.Min.x, last.Rect.Min.y, last.Rect.Max.x, last.Rect.Max.y});
+    m_drawn.push_back({title ? 0 : item.command, label, enabled, item.checked, title,
+                       last.Rect.Min.x, last.Rect.Min.y, last.Rect.Max.x, last.Rect.Max.y});
 }
 
 } // namespace velmor

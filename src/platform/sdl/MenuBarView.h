@@ -27,17 +27,17 @@ public:
     // the command of the item chosen in this frame; 0 when none was.
     int Draw(const MenuModel& menu, bool enabled);
     // Whether one of the bar's menus is open.
-    bool MenuOpen() const { return open_; }
-    const std::vector<DrawnMenuItem>& Drawn() const { return drawn_; }
+    bool MenuOpen() const { return m_open; }
+    const std::vector<DrawnMenuItem>& Drawn() const { return m_drawn; }
 
 private:
     void DrawItems(const std::vector<MenuItem>& items);
     void DrawItem(const MenuItem& item, size_t index);
     void Note(const MenuItem& item, const std::string& label, bool title);
 
-    std::vector<DrawnMenuItem> drawn_;
-    int chosen_ = 0;
-    bool open_ = false;
+    std::vector<DrawnMenuItem> m_drawn;
+    int m_chosen = 0;
+    bool m_open = false;
 };
 
 } // namespace velmor

@@ -35,9 +35,10 @@ bool Has(const std::vector<int>& buttons, int id) {
 
 MessageBoxView::MessageBoxView(std::u16string_view text, std::u16string_view caption,
                                unsigned flags)
-    : text_(BoxText(text)), title_(Utf16ToUtf8(caption)), flags_(flags), buttons_(Buttons(flags)) {
-    auto found = std::find(buttons_.begin(), buttons_.end(), DefaultButton(flags));
-    focused_ = found == buttons_.end() ? 0 : static_cast<size_t>(found - buttons_.begin());
+    : m_text(BoxText(text)), m_title(Utf16ToUtf8(caption)), m_flags(flags),
+      m_buttons(Buttons(flags)) {
+    auto found = std::find(m_buttons.begin(), m_buttons.end(), DefaultButton(flags));
+    m_focused = found == m_buttons.end() ? 0 : static_cast<size_t>(found - m_buttons.begin());
 }
 
 std::vector<int> MessageBoxView::Buttons(unsigned flags) {
@@ -87,12 +88,12 @@ int MessageBoxView::DismissAnswer(unsigned flags) {
 }
 
 void MessageBoxView::OnEnter() {
-    result_ = buttons_[focused_];
+    m_result = m_buttons[m_focused];
 }
 
 void MessageBoxView::OnEscape() {
-    if (int answer = DismissAnswer(flags_)) {
-        result_ = answer;
+    if (int answer = DismissAnswer(m_flags)) {
+        m_result = answer;
     }
 }
 
@@ -102,15 +103,15 @@ void MessageBoxView::Draw(int depth, bool top) {
     if (top) {
         ImGui::SetNextWindowFocus();
     }
-    std::string title = title_ + "###velmor-box" + std::to_string(depth);
+    std::string title = m_title + "###velmor-box" + std::to_string(depth);
     bool open = true;
-    bool closable = DismissAnswer(flags_) != 0;
+    bool closable = DismissAnswer(m_flags) != 0;
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
     if (ImGui::Begin(title.c_str(), closable ? &open : nullptr, flags)) {
         DrawIcon();
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kTextWidth);
-        ImGui::TextUnformatted(text_.c_str());
+        ImGui::TextUnformatted(m_text.c_str());
         ImGui::PopTextWrapPos();
         ImGui::Spacing();
         DrawButtons(top);
@@ -125,7 +126,7 @@ void MessageBoxView::Draw(int depth, bool top) {
 void MessageBoxView::DrawIcon() {
     const char* letter = nullptr;
     ImU32 colour = 0;
-    switch (flags_ & mb::kIconMask) {
+    switch (m_flags & mb::kIconMask) {
     case mb::kIconError:
         letter = "×", colour = IM_COL32(200, 40, 40, 255);
         break;
@@ -154,34 +155,34 @@ void MessageBoxView::DrawIcon() {
 // The buttons in a centred row; the focused one follows ImGui's keyboard navigation.
 void MessageBoxView::DrawButtons(bool top) {
     float spacing = ImGui::GetStyle().ItemSpacing.x;
-    float row = static_cast<float>(buttons_.size()) * (kButtonWidth + spacing) - spacing;
+    float row = static_cast<float>(m_buttons.size()) * (kButtonWidth + spacing) - spacing;
     float offset = (ImGui::GetContentRegionAvail().x - row) / 2;
     if (offset > 0) {
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + offset);
     }
-    for (size_t i = 0; i < buttons_.size(); ++i) {
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
         if (i > 0) {
             ImGui::SameLine();
         }
-        ImGui::PushID(buttons_[i]);
+        ImGui::PushID(m_buttons[i]);
         // The button Enter chooses wears a frame, as a default button does.
-        bool marked = i == focused_;
+        bool marked = i == m_focused;
         if (marked) {
             ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
             ImGui::PushStyleColor(ImGuiCol_Border, ImGui::GetStyleColorVec4(ImGuiCol_NavHighlight));
         }
-        if (ImGui::Button(ButtonCaption(buttons_[i]), ImVec2(kButtonWidth, 0)) && top) {
-            result_ = buttons_[i];
+        if (ImGui::Button(ButtonCaption(m_buttons[i]), ImVec2(kButtonWidth, 0)) && top) {
+            m_result = m_buttons[i];
         }
         if (marked) {
             ImGui::PopStyleColor();
             ImGui::PopStyleVar();
         }
-        if (i == focused_) {
+        if (i == m_focused) {
             ImGui::SetItemDefaultFocus();
         }
         if (top && ImGui::IsItemFocused()) {
-            focused_ = i;
+            m_focused = i;
         }
         ImGui::PopID();
     }

@@ -26,21 +26,21 @@ public:
     void OnEnter() override;
     void OnEscape() override;
     void OnClose() override { OnEscape(); }
-    bool Done() const override { return result_ != 0; }
+    bool Done() const override { return m_result != 0; }
 
     // The button chosen; 0 while none is.
-    int Result() const { return result_; }
+    int Result() const { return m_result; }
 
 private:
     void DrawIcon();
     void DrawButtons(bool top);
 
-    std::string text_;
-    std::string title_;
-    unsigned flags_;
-    std::vector<int> buttons_;
-    size_t focused_ = 0;
-    int result_ = 0;
+    std::string m_text;
+    std::string m_title;
+    unsigned m_flags;
+    std::vector<int> m_buttons;
+    size_t m_focused = 0;
+    int m_result = 0;
 };
 
 } // namespace velmor

@@ -102,7 +102,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform);
-    platform->video_ = true;
+    platform->m_video = true;
     if (SDL_GetNumVideoDisplays() < 1 || InvisibleByChance()) {
         error = "no display to open the window on (SDL found none); run with --headless to "
                 "play without a window";
@@ -117,11 +117,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
 
 bool SdlPlatform::StartUi() {
     IMGUI_CHECKVERSION();
-    imgui_ = ImGui::CreateContext(UiFont::SharedAtlas());
-    if (!imgui_) {
+    m_imgui = ImGui::CreateContext(UiFont::SharedAtlas());
+    if (!m_imgui) {
         return false;
     }
-    ImGui::SetCurrentContext(imgui_);
+    ImGui::SetCurrentContext(m_imgui);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // the boxes keep no layout file
     io.LogFilename = nullptr;
@@ -134,16 +134,16 @@ bool SdlPlatform::StartUi() {
 
 SdlPlatform::~SdlPlatform() {
     ReleaseDisplay();
-    if (backend_) {
+    if (m_backend) {
         ImGui_ImplSDL2_Shutdown();
     }
-    if (imgui_) {
-        ImGui::DestroyContext(imgui_);
+    if (m_imgui) {
+        ImGui::DestroyContext(m_imgui);
     }
-    if (window_) {
-        SDL_DestroyWindow(window_);
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
     }
-    if (video_) {
+    if (m_video) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
     }
 }
@@ -165,27 +165,27 @@ uint64_t SdlPlatform::CounterFrequency() {
 bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int height,
                                    const MenuModel* menu) {
     std::string title = Utf16ToUtf8(caption);
-    if (window_) {
-        SDL_SetWindowTitle(window_, title.c_str());
-        menu_ = menu;
+    if (m_window) {
+        SDL_SetWindowTitle(m_window, title.c_str());
+        m_menu = menu;
         return true;
     }
-    menu_ = menu;
+    m_menu = menu;
     float frame = UiFont::Size() + ImGui::GetStyle().FramePadding.y * 2;
     bar_height_ = menu ? static_cast<int>(std::ceil(frame)) : 0;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height + bar_height_, SDL_WINDOW_SHOWN);
-    if (!window_) {
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height + bar_height_, SDL_WINDOW_SHOWN);
+    if (!m_window) {
         std::fprintf(stderr, "velmor: the window could not be made: %s\n", SDL_GetError());
         return false;
     }
-    backend_ = ImGui_ImplSDL2_InitForSDLRenderer(window_);
+    m_backend = ImGui_ImplSDL2_InitForSDLRenderer(m_window);
     SDL_StartTextInput();
     return true;
 }
 
 int SdlPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) {
-    if (!window_) {
+    if (!m_window) {
         return kNoWindow;
     }
     ReleaseDisplay();
@@ -219,9 +219,9 @@ int SdlPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDriver)
 // Asks for vertical sync first; drivers that cannot sync are taken without it and
 // paced by the timer instead.
 bool SdlPlatform::CreateRenderer(int index) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window_, index, SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer = SDL_CreateRenderer(m_window, index, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
-        renderer = SDL_CreateRenderer(window_, index, 0);
+        renderer = SDL_CreateRenderer(m_window, index, 0);
     }
     if (!renderer) {
         std::fprintf(stderr, "velmor: no renderer for the window: %s\n", SDL_GetError());
@@ -229,45 +229,45 @@ bool SdlPlatform::CreateRenderer(int index) {
     }
     SDL_RendererInfo info{};
     // SDL's software renderer reports the sync it was asked for but presents at once.
-    vsync_ = SDL_GetRendererInfo(renderer, &info) == 0 &&
-             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-             (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    m_vsync = SDL_GetRendererInfo(renderer, &info) == 0 &&
+              (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+              (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     int rate = RefreshRate();
     sync_rate_ = rate > 0 ? rate : kFrameRate;
-    renderer_ = renderer;
-    ui_ = std::make_unique<ImGuiRenderer>(renderer);
-    deadline_ = 0;
+    m_renderer = renderer;
+    m_ui = std::make_unique<ImGuiRenderer>(renderer);
+    m_deadline = 0;
     return true;
 }
 
 bool SdlPlatform::CreatePicture() {
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kWidth, kHeight);
-    if (!picture_) {
+    m_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  kWidth, kHeight);
+    if (!m_picture) {
         std::fprintf(stderr, "velmor: no texture for the picture: %s\n", SDL_GetError());
         return false;
     }
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(m_picture, SDL_ScaleModeLinear);
     std::vector<uint8_t> black(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    SDL_UpdateTexture(picture_, nullptr, black.data(), kWidth * 4);
+    SDL_UpdateTexture(m_picture, nullptr, black.data(), kWidth * 4);
     return true;
 }
 
 void SdlPlatform::ReleaseDisplay() {
-    if (picture_) {
-        SDL_DestroyTexture(picture_);
-        picture_ = nullptr;
+    if (m_picture) {
+        SDL_DestroyTexture(m_picture);
+        m_picture = nullptr;
     }
-    ui_.reset();
-    if (renderer_) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
+    m_ui.reset();
+    if (m_renderer) {
+        SDL_DestroyRenderer(m_renderer);
+        m_renderer = nullptr;
     }
-    vsync_ = false;
+    m_vsync = false;
 }
 
 int SdlPlatform::RefreshRate() {
-    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
         return 0;
@@ -280,13 +280,13 @@ int SdlPlatform::RefreshRate() {
 void SdlPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dirty) {
     int left = std::max(0, dirty.left), top = std::max(0, dirty.top);
     int right = std::min(kWidth, dirty.right), bottom = std::min(kHeight, dirty.bottom);
-    if (!picture_ || !pixels || right <= left || bottom <= top) {
+    if (!m_picture || !pixels || right <= left || bottom <= top) {
         return;
     }
     SDL_Rect area{left, top, right - left, bottom - top};
     void* target = nullptr;
     int targetPitch = 0;
-    if (SDL_LockTexture(picture_, &area, &target, &targetPitch) != 0) {
+    if (SDL_LockTexture(m_picture, &area, &target, &targetPitch) != 0) {
         return;
     }
     auto* out = static_cast<uint8_t*>(target);
@@ -295,36 +295,36 @@ void SdlPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dirty) {
                     pixels + static_cast<ptrdiff_t>(top + y) * pitch + left * 4,
                     static_cast<size_t>(area.w) * 4);
     }
-    SDL_UnlockTexture(picture_);
+    SDL_UnlockTexture(m_picture);
 }
 
 bool SdlPlatform::IsFullScreen() {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 // Desktop full screen keeps the renderer and the picture: only the layout changes.
 void SdlPlatform::SetFullScreen(bool on) {
-    if (!window_ || on == IsFullScreen()) {
+    if (!m_window || on == IsFullScreen()) {
         return;
     }
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::fprintf(stderr, "velmor: the window could not switch %s full screen: %s\n",
                      on ? "to" : "from", SDL_GetError());
         return;
     }
     bar_shown_ = false;
     if (!on) {
-        SDL_SetWindowSize(window_, kWidth, kHeight + bar_height_);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_SetWindowSize(m_window, kWidth, kHeight + bar_height_);
+        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 }
 
 WindowLayout SdlPlatform::Layout() const {
     int width = kWidth, height = kHeight + bar_height_;
     bool full = false;
-    if (window_) {
-        SDL_GetWindowSize(window_, &width, &height);
-        full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (m_window) {
+        SDL_GetWindowSize(m_window, &width, &height);
+        full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
     }
     return WindowLayout(width, height, full, bar_height_);
 }
@@ -332,7 +332,7 @@ WindowLayout SdlPlatform::Layout() const {
 // --- frames ---
 
 void SdlPlatform::BeginFrame() {
-    ++frame_;
+    ++m_frame;
     PumpEvents();
     RunUiFrame();
 }
@@ -346,13 +346,13 @@ void SdlPlatform::RunUiFrame() {
     DrawUi();
     in_frame_ = false;
     Compose();
-    SDL_RenderPresent(renderer_);
+    SDL_RenderPresent(m_renderer);
     PaceFrame();
-    if (!modal_.empty()) {
+    if (!m_modal.empty()) {
         if (modal_hook_) {
             modal_hook_();
         }
-        modal_.back()->AfterFrame();
+        m_modal.back()->AfterFrame();
     }
 }
 
@@ -373,36 +373,36 @@ void SdlPlatform::DrawUi() {
     }
     // Keyboard navigation only inside boxes: Alt alone must not take the game's keys
     // to the menu bar.
-    if (modal_.empty()) {
+    if (m_modal.empty()) {
         io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     } else {
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     }
     ImGui::NewFrame();
-    bar_drawn_ = menu_ && (!IsFullScreen() || bar_shown_);
-    int chosen = bar_drawn_ ? bar_view_.Draw(*menu_, modal_.empty()) : 0;
-    for (size_t i = 0; i < modal_.size(); ++i) {
-        bool top = i + 1 == modal_.size();
+    bar_drawn_ = m_menu && (!IsFullScreen() || bar_shown_);
+    int chosen = bar_drawn_ ? bar_view_.Draw(*m_menu, m_modal.empty()) : 0;
+    for (size_t i = 0; i < m_modal.size(); ++i) {
+        bool top = i + 1 == m_modal.size();
         ImGui::BeginDisabled(!top);
-        modal_[i]->Draw(static_cast<int>(i), top);
+        m_modal[i]->Draw(static_cast<int>(i), top);
         ImGui::EndDisabled();
     }
     ImGui::Render();
-    if (chosen != 0 && modal_.empty()) {
+    if (chosen != 0 && m_modal.empty()) {
         PostMessage({WindowMessage::Kind::Command, chosen, 0});
     }
 }
 
 void SdlPlatform::Compose() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (picture_) {
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    if (m_picture) {
         RECT at = Layout().Picture();
         SDL_Rect target{at.left, at.top, at.Width(), at.Height()};
-        SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+        SDL_RenderCopy(m_renderer, m_picture, nullptr, &target);
     }
-    if (ui_) {
-        ui_->Render(ImGui::GetDrawData());
+    if (m_ui) {
+        m_ui->Render(ImGui::GetDrawData());
     }
 }
 
@@ -412,30 +412,30 @@ void SdlPlatform::Compose() {
 void SdlPlatform::PaceFrame() {
     uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t period =
-        vsync_ ? frequency * 9 / 10 / static_cast<uint64_t>(sync_rate_) : frequency / kFrameRate;
+        m_vsync ? frequency * 9 / 10 / static_cast<uint64_t>(sync_rate_) : frequency / kFrameRate;
     uint64_t now = SDL_GetPerformanceCounter();
-    if (now < deadline_) {
-        SDL_Delay(static_cast<Uint32>((deadline_ - now) * 1000 / frequency));
-        deadline_ += period;
+    if (now < m_deadline) {
+        SDL_Delay(static_cast<Uint32>((m_deadline - now) * 1000 / frequency));
+        m_deadline += period;
     } else {
-        deadline_ = now + period; // late or first: count from now, without catching up
+        m_deadline = now + period; // late or first: count from now, without catching up
     }
 }
 
 bool SdlPlatform::ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+    if (!m_renderer || SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0) {
         return false;
     }
     Compose();
     pixels.assign(static_cast<size_t>(width) * height, 0);
-    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+    return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                 width * 4) == 0;
 }
 
 // --- boxes and dialogs ---
 
 bool SdlPlatform::CanShowUi() const {
-    return window_ && renderer_ && ui_ && ui_->Ready() && backend_ && !in_frame_;
+    return m_window && m_renderer && m_ui && m_ui->Ready() && m_backend && !in_frame_;
 }
 
 int SdlPlatform::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) {
@@ -464,7 +464,7 @@ int SdlPlatform::SystemMessageBox(std::u16string_view text, std::u16string_view 
         buttons.push_back({buttonFlags, id, MessageBoxView::ButtonCaption(id)});
     }
     SDL_MessageBoxData data{SdlBoxFlags(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                            window_,
+                            m_window,
                             title.c_str(),
                             body.c_str(),
                             static_cast<int>(buttons.size()),
@@ -487,7 +487,7 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
         return dialog.Result();
     }
     // A dialog before the display starts (the driver choice) gets a renderer of its own.
-    bool temporary = window_ && !renderer_ && CreateRenderer(-1);
+    bool temporary = m_window && !m_renderer && CreateRenderer(-1);
     if (!CanShowUi()) {
         std::fprintf(stderr, "velmor: the dialog \"%s\" cannot be shown; it is cancelled\n",
                      Utf16ToUtf8(dialog.caption).c_str());
@@ -508,12 +508,12 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
 // The nested loop of a box or dialog: the game stands still while the picture it showed
 // last stays under the box.
 void SdlPlatform::RunModal(ModalView& view) {
-    modal_.push_back(&view);
+    m_modal.push_back(&view);
     while (!view.Done() && CanShowUi()) {
         PumpEvents();
         RunUiFrame();
     }
-    modal_.pop_back();
+    m_modal.pop_back();
 }
 
 // --- events ---
@@ -521,7 +521,7 @@ void SdlPlatform::RunModal(ModalView& view) {
 void SdlPlatform::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (backend_) {
+        if (m_backend) {
             ImGui_ImplSDL2_ProcessEvent(&e);
         }
         HandleEvent(e);
@@ -556,10 +556,10 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     case SDL_RENDER_DEVICE_RESET:
         // The textures are gone with the device: make them again and have the game
         // draw its whole picture.
-        if (renderer_ && picture_) {
-            SDL_DestroyTexture(picture_);
-            picture_ = nullptr;
-            ui_ = std::make_unique<ImGuiRenderer>(renderer_);
+        if (m_renderer && m_picture) {
+            SDL_DestroyTexture(m_picture);
+            m_picture = nullptr;
+            m_ui = std::make_unique<ImGuiRenderer>(m_renderer);
             CreatePicture();
         }
         PostMessage({WindowMessage::Kind::Paint, 0, 0});
@@ -587,8 +587,8 @@ void SdlPlatform::OnWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void SdlPlatform::OnClose() {
-    if (!modal_.empty()) {
-        modal_.back()->OnClose();
+    if (!m_modal.empty()) {
+        m_modal.back()->OnClose();
         return;
     }
     PostMessage({WindowMessage::Kind::Close, 0, 0});
@@ -597,10 +597,10 @@ void SdlPlatform::OnClose() {
 // A window without the focus reads no keys: what was held is let go, so a key released
 // in another program does not stay down here.
 void SdlPlatform::SetActive(bool on) {
-    if (active_ == on) {
+    if (m_active == on) {
         return;
     }
-    active_ = on;
+    m_active = on;
     if (!on) {
         ReleaseAllKeys();
     }
@@ -608,7 +608,7 @@ void SdlPlatform::SetActive(bool on) {
 }
 
 void SdlPlatform::ReleaseAllKeys() {
-    input_.down.fill(false);
+    m_input.down.fill(false);
     std::fill(std::begin(ui_held_), std::end(ui_held_), false);
 }
 
@@ -618,16 +618,16 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
     bool down = e.type == SDL_KEYDOWN;
     SDL_Scancode scancode = e.keysym.scancode;
     int k = DeviceKeyOf(scancode);
-    if (!modal_.empty()) {
+    if (!m_modal.empty()) {
         if (down && !e.repeat) {
             if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) {
-                modal_.back()->OnEnter();
+                m_modal.back()->OnEnter();
             } else if (scancode == SDL_SCANCODE_ESCAPE) {
-                modal_.back()->OnEscape();
+                m_modal.back()->OnEscape();
             }
         }
         if (!down && k) {
-            input_.down[static_cast<size_t>(k)] = false;
+            m_input.down[static_cast<size_t>(k)] = false;
         }
         return;
     }
@@ -640,13 +640,13 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
         PostMessage({WindowMessage::Kind::Character, unit, 1});
     }
     if (k) {
-        input_.down[static_cast<size_t>(k)] = down;
+        m_input.down[static_cast<size_t>(k)] = down;
     }
 }
 
 // Typed text, input-method text included, as UTF-16 units; key data 1 (one stroke).
 void SdlPlatform::OnText(const char* text) {
-    if (!modal_.empty()) {
+    if (!m_modal.empty()) {
         return;
     }
     for (char16_t unit : Utf8ToUtf16(text)) {
@@ -665,8 +665,8 @@ void SdlPlatform::OnPointer(int x, int y) {
         bar_shown_ = false;
     }
     POINT client = Layout().ToClient(x, y);
-    input_.mouseX = client.x;
-    input_.mouseY = client.y;
+    m_input.mouseX = client.x;
+    m_input.mouseY = client.y;
 }
 
 // Decided from the pointer itself, not from the last frame's hover, so a press right
@@ -688,19 +688,19 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
     ui_pressed_[index] = ui_pressed_[index] || down;
     size_t k = static_cast<size_t>(key::kMouseLeft + index);
     if (!down) {
-        input_.down[k] = false;
+        m_input.down[k] = false;
         return;
     }
-    if (modal_.empty() && Layout().OnPicture(e.x, e.y) && !UiWantsMouse()) {
-        input_.down[k] = true;
+    if (m_modal.empty() && Layout().OnPicture(e.x, e.y) && !UiWantsMouse()) {
+        m_input.down[k] = true;
     }
 }
 
 // The wheel turns for the game wherever the pointer is, as the mouse device reads it,
 // but not while a menu or box is open.
 void SdlPlatform::OnWheel(int notches) {
-    if (modal_.empty() && !bar_view_.MenuOpen()) {
-        input_.wheel += notches * 120;
+    if (m_modal.empty() && !bar_view_.MenuOpen()) {
+        m_input.wheel += notches * 120;
     }
 }
 
@@ -709,8 +709,8 @@ void SdlPlatform::WaitForEvents() {
 }
 
 void SdlPlatform::ReadInput(RawInput& out) {
-    out = input_;
-    input_.wheel = 0;
+    out = m_input;
+    m_input.wheel = 0;
 }
 
 } // namespace velmor

@@ -43,7 +43,7 @@ public:
     // the menu bar and any open box, paced by the display's vertical sync or by a
     // 60 Hz timer where there is none.
     void BeginFrame() override;
-    bool IsActive() override { return active_; }
+    bool IsActive() override { return m_active; }
     void WaitForEvents() override;
 
     void ReadInput(RawInput& out) override;
@@ -60,7 +60,7 @@ public:
     int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override;
     int RunDialog(DialogModel& dialog) override;
 
-    uint64_t FrameNumber() const override { return frame_; }
+    uint64_t FrameNumber() const override { return m_frame; }
 
     // Failure codes of InitDisplay.
     static constexpr int kNoWindow = 1;
@@ -80,7 +80,7 @@ public:
     // Called after every frame of a box's or dialog's nested loop (none: nothing).
     void SetModalFrameHook(std::function<void()> hook) { modal_hook_ = std::move(hook); }
     // Whether frames are paced by the display's vertical sync.
-    bool HasVsync() const { return vsync_; }
+    bool HasVsync() const { return m_vsync; }
 
 private:
     SdlPlatform() = default;
@@ -109,34 +109,34 @@ private:
     void ReleaseAllKeys();
     bool UiWantsMouse() const;
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;
-    ImGuiContext* imgui_ = nullptr;
-    std::unique_ptr<ImGuiRenderer> ui_;
-    bool video_ = false;   // SDL's video is started
-    bool backend_ = false; // ImGui's SDL side is bound to the window
-    bool vsync_ = false;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_picture = nullptr;
+    ImGuiContext* m_imgui = nullptr;
+    std::unique_ptr<ImGuiRenderer> m_ui;
+    bool m_video = false;   // SDL's video is started
+    bool m_backend = false; // ImGui's SDL side is bound to the window
+    bool m_vsync = false;
     int sync_rate_ = 60; // the display's refresh rate while synced
     bool in_frame_ = false;
 
-    const MenuModel* menu_ = nullptr;
+    const MenuModel* m_menu = nullptr;
     MenuBarView bar_view_;
     int bar_height_ = 0;
     bool bar_shown_ = false; // full screen: the pointer brought the bar out
     bool bar_drawn_ = false;
-    std::vector<ModalView*> modal_;
+    std::vector<ModalView*> m_modal;
     std::function<void()> modal_hook_;
 
-    RawInput input_;
-    bool active_ = true;
+    RawInput m_input;
+    bool m_active = true;
     int pointer_x_ = -1;
     int pointer_y_ = -1;
     bool ui_held_[3] = {};
     bool ui_pressed_[3] = {};
 
-    uint64_t frame_ = 0;
-    uint64_t deadline_ = 0;
+    uint64_t m_frame = 0;
+    uint64_t m_deadline = 0;
 };
 
 } // namespace velmor

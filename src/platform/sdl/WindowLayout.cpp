@@ -18,7 +18,7 @@ int32_t FloorDiv(int64_t a, int64_t b) {
 
 WindowLayout::WindowLayout(int width, int height, bool fullScreen, int barHeight) {
     if (!fullScreen || width <= 0 || height <= 0) {
-        picture_ = {0, barHeight, kPictureWidth, barHeight + kPictureHeight};
+        m_picture = {0, barHeight, kPictureWidth, barHeight + kPictureHeight};
         return;
     }
     // The largest 4:3 rectangle that fits, centred.
@@ -30,18 +30,18 @@ WindowLayout::WindowLayout(int width, int height, bool fullScreen, int barHeight
     }
     auto left = static_cast<int32_t>((width - w) / 2);
     auto top = static_cast<int32_t>((height - h) / 2);
-    picture_ = {left, top, left + static_cast<int32_t>(w), top + static_cast<int32_t>(h)};
+    m_picture = {left, top, left + static_cast<int32_t>(w), top + static_cast<int32_t>(h)};
 }
 
 POINT WindowLayout::ToClient(int x, int y) const {
-    int64_t w = picture_.Width() > 0 ? picture_.Width() : 1;
-    int64_t h = picture_.Height() > 0 ? picture_.Height() : 1;
-    return {FloorDiv(int64_t{x - picture_.left} * kPictureWidth, w),
-            FloorDiv(int64_t{y - picture_.top} * kPictureHeight, h)};
+    int64_t w = m_picture.Width() > 0 ? m_picture.Width() : 1;
+    int64_t h = m_picture.Height() > 0 ? m_picture.Height() : 1;
+    return {FloorDiv(int64_t{x - m_picture.left} * kPictureWidth, w),
+            FloorDiv(int64_t{y - m_picture.top} * kPictureHeight, h)};
 }
 
 bool WindowLayout::OnPicture(int x, int y) const {
-    return x >= picture_.left && x < picture_.right && y >= picture_.top && y < picture_.bottom;
+    return x >= m_picture.left && x < m_picture.right && y >= m_picture.top && y < m_picture.bottom;
 }
 
 } // namespace velmor

@@ -18,7 +18,7 @@ public:
     WindowLayout(int width, int height, bool fullScreen, int barHeight);
 
     // The picture's rectangle in window coordinates.
-    const RECT& Picture() const { return picture_; }
+    const RECT& Picture() const { return m_picture; }
     // A window position in client coordinates of the picture, rounded towards minus
     // infinity; outside the picture it lies outside 0..799 / 0..599.
     POINT ToClient(int x, int y) const;
@@ -26,7 +26,7 @@ public:
     bool OnPicture(int x, int y) const;
 
 private:
-    RECT picture_{0, 0, kPictureWidth, kPictureHeight};
+    RECT m_picture{0, 0, kPictureWidth, kPictureHeight};
 };
 
 } // namespace velmor
