@@ -8,6 +8,9 @@ namespace velmor {
 
 namespace {
 
+// The lines of the task system's errors, in the engine's own numbering.
+constexpr int32_t kLineEmptyPool = 224;
+
 struct ActPool {
     std::array<ActTask, kActRecords> records{};
     std::array<ActTask*, kActLevels> roots{};
@@ -18,7 +21,8 @@ struct ActPool {
 ActPool g_pool;
 
 [[noreturn]] void RaiseEmpty() {
-    RaiseError(u"act", 224, ExceptionHandleT::kError, nullptr, u"MakeACT: Empty Memory!!");
+    RaiseError(u"act", kLineEmptyPool, ExceptionHandleT::kError, nullptr,
+               u"MakeACT: Empty Memory!!");
 }
 
 // Only records of the pool may be linked into its lists; anything else is refused

@@ -22,17 +22,21 @@ namespace {
 
 // The chunk header of the stored layout: its size, lock, block area, block size,
 // block count and free count in 48 bytes. Those bytes stay reserved at the front of
-// every chunk so that the block count formula holds; the live fields, the lock above
-// all, are kept in the Chunk object beside the memory.
+// every chunk so that the block count formula holds; the live fields are kept in the
+// Chunk object beside the memory. A chunk has no lock of its own: every chunk is
+// reached only through its heap, under the heap's lock.
 constexpr size_t kHeaderBytes = 48;
+// Where the heap reports a broken invariant, in the heap's own numbering.
+constexpr const char* kAssertSource = "fixheap";
+constexpr int kLineChunkEnd = 70;
+constexpr int kLineNoClearBit = 109;
+
 // Header bits plus the worst case of rounding the bitmap up to whole bytes (7 bits)
 // and aligning the block area by 4 (3 bytes).
 constexpr size_t kOverheadBits = 415;
 
 struct Chunk {
     std::unique_ptr<std::byte[]> memory;
-    size_t memSize = 0;
-    std::recursive_mutex lock;
     uint8_t* bitmap = nullptr; // set bit = in use, most significant bit first
     size_t bitmapBytes = 0;
     std::byte* start = nullptr; // block area
@@ -95,7 +99,6 @@ std::unique_ptr<Chunk> MakeChunk(size_t blockSize, size_t blocksPerChunk, size_t
     if (n == 0) {
         return nullptr;
     }
-    chunk->memSize = size;
     chunk->bitmap = reinterpret_cast<uint8_t*>(mem + kHeaderBytes);
     chunk->bitmapBytes = (n + 7) / 8;
     std::memset(mem, 0, kHeaderBytes + chunk->bitmapBytes);
@@ -107,10 +110,9 @@ std::unique_ptr<Chunk> MakeChunk(size_t blockSize, size_t blocksPerChunk, size_t
     }
     chunk->count = n;
     chunk->freeCount = n;
-    void* mem_top = mem;
-    size_t mem_size = size;
-    if (!(chunk->end <= static_cast<std::byte*>(mem_top) + mem_size)) {
-        FixedHeapAssertFailed("end <= static_cast<char*>(mem_top) + mem_size", "fixheap", 70);
+    if (chunk->end > mem + size) {
+        FixedHeapAssertFailed("end <= static_cast<char*>(mem_top) + mem_size", kAssertSource,
+                              kLineChunkEnd);
     }
     MarkPadding(*chunk);
     return chunk;
@@ -131,7 +133,7 @@ size_t FirstNotFull(const Chunk& chunk) {
     return i;
 }
 
-// Takes the first clear bit; the chunk is locked and has a free block.
+// Takes the first clear bit; the heap is locked and the chunk has a free block.
 void* TakeBlock(Chunk& chunk) {
     for (size_t i = FirstNotFull(chunk); i < chunk.bitmapBytes; ++i) {
         uint8_t byte = chunk.bitmap[i];
@@ -147,11 +149,10 @@ void* TakeBlock(Chunk& chunk) {
         chunk.firstOpen = i;
         return chunk.start + (i * 8 + bit) * chunk.blockSize;
     }
-    FixedHeapAssertFailed("0", "fixheap", 109);
+    FixedHeapAssertFailed("0", kAssertSource, kLineNoClearBit);
 }
 
 void* AllocateFrom(Chunk& chunk, size_t size) {
-    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
     if (chunk.freeCount == 0 || size > chunk.blockSize) {
         return nullptr;
     }
@@ -161,11 +162,10 @@ void* AllocateFrom(Chunk& chunk, size_t size) {
 // Takes up to `count` blocks of one chunk, each the first clear bit as TakeBlock would
 // take it, but a bitmap byte at a time.
 size_t TakeBlocks(Chunk& chunk, void** blocks, size_t count) {
-    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
     size_t taken = 0;
     for (size_t i = FirstNotFull(chunk); taken < count && chunk.freeCount > 0; ++i) {
         if (i >= chunk.bitmapBytes) {
-            FixedHeapAssertFailed("0", "fixheap", 109);
+            FixedHeapAssertFailed("0", kAssertSource, kLineNoClearBit);
         }
         auto byte = static_cast<unsigned>(chunk.bitmap[i]);
         if (byte == 0xFF) {
@@ -203,8 +203,8 @@ size_t IndexOf(const Chunk& chunk, const std::byte* block) {
     return rest == 0 ? index : SIZE_MAX;
 }
 
-// Clears the bit of block `index`; false when that block is not in use. The chunk is
-// locked.
+// Clears the bit of block `index`; false when that block is not in use. The
+// heap is locked.
 bool ClearIndex(Chunk& chunk, size_t index) {
     uint8_t mask = static_cast<uint8_t>(0x80 >> (index % 8));
     if (!(chunk.bitmap[index / 8] & mask)) {
@@ -218,16 +218,11 @@ bool ClearIndex(Chunk& chunk, size_t index) {
     return true;
 }
 
-// Clears the block's bit; false when the pointer is not a block in use. The chunk is
-// locked.
+// Clears the block's bit; false when the pointer is not a block in use. The
+// heap is locked.
 bool FreeLocked(Chunk& chunk, std::byte* block) {
     size_t index = IndexOf(chunk, block);
     return index != SIZE_MAX && ClearIndex(chunk, index);
-}
-
-bool FreeIn(Chunk& chunk, std::byte* block) {
-    std::lock_guard<std::recursive_mutex> guard(chunk.lock);
-    return FreeLocked(chunk, block);
 }
 
 } // namespace
@@ -239,7 +234,7 @@ struct FixedHeap {
     size_t chunkBlocks = 0;
     std::vector<std::unique_ptr<Chunk>> chunks;
     Chunk* lastServed = nullptr;
-    std::recursive_mutex lock;
+    mutable std::mutex lock; // guards the chunk list and every chunk's bitmap and counts
 };
 
 FixedHeap* MakeFixedHeap(size_t blockSize, size_t blocksPerChunk, size_t alignment) {
@@ -268,7 +263,7 @@ void* Allocate(FixedHeap* heap, size_t size) {
     if (!heap || size > heap->blockSize) {
         return nullptr;
     }
-    std::lock_guard<std::recursive_mutex> guard(heap->lock);
+    std::lock_guard<std::mutex> guard(heap->lock);
     if (heap->lastServed) {
         if (void* block = AllocateFrom(*heap->lastServed, size)) {
             return block;
@@ -300,14 +295,14 @@ bool Free(FixedHeap* heap, void* block) {
     if (!heap) {
         return false;
     }
-    std::lock_guard<std::recursive_mutex> guard(heap->lock);
+    std::lock_guard<std::mutex> guard(heap->lock);
     auto* p = static_cast<std::byte*>(block);
     for (auto it = heap->chunks.begin(); it != heap->chunks.end(); ++it) {
         Chunk& chunk = **it;
         if (p < chunk.start || p >= chunk.end) {
             continue;
         }
-        if (!FreeIn(chunk, p)) {
+        if (!FreeLocked(chunk, p)) {
             return false;
         }
         if (heap->lastServed == &chunk) {
@@ -332,10 +327,7 @@ std::vector<std::unique_ptr<Chunk>>::iterator ChunkOf(FixedHeap& heap, const std
 // Allocate's choice of chunk: the last-serving one, then the first with a free block,
 // then a new one (none when it cannot be made).
 Chunk* ServingChunk(FixedHeap& heap) {
-    auto hasFree = [](Chunk& c) {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
-        return c.freeCount > 0;
-    };
+    auto hasFree = [](const Chunk& c) { return c.freeCount > 0; };
     if (heap.lastServed && hasFree(*heap.lastServed)) {
         return heap.lastServed;
     }
@@ -362,7 +354,7 @@ size_t AllocateMany(FixedHeap* heap, size_t size, void** blocks, size_t count) {
     if (!heap || size > heap->blockSize) {
         return 0;
     }
-    std::lock_guard<std::recursive_mutex> guard(heap->lock);
+    std::lock_guard<std::mutex> guard(heap->lock);
     size_t taken = 0;
     while (taken < count) {
         Chunk* chunk = ServingChunk(*heap);
@@ -379,12 +371,11 @@ size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
     if (!heap) {
         return static_cast<size_t>(std::count(blocks, blocks + count, nullptr));
     }
-    std::lock_guard<std::recursive_mutex> guard(heap->lock);
+    std::lock_guard<std::mutex> guard(heap->lock);
     size_t freed = 0;
     auto it = heap->chunks.end();
-    // Blocks freed together mostly share a chunk: it stays locked while they do. They
-    // mostly follow one another, too: the next block's index needs no division.
-    std::unique_lock<std::recursive_mutex> chunkGuard;
+    // Blocks freed together mostly follow one another: the next block's index needs no
+    // division.
     const std::byte* last = nullptr;
     size_t lastIndex = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -394,13 +385,11 @@ size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
             continue;
         }
         if (it == heap->chunks.end() || p < (*it)->start || p >= (*it)->end) {
-            chunkGuard = {};
             last = nullptr;
             it = ChunkOf(*heap, p);
             if (it == heap->chunks.end()) {
                 continue;
             }
-            chunkGuard = std::unique_lock<std::recursive_mutex>((*it)->lock);
         }
         size_t index = last && p == last + (*it)->blockSize ? lastIndex + 1 : IndexOf(**it, p);
         if (index == SIZE_MAX || !ClearIndex(**it, index)) {
@@ -413,7 +402,6 @@ size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
             heap->lastServed = nullptr;
         }
         if (heap->chunks.size() > 1 && (*it)->freeCount == (*it)->count) {
-            chunkGuard = {};
             heap->chunks.erase(it);
             it = heap->chunks.end();
         }
@@ -422,7 +410,11 @@ size_t FreeMany(FixedHeap* heap, void* const* blocks, size_t count) {
 }
 
 size_t ChunkCount(const FixedHeap* heap) {
-    return heap ? heap->chunks.size() : 0;
+    if (!heap) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(heap->lock);
+    return heap->chunks.size();
 }
 
 size_t BlocksPerChunk(const FixedHeap* heap) {
@@ -441,10 +433,9 @@ size_t BlocksInUse(const FixedHeap* heap) {
     if (!heap) {
         return 0;
     }
-    std::lock_guard<std::recursive_mutex> guard(const_cast<FixedHeap*>(heap)->lock);
+    std::lock_guard<std::mutex> guard(heap->lock);
     size_t used = 0;
     for (const auto& chunk : heap->chunks) {
-        std::lock_guard<std::recursive_mutex> chunkGuard(chunk->lock);
         used += chunk->count - chunk->freeCount;
     }
     return used;

@@ -1,6 +1,6 @@
 // The fixed-size block heap: chunks of equal-sized blocks managed by a bitmap, for
 // the many small records of the script engine. A heap may be shared between threads:
-// it locks its chunk list, and each chunk its bitmap (always heap first, then chunk).
+// one lock per heap guards its chunk list and every chunk in it.
 #pragma once
 
 #include <algorithm>

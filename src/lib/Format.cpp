@@ -158,12 +158,10 @@ std::u16string FormatArgs(std::u16string_view f, const std::vector<FormatArg>& a
                 }
             }
         }
-        bool narrow = false;
+        // Size prefixes change nothing: each argument carries its own kind, so "%hs" and
+        // "%s" both print 8-bit and UTF-16 text alike.
         while (i < f.size() && (f[i] == u'h' || f[i] == u'l' || f[i] == u'w' || f[i] == u'I' ||
                                 f[i] == u'z' || f[i] == u'L')) {
-            if (f[i] == u'h') {
-                narrow = true;
-            }
             ++i;
         }
         if (i >= f.size()) {
@@ -207,7 +205,6 @@ std::u16string FormatArgs(std::u16string_view f, const std::vector<FormatArg>& a
             } else {
                 break;
             }
-            (void)narrow;
             if (how.precision >= 0 && static_cast<int>(body.size()) > how.precision) {
                 body.resize(how.precision);
             }

@@ -1,6 +1,6 @@
-// printf-style formatting into UTF-16, so that messages keep the formats the engine
-// has always used ("%s(%d): Runtime Error: %s\n"). Supported conversions: d i u x X o c
-// s (UTF-16 text), hs (8-bit text, taken as UTF-8), p and %%, with the flags "-0+ #",
+// printf-style formatting into UTF-16, so that messages keep their printf formats
+// ("%s(%d): Runtime Error: %s\n") and match the game's own texts exactly. Supported conversions: d
+// i u x X o c s (UTF-16 text), hs (8-bit text, taken as UTF-8), p and %%, with the flags "-0+ #",
 // a width and a precision (also "*"). A conversion without a matching argument, or
 // with an argument of the wrong kind, writes nothing rather than reading garbage.
 #pragma once
