@@ -54,7 +54,7 @@ bool HasPicture(IArchive* archive, const std::string& name) {
 }
 
 ComPtr<DxDraw::DxSurface32> Load(IArchive* archive, const std::string& name) {
-    return ComPtr<DxDraw::DxSurface32>::Adopt(DxDraw::LoadPicture(archive, Utf8ToUtf16(name), 1));
+    return DxDraw::LoadPicture(archive, Utf8ToUtf16(name), 1);
 }
 
 int IntAttribute(const XML::XmlNode* node, const char16_t* name, int index = 0) {
@@ -187,40 +187,8 @@ TEST_F(SampleArchives, EveryFixedAtlasCellLiesInsideItsPicture) {
         IArchive* archive = std::string(c.picture) == "SYSTEM" ? s_system.Get() : s_script.Get();
         ExpectInside(archive, c.picture, c.left, c.top, c.right, c.bottom);
     }
-    int faces = 0;
-    for (const XML::XmlNode* face : Element(u"system", u"backlog")->FindChildren(u"face")) {
-        faces = std::max(faces, IntAttribute(face, u"number") + 1);
-    }
-    ExpectInside(s_script.Get(), "title/backlogface", 0, 0, 48 * faces, 48);
-}
-
-// The album and replay pages cut their buttons from the page picture and their thumbnails
-// from the atlas, one row per thumbnail and the locked row after them.
-TEST_F(SampleArchives, EveryAlbumCellLiesInsideItsPicture) {
-    const std::pair<const char16_t*, std::string> albums[] = {{u"cgalbum", "title/cg_"},
-                                                              {u"sceneplay", "title/s_"}};
-    for (const auto& [element, prefix] : albums) {
-        const XML::XmlNode* album = Element(element);
-        ASSERT_TRUE(album);
-        int w = IntAttribute(album, u"width"), h = IntAttribute(album, u"height");
-        int a = IntAttribute(album, u"thumbsize", 0), b = IntAttribute(album, u"thumbsize", 1);
-        int count = 0;
-        for (const XML::XmlNode* page : album->FindChildren(u"page")) {
-            count += static_cast<int>(page->FindChildren(u"cg").size());
-        }
-        ExpectInside(s_script.Get(), prefix + "thumb1", 0, 0, a + w, count * b + h);
-        for (int p = 1; p <= Pages(element); ++p) {
-            for (const char16_t* button : {u"exit", u"prev", u"next"}) {
-                int bw = IntAttribute(album, button, 2), bh = IntAttribute(album, button, 3);
-                for (int cell : {4, 6}) {
-                    int x = IntAttribute(album, button, cell),
-                        y = IntAttribute(album, button, cell + 1);
-                    ExpectInside(s_script.Get(), prefix + "p" + std::to_string(p), x, y, x + bw,
-                                 y + bh);
-                }
-            }
-        }
-    }
+    // The album's, the replay's and the backlog's cells come from config.xml; the script
+    // tests check them where they check the rest of that file.
 }
 
 TEST_F(SampleArchives, EveryLineOfTheAssetListIsInItsArchive) {
@@ -340,6 +308,14 @@ TEST_F(SampleArchives, TwoBuildsGiveTheSameBytes) {
         EXPECT_TRUE(first == ReadAll(dirs[1] / name)) << name << " differs between two runs";
         EXPECT_TRUE(first == ReadAll(kBin + "/" + name)) << name << " differs from the build's";
     }
+}
+
+TEST_F(SampleArchives, HelpIsAnAnswerAndAWrongCallIsNot) {
+    std::string out = testing::TempDir() + "mksample_help.txt";
+    EXPECT_EQ(RunCommand(kBin + "/mksample --help > " + out), 0);
+    EXPECT_EQ(ReadAll(out).rfind("usage: mksample", 0), 0u) << ReadAll(out);
+    EXPECT_EQ(RunCommand(kBin + "/mksample only-one 2> " + out), 2);
+    EXPECT_EQ(ReadAll(out).rfind("usage: mksample", 0), 0u) << ReadAll(out);
 }
 
 // Faults in the sources stop the build with the file, the line and the reason, and leave

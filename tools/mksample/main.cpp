@@ -16,6 +16,10 @@ const char* const kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     bool folders = argc == 4 && std::strcmp(argv[1], "--folders") == 0;
     bool preview = argc == 4 && std::strcmp(argv[1], "--preview") == 0;
     if (argc != 3 + (folders || preview ? 1 : 0)) {
