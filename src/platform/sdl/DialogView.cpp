@@ -49,7 +49,10 @@ void DialogView::Draw(int depth, bool top) {
     ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(kMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
-    if (top) {
+    // The top view keeps the focus, so that the keys reach it even after a click on the
+    // picture beside it; but not while one of its pop-ups is open (a drop-down's list):
+    // taking the focus back closes every pop-up above the dialog.
+    if (top && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
         ImGui::SetNextWindowFocus();
     }
     std::string title = Utf16ToUtf8(m_model.caption) + "###velmor-dialog" + std::to_string(depth);
@@ -65,12 +68,21 @@ void DialogView::Draw(int depth, bool top) {
     }
 }
 
+void DialogView::Note(const DialogControl& control, int item, const std::string& label) {
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    m_drawn.push_back({control.id, item, label, min.x, min.y, max.x, max.y});
+}
+
 void DialogView::DrawControls() {
+    m_drawn.clear();
     bool previousWasButton = false;
     for (DialogControl& control : m_model.controls) {
         ImGui::PushID(control.id);
         ImGui::BeginDisabled(!control.enabled);
         DrawControl(control, previousWasButton);
+        if (control.kind != DialogControl::Kind::Combo) { // a drop-down notes itself
+            Note(control, -1, Utf16ToUtf8(control.text));
+        }
         ImGui::EndDisabled();
         ImGui::PopID();
     }
@@ -145,17 +157,26 @@ void DialogView::DrawItems(DialogControl& control) {
     for (size_t i = 0; i < control.items.size(); ++i) {
         bool selected = static_cast<int>(i) == control.value;
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(Utf16ToUtf8(control.items[i]).c_str(), selected) && !selected) {
+        std::string text = Utf16ToUtf8(control.items[i]);
+        if (ImGui::Selectable(text.c_str(), selected) && !selected) {
             control.value = static_cast<int>(i);
             Queue(Action::Change, control.id);
         }
+        Note(control, static_cast<int>(i), text);
         ImGui::PopID();
     }
 }
 
 void DialogView::DrawChoice(DialogControl& control) {
     std::string shown = ItemText(control, control.value);
-    if (!ImGui::BeginCombo(Label(control).c_str(), shown.c_str())) {
+    // Its frame is noted from where it starts: once its list is open, the last item
+    // ImGui knows of is the list's window rather than the drop-down.
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    float width = ImGui::CalcItemWidth();
+    bool open = ImGui::BeginCombo(Label(control).c_str(), shown.c_str());
+    m_drawn.push_back(
+        {control.id, -1, shown, at.x, at.y, at.x + width, at.y + ImGui::GetFrameHeight()});
+    if (!open) {
         return;
     }
     DrawItems(control);

@@ -12,6 +12,16 @@
 
 namespace velmor {
 
+// A control, or one item of a drop-down or list, as it was drawn in the last frame, with
+// its place in window coordinates: what the dialog really shows, for checks and for
+// pointing at it.
+struct DrawnControl {
+    int id = 0;        // the control's id; an item carries the id of its control
+    int item = -1;     // the item's index, or -1 for the control itself
+    std::string label; // UTF-8: the control's text or the item's
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class DialogView : public ModalView {
 public:
     explicit DialogView(DialogModel& model) : m_model(model) {}
@@ -23,6 +33,7 @@ public:
     void OnEscape() override { Queue(Action::Command, kDialogCancel); }
     void OnClose() override { Queue(Action::Command, kDialogCancel); }
     bool Done() const override { return m_model.Ended(); }
+    const std::vector<DrawnControl>& Drawn() const { return m_drawn; }
 
 private:
     enum class Action { Command, Change };
@@ -35,9 +46,12 @@ private:
     void DrawList(DialogControl& control);
     void DrawEdit(DialogControl& control);
     void DrawRadio(DialogControl& control);
+    // Records the last item ImGui drew as `control` (or its item `item`).
+    void Note(const DialogControl& control, int item, const std::string& label);
 
     DialogModel& m_model;
     std::vector<std::pair<Action, int>> m_actions;
+    std::vector<DrawnControl> m_drawn;
 };
 
 } // namespace velmor
