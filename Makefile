@@ -1,47 +1,59 @@
 # The two set-up commands: `make run` plays the sample game, `make test` builds and runs every test.
+# Each target first installs the packages it needs (scripts/install-deps GROUP).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run sample-folders test lint test-sanitize bench fuzz clean
+.PHONY: all build run sample-folders test lint test-sanitize bench fuzz clean
 
 all: build
 
-deps:
-	@scripts/install-deps
+# Configures $(BUILD) the first time; the tests and benchmarks are configured when their
+# libraries are installed, and `make test` asks for them (VELMOR_TESTS=ON).
+CONFIGURE = [ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
-
-build: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+# The player's first build: the engine and the sample game beside it, nothing else.
+run:
+	@scripts/install-deps run
+	@$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target velmor sample_game
 	$(BUILD)/bin/velmor
 
 # The sample game unpacked ("script/data", "script/sound") for editing scripts without
 # repacking; play it with `$(BUILD)/bin/velmor --game=$(BUILD)/sample-folders`.
-sample-folders: build
-	cmake --build $(BUILD) --target sample_folders
+sample-folders:
+	@scripts/install-deps run
+	@$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target velmor sample_folders
 
-lint: deps
+# Everything: the programs, the tests, the benchmarks and the fuzz targets' seed runs.
+build:
+	@scripts/install-deps test
+	cmake -S . -B $(BUILD) -G Ninja -DVELMOR_TESTS=ON -DVELMOR_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+lint:
+	@scripts/install-deps test
 	@scripts/lint
 
 test: build lint
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
-test-sanitize: deps
-	cmake -S . -B build-sanitize -G Ninja -DVELMOR_SANITIZE=ON -DVELMOR_BENCH=OFF
+test-sanitize:
+	@scripts/install-deps test
+	cmake -S . -B build-sanitize -G Ninja -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=ON -DVELMOR_BENCH=OFF \
+	  $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: build
 	@set -e; for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
 # FUZZ_SECONDS bounds each target's run.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELMOR_FUZZ=ON -DVELMOR_TESTS=OFF -DVELMOR_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/bin/fuzz_*; do \
