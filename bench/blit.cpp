@@ -42,8 +42,8 @@ void FillPicture(uint8_t* bits, int32_t w, int32_t h, uint32_t seed) {
 struct Surfaces {
     ComPtr<DxSurface32> src, dst;
     Surfaces(int32_t w, int32_t h) {
-        src = ComPtr<DxSurface32>::Adopt(CreateSurface(32));
-        dst = ComPtr<DxSurface32>::Adopt(CreateSurface(32));
+        src = CreateSurface(32);
+        dst = CreateSurface(32);
         src->Create(w, h);
         dst->Create(w, h);
         FillPicture(src->GetBits(), w, h, 1);

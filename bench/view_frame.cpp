@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,8 +24,8 @@ using velmor::bench::ThreadSeconds;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-DxSurface32* Picture(uint32_t seed) {
-    DxSurface32* s = CreateSurface(32);
+ComPtr<DxSurface32> Picture(uint32_t seed) {
+    ComPtr<DxSurface32> s = CreateSurface(32);
     s->Create(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         uint8_t* row = s->GetPixelAddress(0, y);
@@ -54,13 +55,9 @@ struct TwoMemcpy {
 void BM_CrossFadeFrame(benchmark::State& state) {
     DxScreenSurface32 screen;
     screen.Create(kWidth, kHeight);
-    auto* back = NewView<DxSprite>(Picture(1));
-    back->SetOwnsSurface(true);
-    screen.AddChild(back);
-    auto* front = NewView<DxSprite>(Picture(2), nullptr, blend::kOpacity);
-    front->SetOwnsSurface(true);
+    screen.AddChild(std::make_unique<DxSprite>(Picture(1)));
+    auto* front = screen.AddChild(std::make_unique<DxSprite>(Picture(2), nullptr, blend::kOpacity));
     front->Params().level = 128;
-    screen.AddChild(front);
     DrawContext ctx;
     TwoMemcpy reference;
     double frame = 0;

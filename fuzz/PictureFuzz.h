@@ -40,9 +40,7 @@ inline int FuzzPicture(const uint8_t* data, size_t size, const char* extension) 
     }
     std::fclose(f);
     try {
-        if (DxDraw::DxSurface32* s = DxDraw::LoadPicture(archive, u"p", 0)) {
-            s->Release();
-        }
+        DxDraw::LoadPicture(archive, u"p", 0); // the surface, if any, goes at once
     } catch (const ExceptionHandleT&) {
     }
     return 0;

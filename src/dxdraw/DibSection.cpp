@@ -5,7 +5,7 @@
 
 namespace velmor::DxDraw {
 
-void DibSection::Release() {
+void DibSection::Free() {
     m_pBitmap.reset();
     m_pHeader.reset();
     m_pBits = nullptr;
@@ -15,7 +15,7 @@ void DibSection::Release() {
 }
 
 bool DibSection::Create(int32_t width, int32_t height, int32_t bpp) {
-    Release();
+    Free();
     int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
     int64_t row = DibRowLength(bpp, width);
     if (bpp < 1 || bpp > 32 || width < 1 || width > DxImage::kMaxDimension || rows < 1 ||

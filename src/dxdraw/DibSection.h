@@ -25,7 +25,7 @@ public:
     uint32_t GetPaletteCount() const { return m_nPaletteCount; }
 
 private:
-    void Release();
+    void Free();
 
     std::unique_ptr<uint8_t[]> m_pHeader;
     uint32_t m_nHeaderSize = 0;

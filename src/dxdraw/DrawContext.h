@@ -5,13 +5,11 @@
 
 namespace velmor::DxDraw {
 
-class DeviceContext;
 class DxSurface32;
 
 struct DrawContext {
     bool present = false;          // the display asks for presentation
-    DxSurface32* target = nullptr; // the back buffer while the tree draws
-    DeviceContext* dc = nullptr;   // the display's drawing context
+    DxSurface32* target = nullptr; // the back buffer while the tree draws (not owned)
     RECT clip;                     // nothing outside it is drawn
 };
 

@@ -1,9 +1,9 @@
 #include "dxdraw/DxScreenSurface.h"
 
-#include "dxdraw/DxSurface32.h"
 #include "platform/Platform.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace velmor::DxDraw {
 
@@ -19,33 +19,24 @@ DxScreenSurface::~DxScreenSurface() {
 void DxScreenSurface::ReleaseBackBuffer() {
     if (m_pBackBuffer) {
         m_pBackBuffer->ReleaseDC();
-        m_pBackBuffer->Release();
-        m_pBackBuffer = nullptr;
+        m_pBackBuffer.Reset();
     }
-}
-
-DxSurface32* DxScreenSurface::MakeBackBuffer() {
-    return CreateSurface(32);
 }
 
 bool DxScreenSurface::Create(int32_t width, int32_t height) {
     ReleaseBackBuffer();
     m_rcScreen = RECT{};
-    DxSurface32* surface = MakeBackBuffer();
-    if (!surface) {
+    ComPtr<DxSurface32> surface = CreateSurface(32);
+    if (!surface || width <= 0 || height <= 0 || !surface->Create(width, height)) {
         return false;
     }
-    if (width <= 0 || height <= 0 || !surface->Create(width, height)) {
-        surface->Release();
-        return false;
-    }
-    m_pBackBuffer = surface;
+    m_pBackBuffer = std::move(surface);
     m_pBackBuffer->GetDC(); // held for the root's lifetime
     m_rcScreen = RECT{0, 0, width, height};
     return true;
 }
 
-DxSurface* DxScreenSurface::Snapshot() {
+ComPtr<DxSurface> DxScreenSurface::Snapshot() {
     return m_pBackBuffer ? m_pBackBuffer->Duplicate(DxSurface::kDuplicateCopy, nullptr) : nullptr;
 }
 
@@ -69,8 +60,8 @@ int DxScreenSurface::OnMessage(int type, MsgArg a, MsgArg b) {
 void DxScreenSurface::Draw(DrawContext& ctx) {
     if (m_nFrameSkipCount == 0) {
         DrawContext frame = ctx;
-        frame.target = m_pBackBuffer;
-        Update(frame.dc, frame, frame.present);
+        frame.target = m_pBackBuffer.Get();
+        Update(frame, frame.present);
         OnMessage(view::kEndFrame, 0, 0);
         m_rcDirty = RECT{};
     }
@@ -81,8 +72,7 @@ void DxScreenSurface::Draw(DrawContext& ctx) {
     }
 }
 
-void DxScreenSurface::Update(DeviceContext* dc, DrawContext& ctx, bool present) {
-    (void)dc; // the platform presents; the context is kept for callers that pass one
+void DxScreenSurface::Update(DrawContext& ctx, bool present) {
     if (!m_pBackBuffer) {
         return;
     }
@@ -90,7 +80,7 @@ void DxScreenSurface::Update(DeviceContext* dc, DrawContext& ctx, bool present) 
     m_pBackBuffer->GetDC();
     RECT clip = IntersectRects(m_rcDirty, m_rcScreen);
     if (!clip.IsEmpty()) {
-        ctx.target = m_pBackBuffer;
+        ctx.target = m_pBackBuffer.Get();
         ctx.clip = clip;
         // A full-screen picture at the bottom overwrites the area anyway: clearing it
         // first would cost as much as drawing it.
@@ -120,8 +110,8 @@ void DxScreenSurface::Repaint(const RECT& rect) {
     // The pending changes stay: the next frame draws this area again.
     AddDirty(rect);
     DrawContext ctx;
-    ctx.target = m_pBackBuffer;
-    Update(nullptr, ctx, true);
+    ctx.target = m_pBackBuffer.Get();
+    Update(ctx, true);
 }
 
 } // namespace velmor::DxDraw

@@ -4,11 +4,10 @@
 
 #include "dxdraw/DrawContext.h"
 #include "dxdraw/DxDrawGroup.h"
+#include "dxdraw/DxSurface32.h"
+#include "lib/ComPtr.h"
 
 namespace velmor::DxDraw {
-
-class DxSurface;
-class DxSurface32;
 
 class DxScreenSurface : public DxDrawGroup {
 public:
@@ -18,14 +17,13 @@ public:
     int OnMessage(int type, MsgArg a, MsgArg b) override;
     // One frame: draws the collected changes unless this frame is skipped.
     void Draw(DrawContext& ctx) override;
-    void RenderFrame(DrawContext& ctx) { Draw(ctx); }
 
     // Makes the back buffer of width × height; false when it cannot be made.
     virtual bool Create(int32_t width, int32_t height);
-    // A copy of the whole back buffer (the caller owns the reference), or null.
-    virtual DxSurface* Snapshot();
+    // A copy of the whole back buffer, or null.
+    virtual ComPtr<DxSurface> Snapshot();
     // Redraws the dirty area into the back buffer and, with `present`, shows it.
-    void Update(DeviceContext* dc, DrawContext& ctx, bool present);
+    void Update(DrawContext& ctx, bool present);
 
     // 0 draws every frame, n one frame in n + 1; the count starts over.
     void SetFrameSkip(int32_t frames) { m_nFrameSkip = m_nFrameSkipCount = frames; }
@@ -33,18 +31,15 @@ public:
     int32_t GetFrameSkipCount() const { return m_nFrameSkipCount; }
     const RECT& GetDirtyRegion() const { return m_rcDirty; }
     void AddDirty(const RECT& rect);
-    DxSurface32* GetBackBuffer() const { return m_pBackBuffer; }
-
-protected:
-    // An empty surface of this root's depth, or null.
-    virtual DxSurface32* MakeBackBuffer();
+    // The back buffer the root holds, or null; the root keeps its reference.
+    DxSurface32* GetBackBuffer() const { return m_pBackBuffer.Get(); }
 
 private:
     void Repaint(const RECT& rect);
     void Present(const RECT& rect);
     void ReleaseBackBuffer();
 
-    DxSurface32* m_pBackBuffer = nullptr;
+    ComPtr<DxSurface32> m_pBackBuffer;
     RECT m_rcScreen;
     RECT m_rcDirty;
     int32_t m_nFrameSkip = 0;

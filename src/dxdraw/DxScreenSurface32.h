@@ -5,9 +5,6 @@
 
 namespace velmor::DxDraw {
 
-class DxScreenSurface32 : public DxScreenSurface {
-protected:
-    DxSurface32* MakeBackBuffer() override;
-};
+class DxScreenSurface32 : public DxScreenSurface {};
 
 } // namespace velmor::DxDraw

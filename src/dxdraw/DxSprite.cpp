@@ -1,9 +1,9 @@
 #include "dxdraw/DxSprite.h"
 
 #include "dxdraw/DrawContext.h"
-#include "dxdraw/DxSurface32.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace velmor::DxDraw {
 
@@ -16,12 +16,12 @@ SpriteCell WholeSurfaceCell(const DxSurface32& surface) {
     return cell;
 }
 
-DxSprite::DxSprite(DxSurface32* surface, const SpriteCell* cell, uint32_t blendFlags)
-    : m_pSurface(surface) {
+DxSprite::DxSprite(ComPtr<DxSurface32> surface, const SpriteCell* cell, uint32_t blendFlags)
+    : m_pSurface(std::move(surface)) {
     if (cell) {
         m_cell = *cell;
-    } else if (surface) {
-        m_cell = WholeSurfaceCell(*surface);
+    } else if (m_pSurface) {
+        m_cell = WholeSurfaceCell(*m_pSurface);
     }
     m_params.flags = blendFlags;
     m_params.level = 32;
@@ -29,32 +29,16 @@ DxSprite::DxSprite(DxSurface32* surface, const SpriteCell* cell, uint32_t blendF
     Invalidate(change::kMoved);
 }
 
-DxSprite::~DxSprite() {
-    ReleaseSurface();
-}
-
-void DxSprite::ReleaseSurface() {
-    if (m_nOwnsSurface && m_pSurface) {
-        m_nOwnsSurface = 0;
-        m_pSurface->Release();
-    }
-    m_pSurface = nullptr;
-}
-
-void DxSprite::SetSurface(DxSurface32* surface) {
-    if (surface != m_pSurface) {
-        ReleaseSurface();
-    }
-    m_pSurface = surface;
+void DxSprite::SetSurface(ComPtr<DxSurface32> surface) {
+    m_pSurface = std::move(surface);
     Invalidate(change::kShown);
-    m_nOwnsSurface = 0;
 }
 
 int DxSprite::SetCell(const SpriteCell* cell) {
     if (cell) {
         m_cell = *cell;
-    } else if (m_pSurface) {
-        m_cell = WholeSurfaceCell(*m_pSurface);
+    } else if (DxSurface32* surface = GetSurface()) {
+        m_cell = WholeSurfaceCell(*surface);
     } else {
         return 0;
     }
@@ -70,7 +54,7 @@ int DxSprite::OnMessage(int type, MsgArg a, MsgArg b) {
 }
 
 int DxSprite::HitTest(const POINT& point, ssView** hit) {
-    if (!IsVisible() || !m_pSurface) {
+    if (!IsVisible() || !GetSurface()) {
         return 0;
     }
     int32_t x0 = int32_t(m_position[0]) - m_cell.anchorX;
@@ -94,7 +78,7 @@ void DxSprite::GetScreenRect(const Matrix4& matrix, RECT& rect) {
 }
 
 RECT DxSprite::ChangedPart(const RECT& rect) const {
-    RECT part = IntersectRects(m_cell.source, m_pSurface->GetDirtyRect());
+    RECT part = IntersectRects(m_cell.source, GetSurface()->GetDirtyRect());
     if (part.IsEmpty()) {
         return RECT{};
     }
@@ -103,10 +87,11 @@ RECT DxSprite::ChangedPart(const RECT& rect) const {
 }
 
 void DxSprite::Collect(RECT& region) {
-    if (m_pSurface && !m_pSurface->GetDirtyRect().IsEmpty()) {
+    DxSurface32* surface = GetSurface();
+    if (surface && !surface->GetDirtyRect().IsEmpty()) {
         m_dwChange |= change::kContent;
     }
-    if (m_dwChange != change::kContent || !m_pSurface) {
+    if (m_dwChange != change::kContent || !surface) {
         DxDrawView::Collect(region);
         return;
     }
@@ -122,27 +107,29 @@ void DxSprite::Collect(RECT& region) {
 
 void DxSprite::EndFrame() {
     DxDrawView::EndFrame();
-    if (m_pSurface) {
-        m_pSurface->ResetDirty();
+    if (DxSurface32* surface = GetSurface()) {
+        surface->ResetDirty();
     }
 }
 
 bool DxSprite::CoversOpaquely(const RECT& rect) const {
-    if (!IsVisible() || !m_pSurface || m_params.flags != 0) {
+    const DxSurface32* surface = GetSurface();
+    if (!IsVisible() || !surface || m_params.flags != 0) {
         return false;
     }
-    RECT whole{0, 0, m_pSurface->GetWidth(), std::abs(m_pSurface->GetHeight())};
-    RECT usable = IntersectRects(m_pSurface->GetClipRect(), whole);
+    RECT whole{0, 0, surface->GetWidth(), std::abs(surface->GetHeight())};
+    RECT usable = IntersectRects(surface->GetClipRect(), whole);
     return ContainsRect(usable, m_cell.source) && ContainsRect(m_rcNew, rect);
 }
 
 void DxSprite::Draw(DrawContext& ctx) {
-    if (!IsVisible() || !m_pSurface || !ctx.target) {
+    DxSurface32* surface = GetSurface();
+    if (!IsVisible() || !surface || !ctx.target) {
         return;
     }
     RECT clip = IntersectRects(m_rcNew, ctx.clip);
     if (!clip.IsEmpty()) {
-        ctx.target->Blt(m_rcNew.left, m_rcNew.top, m_pSurface, &m_cell.source, &clip, &m_params);
+        ctx.target->Blt(m_rcNew.left, m_rcNew.top, surface, &m_cell.source, &clip, &m_params);
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include "dxdraw/DxSurface32.h"
 
-#include "lib/ComPtr.h"
-
 #include <algorithm>
 
 namespace velmor::DxDraw {
@@ -66,27 +64,29 @@ int32_t DxSurface::Release() {
     return m_nRefCount;
 }
 
-DxSurface* DxSurface::Duplicate(int kind, const RECT* rect) {
+ComPtr<DxSurface> DxSurface::Duplicate(int kind, const RECT* rect) {
     if (kind == kDuplicateShare) {
-        AddRef();
-        return this;
+        return ComPtr<DxSurface>::Share(this);
     }
     if (kind != kDuplicateEmpty && kind != kDuplicateCopy) {
         return nullptr;
     }
-    ComPtr<DxSurface32> copy = ComPtr<DxSurface32>::Adopt(CreateSurface(GetBpp()));
+    ComPtr<DxSurface32> copy = CreateSurface(GetBpp());
     if (!copy) {
         return nullptr;
     }
     if (kind == kDuplicateEmpty) {
-        return copy->Create(GetWidth(), GetHeight()) ? copy.Detach() : nullptr;
+        if (!copy->Create(GetWidth(), GetHeight())) {
+            return nullptr;
+        }
+        return copy;
     }
     RECT area = rect ? *rect : RECT{0, 0, GetWidth(), GetHeight() < 0 ? -GetHeight() : GetHeight()};
     if (!copy->Create(area.Width(), area.Height())) {
         return nullptr;
     }
     copy->Blt(0, 0, this, &area, nullptr, nullptr);
-    return copy.Detach();
+    return copy;
 }
 
 } // namespace velmor::DxDraw

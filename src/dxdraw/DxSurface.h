@@ -5,6 +5,7 @@
 #include "dxdraw/BlendParams.h"
 #include "dxdraw/DxImage.h"
 #include "dxdraw/SpriteCell.h"
+#include "lib/ComPtr.h"
 #include "lib/WinTypes.h"
 
 #include <cstdint>
@@ -30,11 +31,12 @@ public:
     // Sets the clip rectangle to the whole image, then makes the bitmap.
     bool Create(int32_t width, int32_t height) override;
 
+    // Reference counting for ComPtr, which is the only caller of Release.
     virtual int32_t AddRef();
     // At 0 the surface deletes itself; on a count already 0 nothing happens.
     virtual int32_t Release();
-    // Returns a reference owned by the caller, or null for an unknown kind.
-    virtual DxSurface* Duplicate(int kind, const RECT* rect);
+    // The duplicate of `kind`, or null for an unknown kind or a copy that cannot be made.
+    virtual ComPtr<DxSurface> Duplicate(int kind, const RECT* rect);
 
     virtual int BltCell(int32_t x, int32_t y, DxSurface* src, const SpriteCell& cell,
                         const RECT* clip, const BlendParams* params) = 0;

@@ -1,7 +1,6 @@
 #include "dxdraw/DxSurface32.h"
 
 #include "dxdraw/BlendRoutines.h"
-#include "lib/ComPtr.h"
 #include "misc/Debug.h"
 
 #include <algorithm>
@@ -86,7 +85,7 @@ void Resample(const DxSurface32& in, DxSurface32& out, bool horizontal) {
 
 ComPtr<DxSurface32> ResampledCopy(const DxSurface32& in, int32_t width, int32_t height,
                                   bool horizontal) {
-    ComPtr<DxSurface32> out = ComPtr<DxSurface32>::Adopt(CreateSurface(32));
+    ComPtr<DxSurface32> out = CreateSurface(32);
     if (!out->Create(width, height)) {
         return nullptr;
     }
@@ -120,7 +119,7 @@ void RunRoutines(BlendRoutine pair, BlendRoutine single, uint8_t* d, const uint8
 
 } // namespace
 
-DxSurface32* CreateSurface(int32_t bpp) {
+ComPtr<DxSurface32> CreateSurface(int32_t bpp) {
     if (bpp == 16) {
         Assert("bpp != 16", "dxdraw/dxsurface", 1253);
         return nullptr;
@@ -128,7 +127,7 @@ DxSurface32* CreateSurface(int32_t bpp) {
     if (bpp != 32) {
         return nullptr;
     }
-    return new DxSurface32(); // the caller owns the one reference
+    return ComPtr<DxSurface32>::Adopt(new DxSurface32()); // the count starts at one
 }
 
 void DxSurface32::MarkDirty(const RECT* rect) {
@@ -253,8 +252,9 @@ void DxSurface32::StretchBlt(const RECT& dstRect, DxSurface* src, const RECT& sr
         return;
     }
     // The plain copy first: resampling then reads only inside it, wherever srcRect lies.
-    auto copy = ComPtr<DxSurface32>::Adopt(
-        static_cast<DxSurface32*>(src->Duplicate(kDuplicateCopy, &srcRect)));
+    // A copy is always made by CreateSurface, so it is a DxSurface32.
+    ComPtr<DxSurface> plain = src->Duplicate(kDuplicateCopy, &srcRect);
+    auto copy = ComPtr<DxSurface32>::Adopt(static_cast<DxSurface32*>(plain.Detach()));
     if (!copy) {
         return;
     }

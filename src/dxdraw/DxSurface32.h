@@ -43,8 +43,8 @@ private:
     RECT m_rcDirty;
 };
 
-// Makes an empty surface (no bitmap yet) of `bpp` bits with one reference owned by the
-// caller: 32 is the only depth; 16 is a programming error and asserts.
-DxSurface32* CreateSurface(int32_t bpp);
+// Makes an empty surface (no bitmap yet) of `bpp` bits: 32 is the only depth; 16 is a
+// programming error and asserts; any other depth gives null.
+ComPtr<DxSurface32> CreateSurface(int32_t bpp);
 
 } // namespace velmor::DxDraw

@@ -6,13 +6,11 @@ DxSurfaceSprite32::DxSurfaceSprite32(int32_t width, int32_t height) {
     if (DxSurface32::Create(width, height)) {
         Fill(nullptr, 0, 0);
     }
-    m_pSurface = this;
     SetCell(nullptr);
     MarkDirty(nullptr);
 }
 
 int32_t DxSurfaceSprite32::Release() {
-    m_nOwnsSurface = 0;
     if (m_nRefCount <= 0) {
         return 0;
     }

@@ -6,7 +6,6 @@
 #include "lib/Format.h"
 #include "misc/Error.h"
 
-#include <memory>
 #include <string>
 
 namespace velmor::DxDraw {
@@ -14,11 +13,6 @@ namespace velmor::DxDraw {
 namespace {
 
 constexpr std::u16string_view kGuiSource = u"script/scr_gui";
-
-struct SurfaceReleaser {
-    void operator()(DxSurface32* s) const { s->Release(); }
-};
-using SurfaceHold = std::unique_ptr<DxSurface32, SurfaceReleaser>;
 
 LoadedBuffer ReadMember(IArchive* archive, std::u16string_view path, size_t& size) {
     uint64_t got = 0;
@@ -28,19 +22,19 @@ LoadedBuffer ReadMember(IArchive* archive, std::u16string_view path, size_t& siz
 }
 
 // A decoded bitmap as a new surface, or null when it does not convert.
-DxSurface32* SurfaceFromDib(const DecodedDib& dib) {
+ComPtr<DxSurface32> SurfaceFromDib(const DecodedDib& dib) {
     if (dib.empty()) {
         return nullptr;
     }
-    SurfaceHold surface(CreateSurface(32));
+    ComPtr<DxSurface32> surface = CreateSurface(32);
     if (!surface || !surface->LoadFromDibData(dib.data(), dib.size())) {
         return nullptr;
     }
-    return surface.release();
+    return surface;
 }
 
-DxSurface32* LoadDecoded(IArchive* archive, std::u16string_view path,
-                         DecodedDib (*decode)(const uint8_t*, size_t)) {
+ComPtr<DxSurface32> LoadDecoded(IArchive* archive, std::u16string_view path,
+                                DecodedDib (*decode)(const uint8_t*, size_t)) {
     size_t size = 0;
     LoadedBuffer data = ReadMember(archive, path, size);
     return data ? SurfaceFromDib(decode(data.get(), size)) : nullptr;
@@ -48,37 +42,37 @@ DxSurface32* LoadDecoded(IArchive* archive, std::u16string_view path,
 
 // A BMP member: the info header follows the 14-byte file header and the pixels follow
 // the palette (the file header's data offset is not used).
-DxSurface32* LoadBmp(IArchive* archive, std::u16string_view path) {
+ComPtr<DxSurface32> LoadBmp(IArchive* archive, std::u16string_view path) {
     size_t size = 0;
     LoadedBuffer data = ReadMember(archive, path, size);
     if (!data || size < BITMAPFILEHEADER::kSize) {
         return nullptr;
     }
-    SurfaceHold surface(CreateSurface(32));
+    ComPtr<DxSurface32> surface = CreateSurface(32);
     if (!surface || !surface->LoadFromDibData(data.get() + BITMAPFILEHEADER::kSize,
                                               size - BITMAPFILEHEADER::kSize)) {
         return nullptr;
     }
-    return surface.release();
+    return surface;
 }
 
 } // namespace
 
-DxSurface32* LoadSurfaceArchive_Dx(IArchive* archive, std::u16string_view name) {
-    SurfaceHold surface(CreateSurface(32));
+ComPtr<DxSurface32> LoadSurfaceArchive_Dx(IArchive* archive, std::u16string_view name) {
+    ComPtr<DxSurface32> surface = CreateSurface(32);
     if (!surface || !archive || !surface->Load(archive, name)) {
         RaiseError(u"dxdraw/dxdraw", 431, ExceptionHandleT::kError, nullptr,
                    u"LoadSurfaceArchive_Dx: file not found '%s'.\n", std::u16string(name));
     }
-    return surface.release();
+    return surface;
 }
 
-DxSurface32* LoadPicture(IArchive* archive, std::u16string_view name, int optional) {
+ComPtr<DxSurface32> LoadPicture(IArchive* archive, std::u16string_view name, int optional) {
     const std::u16string base(name);
     if (archive) {
         std::u16string path = Format(u"%s.jpg", base);
         if (archive->Exists(path)) {
-            if (DxSurface32* s = LoadDecoded(archive, path, DecodeJpeg)) {
+            if (ComPtr<DxSurface32> s = LoadDecoded(archive, path, DecodeJpeg)) {
                 return s;
             }
             RaiseError(kGuiSource, 517, ExceptionHandleT::kError, nullptr,
@@ -86,7 +80,7 @@ DxSurface32* LoadPicture(IArchive* archive, std::u16string_view name, int option
         }
         path = Format(u"%s.tif", base);
         if (archive->Exists(path)) {
-            if (DxSurface32* s = LoadDecoded(archive, path, DecodeTiff)) {
+            if (ComPtr<DxSurface32> s = LoadDecoded(archive, path, DecodeTiff)) {
                 return s;
             }
             RaiseError(kGuiSource, 530, ExceptionHandleT::kError, nullptr,
@@ -98,7 +92,7 @@ DxSurface32* LoadPicture(IArchive* archive, std::u16string_view name, int option
         }
         path = Format(u"%s.bmp", base);
         if (archive->Exists(path)) {
-            if (DxSurface32* s = LoadBmp(archive, path)) {
+            if (ComPtr<DxSurface32> s = LoadBmp(archive, path)) {
                 return s;
             }
             // A BMP shorter than its header says is refused rather than read past.

@@ -9,13 +9,13 @@
 
 namespace velmor::DxDraw {
 
-// The picture as a new surface (one reference, the caller's), or null when no candidate
-// exists and `optional` is set. Raises an ExceptionHandleT when no candidate exists
-// (not optional) or the file found does not decode.
-DxSurface32* LoadPicture(IArchive* archive, std::u16string_view name, int optional);
+// The picture as a new surface, or null when no candidate exists and `optional` is set.
+// Raises an ExceptionHandleT when no candidate exists (not optional) or the file found
+// does not decode.
+ComPtr<DxSurface32> LoadPicture(IArchive* archive, std::u16string_view name, int optional);
 
 // A BMP or PNG member through the surface's own loader; raises an ExceptionHandleT when
 // the member is missing or does not decode.
-DxSurface32* LoadSurfaceArchive_Dx(IArchive* archive, std::u16string_view name);
+ComPtr<DxSurface32> LoadSurfaceArchive_Dx(IArchive* archive, std::u16string_view name);
 
 } // namespace velmor::DxDraw

@@ -80,11 +80,12 @@ MsgArg ssGroup::Dispatch(int route, int type, MsgArg a, MsgArg b) {
     }
 }
 
-void ssGroup::AddChild(ssView* view) {
-    if (!view || view == this) {
+void ssGroup::Adopt(std::unique_ptr<ssView> child) {
+    if (!child) {
         return;
     }
-    view->Detach();
+    // From here the links own it: the group's destructor or the child's Destroy frees it.
+    ssView* view = child.release();
     view->m_pParent = this;
     if (m_pLast) {
         view->m_pNext = m_pLast->m_pNext;

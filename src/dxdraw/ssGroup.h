@@ -3,6 +3,7 @@
 
 #include "dxdraw/ssView.h"
 
+#include <memory>
 #include <vector>
 
 namespace velmor {
@@ -18,8 +19,13 @@ public:
     int OnMessage(int type, MsgArg a, MsgArg b) override;
     MsgArg Dispatch(int route, int type, MsgArg a, MsgArg b) override;
 
-    // Appends `view` on top and tells it it was attached.
-    void AddChild(ssView* view);
+    // Appends `view` on top, takes it over and tells it it was attached; returns it, for
+    // the caller to keep using while the group (or its own Destroy) frees it.
+    template <class T> T* AddChild(std::unique_ptr<T> view) {
+        T* added = view.get();
+        Adopt(std::move(view));
+        return added;
+    }
     void RemoveChild(ssView* view);
     void SetFocus(ssView* view);
 
@@ -33,6 +39,7 @@ public:
 
 private:
     friend class ssView;
+    void Adopt(std::unique_ptr<ssView> view);
     void DestroyChildren();
 
     ssView* m_pLast = nullptr;

@@ -4,7 +4,6 @@
 #include "lib/WinTypes.h"
 
 #include <cstdint>
-#include <utility>
 
 namespace velmor {
 
@@ -90,10 +89,5 @@ private:
     ssView* m_pNext = nullptr;
     uint16_t m_wFlags = view::kVisible;
 };
-
-// Makes a view owned by the tree: it is freed by Destroy() or by its parent.
-template <class T, class... Args> T* NewView(Args&&... args) {
-    return new T(std::forward<Args>(args)...);
-}
 
 } // namespace velmor

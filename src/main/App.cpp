@@ -194,22 +194,21 @@ int StartDevices(bool& fatal) {
 
 void CreateRootGroup() {
     GameState& g = Game();
-    g.rootGroup = NewView<DxDraw::DxDrawGroup>();
+    DestroyScreen(); // a root made before goes, and its screen with it
+    g.rootGroup = std::make_unique<DxDraw::DxDrawGroup>();
     g.rootGroup->SetPosition(0, 0);
 }
 
 bool CreateScreenSurface(int skipFrame) {
     GameState& g = Game();
-    g.screen = NewView<DxDraw::DxScreenSurface32>();
-    if (!g.screen->Create(kScreenWidth, kScreenHeight)) {
-        g.screen->Destroy();
-        g.screen = nullptr;
+    auto screen = std::make_unique<DxDraw::DxScreenSurface32>();
+    if (!screen->Create(kScreenWidth, kScreenHeight)) {
         return false;
     }
     // The screen draws one frame in n + 1; automatic starts by drawing every other frame
     // until the first picture has been timed.
-    g.screen->SetFrameSkip(skipFrame == 0 ? 1 : skipFrame - 1);
-    g.rootGroup->AddChild(g.screen);
+    screen->SetFrameSkip(skipFrame == 0 ? 1 : skipFrame - 1);
+    g.screen = g.rootGroup->AddChild(std::move(screen));
     return true;
 }
 
@@ -225,13 +224,10 @@ bool CreateScreen(int skipFrame) {
 void DestroyScreen() {
     GameState& g = Game();
     if (g.screen) {
-        g.screen->Destroy();
+        g.screen->Destroy(); // out of the root group, which frees it
         g.screen = nullptr;
     }
-    if (g.rootGroup) {
-        g.rootGroup->Destroy();
-        g.rootGroup = nullptr;
-    }
+    g.rootGroup.reset();
 }
 
 namespace {

@@ -3,19 +3,20 @@
 #pragma once
 
 #include "archive/IArchive.h"
+#include "dxdraw/DxDrawGroup.h"
 #include "lib/ComPtr.h"
 #include "main/CommandLine.h"
 #include "main/MainMenu.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace velmor {
 
 namespace DxDraw {
-class DxDrawGroup;
 class DxScreenSurface32;
 } // namespace DxDraw
 
@@ -49,8 +50,9 @@ struct GameState {
     bool displayRan = false;
     bool displayFullScreen = false;
 
-    // The top of the view tree and the 800 × 600 screen below it; the tree owns both.
-    DxDraw::DxDrawGroup* rootGroup = nullptr;
+    // The top of the view tree, owned here, and the 800 × 600 screen below it, owned by
+    // the root group (null while there is none).
+    std::unique_ptr<DxDraw::DxDrawGroup> rootGroup;
     DxDraw::DxScreenSurface32* screen = nullptr;
 };
 

@@ -17,7 +17,7 @@ using Surface = ComPtr<DxSurface32>;
 using Bytes = std::array<uint8_t, 4>;
 
 Surface Solid(int32_t w, int32_t h, Bytes px) {
-    Surface s = Surface::Adopt(CreateSurface(32));
+    Surface s = CreateSurface(32);
     EXPECT_TRUE(s->Create(w, h));
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {

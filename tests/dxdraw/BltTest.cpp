@@ -22,7 +22,7 @@ using testing::RefSetup;
 using Surface = ComPtr<DxSurface32>;
 
 Surface MakeSurface(int32_t w, int32_t h) {
-    Surface s = Surface::Adopt(CreateSurface(32));
+    Surface s = CreateSurface(32);
     EXPECT_TRUE(s->Create(w, h));
     return s;
 }

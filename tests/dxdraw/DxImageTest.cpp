@@ -22,7 +22,7 @@ using Surface = ComPtr<DxSurface32>;
 using Bytes = std::array<uint8_t, 4>;
 
 Surface Empty() {
-    return Surface::Adopt(CreateSurface(32));
+    return CreateSurface(32);
 }
 
 Bytes At(const Surface& s, int32_t x, int32_t y) {

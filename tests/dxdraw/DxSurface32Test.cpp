@@ -17,7 +17,7 @@ using Surface = ComPtr<DxSurface32>;
 using Bytes = std::array<uint8_t, 4>;
 
 Surface Make(int32_t w, int32_t h) {
-    Surface s = Surface::Adopt(CreateSurface(32));
+    Surface s = CreateSurface(32);
     EXPECT_TRUE(s->Create(w, h));
     return s;
 }
@@ -68,26 +68,30 @@ TEST(DxSurface32, FillSetAlphaAndDirtyRectangle) {
 
 TEST(DxSurface32, ReferenceCountsAndDuplicates) {
     int32_t live = DxSurface::LiveSurfaces();
-    DxSurface32* raw = CreateSurface(32);
-    ASSERT_TRUE(raw->Create(3, -2));
-    Put(Surface::Share(raw), 1, 1, {1, 2, 3, 4});
-    EXPECT_EQ(raw->Duplicate(DxSurface::kDuplicateShare, nullptr), raw);
-    EXPECT_EQ(raw->GetRefCount(), 2);
-    EXPECT_EQ(raw->Duplicate(3, nullptr), nullptr);
+    Surface s = Make(3, -2);
+    Put(s, 1, 1, {1, 2, 3, 4});
+    ComPtr<DxSurface> shared = s->Duplicate(DxSurface::kDuplicateShare, nullptr);
+    EXPECT_EQ(shared.Get(), s.Get());
+    EXPECT_EQ(s->GetRefCount(), 2);
+    EXPECT_FALSE(s->Duplicate(3, nullptr));
 
-    DxSurface* empty = raw->Duplicate(DxSurface::kDuplicateEmpty, nullptr);
+    ComPtr<DxSurface> empty = s->Duplicate(DxSurface::kDuplicateEmpty, nullptr);
     EXPECT_EQ(empty->GetHeight(), -2);
-    EXPECT_EQ(At(empty, 1, 1), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(At(empty.Get(), 1, 1), (Bytes{0, 0, 0, 0}));
     RECT part{1, 1, 3, 2};
-    DxSurface* copy = raw->Duplicate(DxSurface::kDuplicateCopy, &part);
+    ComPtr<DxSurface> copy = s->Duplicate(DxSurface::kDuplicateCopy, &part);
     EXPECT_EQ(copy->GetWidth(), 2);
-    EXPECT_EQ(At(copy, 0, 0), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(At(copy.Get(), 0, 0), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(DxSurface::LiveSurfaces(), live + 3);
+    EXPECT_EQ(empty->GetRefCount(), 1);
+    EXPECT_EQ(copy->GetRefCount(), 1);
 
-    EXPECT_EQ(empty->Release(), 0);
-    EXPECT_EQ(copy->Release(), 0);
-    EXPECT_EQ(raw->Release(), 1);
-    EXPECT_EQ(raw->Release(), 0);
+    empty.Reset();
+    copy.Reset();
+    EXPECT_EQ(DxSurface::LiveSurfaces(), live + 1);
+    shared.Reset();
+    EXPECT_EQ(s->GetRefCount(), 1);
+    s.Reset();
     EXPECT_EQ(DxSurface::LiveSurfaces(), live);
 }
 
@@ -147,10 +151,10 @@ TEST(DxSurface32, PolygonFillsMapSourceOntoDestination) {
 }
 
 TEST(DxSurface32, FactoryRefusesOtherDepths) {
-    EXPECT_EQ(CreateSurface(8), nullptr);
+    EXPECT_FALSE(CreateSurface(8));
     // With no platform to answer the assertion box, the assertion aborts as an error.
     EXPECT_THROW(CreateSurface(16), ExceptionHandleT);
-    Surface s = Surface::Adopt(CreateSurface(32));
+    Surface s = CreateSurface(32);
     EXPECT_EQ(s->GetWidth(), 0);
     EXPECT_EQ(s->GetRefCount(), 1);
 }

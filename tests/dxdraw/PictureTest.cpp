@@ -196,7 +196,7 @@ protected:
             .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     }
     Surface Load(const std::string& name, int optional = 0) {
-        return Surface::Adopt(LoadPicture(m_archive.Get(), Utf8ToUtf16(name), optional));
+        return LoadPicture(m_archive.Get(), Utf8ToUtf16(name), optional);
     }
     // The error that loading raises, or an empty one when it loads.
     ExceptionHandleT LoadError(const std::string& name) {

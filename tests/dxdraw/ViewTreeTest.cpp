@@ -1,6 +1,7 @@
 // The view tree on tiny screens: which area each kind of change redraws (seen as the
 // pixels a frame rewrites), drawing and hit order, frame skipping, repaints, rotation
-// units, deep nesting, presentation and the menus' hover tracker.
+// units, deep nesting, who frees views and surfaces, presentation and the menus' hover
+// tracker.
 #include "dxdraw/DxScreenSurface32.h"
 #include "dxdraw/DxSprite.h"
 #include "dxdraw/DxSurface32.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace velmor::DxDraw {
@@ -30,8 +32,8 @@ constexpr uint32_t Opaque(uint32_t rgb) {
 constexpr uint32_t kCleared = 0xFF000000; // transparent black
 
 // An opaque surface of one colour.
-DxSurface32* Solid(int32_t w, int32_t h, uint32_t rgb) {
-    DxSurface32* s = CreateSurface(32);
+ComPtr<DxSurface32> Solid(int32_t w, int32_t h, uint32_t rgb) {
+    ComPtr<DxSurface32> s = CreateSurface(32);
     EXPECT_TRUE(s->Create(w, h));
     s->Fill(nullptr, rgb, 255);
     s->ResetDirty();
@@ -43,10 +45,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(root.Create(24, 12)); }
 
     DxSprite* AddSprite(ssGroup& parent, int x, int y, int w, int h, uint32_t rgb) {
-        DxSprite* sprite = NewView<DxSprite>(Solid(w, h, rgb));
-        sprite->SetOwnsSurface(true);
+        DxSprite* sprite = parent.AddChild(std::make_unique<DxSprite>(Solid(w, h, rgb)));
         sprite->SetPosition(x, y);
-        parent.AddChild(sprite);
         return sprite;
     }
     void Frame() {
@@ -102,15 +102,13 @@ TEST_F(ViewTree, PartlyChangedSurfaceRedrawsOnlyTheChangedPart) {
         {{4, 0, 12, 8}, {10, 2}, {0, 0, 2, 2}, {}},
     };
     for (const Case& c : cases) {
-        DxSurface32* atlas = Solid(16, 8, 0x0000FF);
+        ComPtr<DxSurface32> atlas = Solid(16, 8, 0x0000FF);
         SpriteCell cell;
         cell.width = int16_t(c.source.Width());
         cell.height = int16_t(c.source.Height());
         cell.source = c.source;
-        DxSprite* sprite = NewView<DxSprite>(atlas, &cell, 0u);
-        sprite->SetOwnsSurface(true);
+        DxSprite* sprite = root.AddChild(std::make_unique<DxSprite>(atlas, &cell, 0u));
         sprite->SetPosition(int(c.at.x), int(c.at.y));
-        root.AddChild(sprite);
         Frame();
         Mark();
         atlas->Fill(&c.changed, 0xFF0000, 255);
@@ -122,9 +120,8 @@ TEST_F(ViewTree, PartlyChangedSurfaceRedrawsOnlyTheChangedPart) {
 }
 
 TEST_F(ViewTree, SurfaceSpriteRedrawsWhatIsDrawnIntoIt) {
-    auto* sprite = NewView<DxSurfaceSprite32>(8, 8);
+    auto* sprite = root.AddChild(std::make_unique<DxSurfaceSprite32>(8, 8));
     sprite->SetPosition(4, 2);
-    root.AddChild(sprite);
     Frame();
     EXPECT_EQ(At(5, 3), kCleared); // made fully transparent
     Mark();
@@ -133,16 +130,17 @@ TEST_F(ViewTree, SurfaceSpriteRedrawsWhatIsDrawnIntoIt) {
     EXPECT_EQ(Rewritten(), (RECT{6, 4, 8, 6}));
     EXPECT_EQ(At(6, 4), Opaque(0x0000FF));
     // Dropping a second reference takes it out of the tree; the last one frees it.
-    sprite->AddRef();
-    EXPECT_EQ(sprite->Release(), 1);
+    int32_t live = DxSurface::LiveSurfaces();
+    ComPtr<DxSurfaceSprite32>::Share(sprite).Reset();
+    EXPECT_EQ(sprite->GetRefCount(), 1);
     EXPECT_EQ(root.GetLastChild(), nullptr);
-    sprite->Release();
+    ComPtr<DxSurfaceSprite32>::Adopt(sprite).Reset();
+    EXPECT_EQ(DxSurface::LiveSurfaces(), live - 1);
 }
 
 TEST_F(ViewTree, HiddenGroupClearsItsChildrenAndDrawsNothing) {
-    auto* group = NewView<DxDrawGroup>();
+    auto* group = root.AddChild(std::make_unique<DxDrawGroup>());
     group->SetPosition(3, 1);
-    root.AddChild(group);
     AddSprite(*group, 2, 2, 4, 4, 0x0000FF);
     AddSprite(*group, 10, 0, 2, 2, 0xFF0000);
     Frame();
@@ -197,9 +195,7 @@ TEST_F(ViewTree, RedrawnAreaIsClearedUnlessAPlainCopyCoversIt) {
         ASSERT_TRUE(root.Create(24, 12));
         ssGroup* parent = &root;
         if (c.inGroup) {
-            auto* group = NewView<DxDrawGroup>();
-            root.AddChild(group);
-            parent = group;
+            parent = root.AddChild(std::make_unique<DxDrawGroup>());
         }
         DxSprite* sprite = AddSprite(*parent, c.sprite.left, c.sprite.top, c.sprite.Width(),
                                      c.sprite.Height(), 0x0000FF);
@@ -220,9 +216,8 @@ TEST_F(ViewTree, RedrawnAreaIsClearedUnlessAPlainCopyCoversIt) {
 
 TEST_F(ViewTree, LaterSpriteDrawsOnTopAndIsHitFirst) {
     DxSprite* below = AddSprite(root, 0, 0, 6, 6, 0x0000FF);
-    auto* group = NewView<DxDrawGroup>();
+    auto* group = root.AddChild(std::make_unique<DxDrawGroup>());
     group->SetPosition(2, 2);
-    root.AddChild(group);
     DxSprite* above = AddSprite(*group, 2, 2, 6, 6, 0xFF0000);
     Frame();
     EXPECT_EQ(At(3, 3), Opaque(0x0000FF));
@@ -301,11 +296,10 @@ TEST(Transform, RotationUnitsAreSixtyFiveThousandFiveHundredThirtySixATurn) {
 }
 
 TEST_F(ViewTree, RotatedGroupPlacesItsChildren) {
-    auto* group = NewView<DxDrawGroup>();
+    auto* group = root.AddChild(std::make_unique<DxDrawGroup>());
     group->SetPosition(12, 2);
     group->SetTransformFlags(xform::kRotation);
     group->SetRotation(0, 0, 16384);
-    root.AddChild(group);
     DxSprite* sprite = AddSprite(*group, 5, 0, 2, 2, 0x0000FF);
     Frame();
     EXPECT_EQ(sprite->GetNewRect(), (RECT{12, 7, 14, 9}));
@@ -331,9 +325,7 @@ TEST_F(ViewTree, RotatedGroupPlacesItsChildren) {
 TEST_F(ViewTree, NestingBeyondTheMatrixStackStillDraws) {
     ssGroup* parent = &root;
     for (int i = 0; i < 140; ++i) {
-        auto* group = NewView<DxDrawGroup>();
-        parent->AddChild(group);
-        parent = group;
+        parent = parent->AddChild(std::make_unique<DxDrawGroup>());
     }
     AddSprite(*parent, 1, 1, 2, 2, 0x0000FF);
     Frame();
@@ -354,6 +346,50 @@ TEST_F(ViewTree, RemovingTheFocusMovesItToTheNextChild) {
     b->Destroy();
     EXPECT_EQ(root.GetFocus(), nullptr);
     EXPECT_EQ(root.GetLastChild(), nullptr);
+}
+
+TEST_F(ViewTree, SpriteKeepsItsSurfaceAfterTheCreatorDropsIt) {
+    int32_t live = DxSurface::LiveSurfaces();
+    ComPtr<DxSurface32> first = Solid(2, 2, 0x0000FF);
+    DxSprite* sprite = root.AddChild(std::make_unique<DxSprite>(first));
+    first.Reset();
+    EXPECT_EQ(DxSurface::LiveSurfaces(), live + 1);
+    Frame();
+    EXPECT_EQ(At(1, 1), Opaque(0x0000FF));
+    // Showing another surface frees the first; the sprite going frees the second.
+    sprite->SetSurface(Solid(2, 2, 0xFF0000));
+    EXPECT_EQ(DxSurface::LiveSurfaces(), live + 1);
+    Frame();
+    EXPECT_EQ(At(1, 1), Opaque(0xFF0000));
+    sprite->Destroy();
+    EXPECT_EQ(DxSurface::LiveSurfaces(), live);
+}
+
+// A leaf that counts how often it is freed.
+class CountedView : public DxDrawView {
+public:
+    explicit CountedView(int& freed) : m_freed(freed) {}
+    ~CountedView() override { ++m_freed; }
+
+private:
+    int& m_freed;
+};
+
+TEST(ViewOwnership, AGroupFreesEachChildItHoldsExactlyOnce) {
+    int freed = 0;
+    {
+        DxDrawGroup outer;
+        outer.AddChild(std::make_unique<CountedView>(freed));
+        DxDrawGroup* inner = outer.AddChild(std::make_unique<DxDrawGroup>());
+        CountedView* kept = inner->AddChild(std::make_unique<CountedView>(freed));
+        inner->AddChild(std::make_unique<CountedView>(freed))->Destroy();
+        EXPECT_EQ(freed, 1); // destroyed at once, and out of its group
+        EXPECT_EQ(inner->GetLastChild(), kept);
+        inner->Destroy();
+        EXPECT_EQ(freed, 2);
+        EXPECT_NE(outer.GetLastChild(), nullptr);
+    }
+    EXPECT_EQ(freed, 3); // the one left under the outer group goes with it
 }
 
 TEST_F(ViewTree, PresentsTheRedrawnAreaThroughThePlatform) {

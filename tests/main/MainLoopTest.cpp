@@ -153,13 +153,11 @@ TEST_F(MainLoopTest, DrawingSpeedSetsTheScreensFrameSkipping) {
 TEST_F(MainLoopTest, FramesArePresentedThroughThePlatform) {
     Start("");
     ASSERT_TRUE(CreateScreen(1));
-    DxDraw::DxSurface32* red = DxDraw::CreateSurface(32);
+    ComPtr<DxDraw::DxSurface32> red = DxDraw::CreateSurface(32);
     ASSERT_TRUE(red->Create(4, 2));
     red->Fill(nullptr, 0xFF0000, 255);
-    auto* sprite = NewView<DxDraw::DxSprite>(red);
-    sprite->SetOwnsSurface(true);
+    auto* sprite = Game().screen->AddChild(std::make_unique<DxDraw::DxSprite>(red));
     sprite->SetPosition(10, 20);
-    Game().screen->AddChild(sprite);
     DoFrame();
     // The headless frame holds what was presented: B, G, R, T bytes.
     const std::vector<uint8_t>& frame = m_platform->Frame();

@@ -441,13 +441,11 @@ TEST_F(SampleScripts, EveryNamedPictureAndSoundIsInTheArchives) {
 
 // The width and height of a picture of the script archive.
 std::pair<int, int> PictureSize(IArchive* archive, const std::string& name) {
-    DxDraw::DxSurface32* s = DxDraw::LoadPicture(archive, Utf8ToUtf16(name), 1);
+    ComPtr<DxDraw::DxSurface32> s = DxDraw::LoadPicture(archive, Utf8ToUtf16(name), 1);
     if (!s) {
         return {0, 0};
     }
-    std::pair<int, int> size{s->GetWidth(), std::abs(s->GetHeight())};
-    s->Release();
-    return size;
+    return {s->GetWidth(), std::abs(s->GetHeight())};
 }
 
 struct Rect {
