@@ -1,7 +1,7 @@
 #include "LabelPainter.h"
+#include "TextImage.h"
 
 #include "lib/Text.h"
-#include "platform/font/TextImage.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "platform/font/TextImage.h"
+#include "TextImage.h"
 
 #include "lib/Text.h"
 #include "platform/font/Font.h"
 
 #include <algorithm>
 
-namespace velmor {
+namespace velmor::mksample {
 namespace {
 
 std::vector<char32_t> CodePoints(std::u16string_view text) {
@@ -73,4 +73,4 @@ TextImage RenderText(std::u16string_view text, int height, std::u16string_view f
     return image;
 }
 
-} // namespace velmor
+} // namespace velmor::mksample

@@ -1,11 +1,13 @@
+// The labels' text images, drawn with the engine's glyph code.
+#include "TextImage.h"
+
 #include "platform/font/Font.h"
-#include "platform/font/TextImage.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace velmor {
+namespace velmor::mksample {
 namespace {
 
 constexpr char16_t kGothic[] = u"ＭＳ ゴシック";
@@ -14,7 +16,7 @@ std::set<int> Values(const TextImage& image) {
     return std::set<int>(image.pixels.begin(), image.pixels.end());
 }
 
-TEST(FontTextImageTest, ALineIsAsWideAsItsAdvances) {
+TEST(TextImageTest, ALineIsAsWideAsItsAdvances) {
     auto font = Font::Open(kGothic, 24);
     ASSERT_TRUE(font);
     const int width = font->Advance(U'A') + font->Advance(U'b') + font->Advance(U'漢') +
@@ -30,7 +32,7 @@ TEST(FontTextImageTest, ALineIsAsWideAsItsAdvances) {
     EXPECT_EQ(RenderText(u"", 24, kGothic).width, 0);
 }
 
-TEST(FontTextImageTest, MonochromeIsAllOrNothingAndAntiAliasingHasSteps) {
+TEST(TextImageTest, MonochromeIsAllOrNothingAndAntiAliasingHasSteps) {
     TextImage mono = RenderText(u"永あ", 20, kGothic);
     EXPECT_EQ(Values(mono), (std::set<int>{0, TextImage::kFull}));
     TextImage smooth = RenderText(u"永あ", 20, kGothic, true);
@@ -49,4 +51,4 @@ TEST(FontTextImageTest, MonochromeIsAllOrNothingAndAntiAliasingHasSteps) {
 }
 
 } // namespace
-} // namespace velmor
+} // namespace velmor::mksample

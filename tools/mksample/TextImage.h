@@ -1,12 +1,12 @@
-// One line of text drawn with the engine's own glyph code, for tools that bake labels
-// into pictures (the sample game's builder).
+// One line of text drawn with the engine's glyph code, for the labels the sample game's
+// builder bakes into its pictures.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-namespace velmor {
+namespace velmor::mksample {
 
 // A coverage image: 0 uncovered to kFull fully covered, the scale the text views blend
 // with (a covered glyph pixel is 15 x 16).
@@ -28,4 +28,4 @@ struct TextImage {
 TextImage RenderText(std::u16string_view text, int height, std::u16string_view face,
                      bool antialias = false);
 
-} // namespace velmor
+} // namespace velmor::mksample
