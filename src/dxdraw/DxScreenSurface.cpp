@@ -103,7 +103,7 @@ void DxScreenSurface::Present(const RECT& rect) {
     int pitch = std::abs(m_pBackBuffer->GetHeight()) > 1
                     ? int(m_pBackBuffer->GetPixelAddress(0, 1) - top)
                     : m_pBackBuffer->GetRowLength();
-    GetPlatform().Present(top, pitch, rect);
+    GetPlatform().UploadFrame(top, pitch, rect);
 }
 
 void DxScreenSurface::Repaint(const RECT& rect) {

@@ -8,22 +8,21 @@
 #include "lib/Text.h"
 #include "main/DriverDialog.h"
 #include "main/Game.h"
-#include "main/InstanceLock.h"
 #include "main/PendingParts.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
+#include "misc/InputDevice.h"
 #include "misc/Settings.h"
-#include "platform/InputDevice.h"
+#include "platform/FileLock.h"
+#include "platform/Host.h"
 
 #include <cstdio>
 #include <exception>
-#include <unistd.h>
 
 namespace velmor {
 
 namespace {
 
-constexpr double kKeyRepeatInterval = 1.0 / 60;
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 constexpr std::u16string_view kCaption = u"ヴェルモア 体験版";
@@ -131,7 +130,6 @@ bool ApplyStartSettings() {
     }
     SelectPointerShape(0);
     CheckDrawingSpeed(Game().menu, settings.skipFrame);
-    Game().drawingSpeed = settings.skipFrame;
     return true;
 }
 
@@ -143,7 +141,7 @@ bool StartSoundAndInput(bool& soundStarted) {
         return false;
     }
     // The input layer tells the player itself when it fails.
-    return GetInputDevice().Init(kKeyRepeatInterval) && ApplyStartSettings();
+    return GetInputDevice().Init() && ApplyStartSettings();
 }
 
 } // namespace
@@ -205,9 +203,7 @@ bool CreateScreenSurface(int skipFrame) {
     if (!screen->Create(kScreenWidth, kScreenHeight)) {
         return false;
     }
-    // The screen draws one frame in n + 1; automatic starts by drawing every other frame
-    // until the first picture has been timed.
-    screen->SetFrameSkip(skipFrame == 0 ? 1 : skipFrame - 1);
+    screen->SetFrameSkip(FrameSkipFor(skipFrame));
     g.screen = g.rootGroup->AddChild(std::move(screen));
     return true;
 }
@@ -245,12 +241,12 @@ int RunWithSettings(const AppOptions& options) {
     if (!LoadSettings(g.installFolder)) {
         return kExitError; // the data folder could not be made; the user was told
     }
-    InstanceLock lock;
-    InstanceLock::Result locked = lock.Acquire(InstanceLockPath(GetDataFolder()));
-    if (locked == InstanceLock::Result::Held) {
+    FileLock lock;
+    FileLock::Result locked = lock.Acquire(InstanceLockPath(GetDataFolder()));
+    if (locked == FileLock::Result::Held) {
         return kExitOk; // another game runs: leave at once, without a window
     }
-    if (locked == InstanceLock::Result::Failed) {
+    if (locked == FileLock::Result::Failed) {
         DebugPrint(u"main: cannot lock '%hs'; a second game is not kept out\n",
                    InstanceLockPath(GetDataFolder()));
     }
@@ -258,7 +254,8 @@ int RunWithSettings(const AppOptions& options) {
         return kExitError;
     }
     g.menu = MakeMainMenu(g.switches.debugLevel);
-    if (!GetPlatform().CreateMainWindow(kCaption, kScreenWidth, kScreenHeight, &g.menu)) {
+    if (!GetPlatform().CreateMainWindow(kCaption, kScreenWidth, kScreenHeight, &g.menu,
+                                        &MainAccelerators())) {
         return kExitError; // no window can be made; the backend has said why
     }
     bool fatal = false;
@@ -281,7 +278,7 @@ int RunApplication(const AppOptions& options) {
     Game() = GameState();
     GameState& g = Game();
     g.installFolder = options.gameFolder;
-    if (chdir(g.installFolder.c_str()) != 0) {
+    if (!EnterFolder(g.installFolder)) {
         std::fprintf(stderr, "velmor: cannot enter the game folder '%s'\n",
                      g.installFolder.c_str());
         return kExitError;

@@ -39,12 +39,7 @@ struct GameState {
     int loadSlot = -1; // list index of the slot the load dialog chose (slot number - 1)
     bool quit = false;
     bool active = true;
-    int drawingSpeed = 1; // the SkipFrame setting: 0 automatic, 1, 2, 4, 8 or 16
     int refreshRate = 60; // the display's, in Hz
-    // What the message window reads: the text display speed index (0 fastest .. 3
-    // slow) and the auto speed index (0 none, 1 fastest .. 4 slow).
-    int textSpeedIndex = 2;
-    int autoSpeedIndex = 3;
     // Whether the display ran, and in full screen, when it was released; the settings
     // file records that mode.
     bool displayRan = false;

@@ -97,7 +97,7 @@ void DrawFrame(GameState& g) {
     DxDraw::DrawContext ctx;
     ctx.present = true;
     g.rootGroup->Draw(ctx);
-    if (g.drawingSpeed == 0 && g.screen->GetFrameSkipCount() == g.screen->GetFrameSkip()) {
+    if (GetSettings().skipFrame == 0 && g.screen->GetFrameSkipCount() == g.screen->GetFrameSkip()) {
         uint32_t elapsed = GetPlatform().Milliseconds() - start;
         g.screen->SetFrameSkip(static_cast<int32_t>(elapsed / 16));
     }
@@ -138,13 +138,18 @@ void PumpMessages() {
         }
         // Inactive: the game stands still here, polling for messages.
         p.WaitForEvents();
-        p.BeginFrame();
+        p.PollEvents();
+        p.ShowFrame();
     }
 }
 
 void DoFrame() {
     GameState& g = Game();
-    GetPlatform().BeginFrame();
+    Platform& p = GetPlatform();
+    // The window's events first; then the picture the last frame drew is shown, and stays
+    // on screen while this frame makes the next.
+    p.PollEvents();
+    p.ShowFrame();
     PumpMessages();
 
     if (g.menuRequest != MenuRequest::None) {

@@ -60,6 +60,17 @@ void EnableAll(MenuModel& menu, std::initializer_list<int> commands, bool enable
 
 } // namespace
 
+const AcceleratorTable& MainAccelerators() {
+    static const AcceleratorTable table = [] {
+        AcceleratorTable t;
+        t.Add(accelkey::kEnter, keymod::kAlt, cmd::kToggleFullScreen);
+        t.Add(accelkey::kF1 + 9, 0, cmd::kMenuKey); // F10
+        t.Add('Z', keymod::kCtrl, cmd::kStepBack);
+        return t;
+    }();
+    return table;
+}
+
 MenuModel MakeMainMenu(int debugLevel) {
     MenuModel menu;
     menu.TopLevel() = {SystemMenu(), ScenarioMenu(),

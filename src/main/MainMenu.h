@@ -1,22 +1,24 @@
-// Menu 110, the main window's menu bar, as a model the window backends draw, and the
-// rules that grey and check its items while the game runs.
+// Menu 110, the main window's menu bar, as a model the window backends draw, the rules
+// that grey and check its items while the game runs, and accelerator table 128.
 #pragma once
 
+#include "platform/AcceleratorTable.h"
 #include "platform/MenuModel.h"
 
 namespace velmor {
 
-// Command ids of the menu and of accelerator table 128.
+// Command ids of the menu and of accelerator table 128 (MainAccelerators says which key
+// sends which).
 namespace cmd {
 constexpr int kExit = 40000;             // "終了(&X)": asks first, like the close button
-constexpr int kToggleFullScreen = 40001; // Alt+Enter
-constexpr int kMenuKey = 40002;          // F10: nothing, so F10 does not open the menu
+constexpr int kToggleFullScreen = 40001; // full screen and back; no menu item
+constexpr int kMenuKey = 40002;          // nothing: it keeps its key from opening the menu
 constexpr int kReturnToTitle = 40003;
 constexpr int kDrawNormal = 40004; // 40004-40008: 1, 2, 4, 8, 16 times
 constexpr int kDrawAuto = 40009;
 constexpr int kSave = 40010;
 constexpr int kLoad = 40011;
-constexpr int kStepBack = 40012; // Ctrl+Z
+constexpr int kStepBack = 40012; // a step back in the scenario; no menu item
 constexpr int kShowVariables = 40013;
 constexpr int kTextSlow = 40017; // 40017-40020: slow, normal, fast, fastest
 constexpr int kTextFastest = 40020;
@@ -32,6 +34,10 @@ constexpr int kManual = 40030;
 // Menu 110 with every item; without debug mode (`debugLevel` 0) the third menu,
 // "デバッグ", is left out.
 MenuModel MakeMainMenu(int debugLevel);
+
+// Accelerator table 128: Alt+Enter, F10 and Ctrl+Z, built on first use and kept for the
+// process's life, as the main window needs it for as long as it exists.
+const AcceleratorTable& MainAccelerators();
 
 // --- availability ---
 // Greys what needs a running script: title, save, load, step back, the variables.

@@ -1,9 +1,9 @@
 #include "dxdraw/DxScreenSurface32.h"
 #include "main/Game.h"
 #include "main/PendingParts.h"
+#include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
-#include "platform/InputDevice.h"
 
 namespace velmor {
 
@@ -93,23 +93,18 @@ bool RunDialogCommand(int command) {
 
 void SetDrawingSpeed(int drawingSpeed) {
     GameState& g = Game();
-    g.drawingSpeed = drawingSpeed;
     GetSettings().skipFrame = drawingSpeed;
     if (g.screen) {
-        // The screen draws one picture in n + 1 frames; automatic starts at every frame
-        // and times its pictures from then on.
-        g.screen->SetFrameSkip(drawingSpeed == 0 ? 0 : drawingSpeed - 1);
+        g.screen->SetFrameSkip(FrameSkipFor(drawingSpeed));
     }
 }
 
 void SetTextSpeed(int index) {
-    Game().textSpeedIndex = index;
     GetSettings().messageWait = MessageWaitForIndex(index);
     CheckTextSpeed(Game().menu, index);
 }
 
 void SetAutoSpeed(int index) {
-    Game().autoSpeedIndex = index;
     GetSettings().messageSkip = MessageSkipForIndex(index);
     CheckAutoSpeed(Game().menu, index);
 }

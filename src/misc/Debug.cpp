@@ -1,29 +1,13 @@
 #include "misc/Debug.h"
 
 #include "misc/Error.h"
+#include "platform/Host.h"
 #include "platform/Platform.h"
 
-#include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace velmor {
-
-namespace {
-
-bool DebuggerAttached() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("TracerPid:", 0) == 0) {
-            return std::stoi(line.substr(10)) != 0;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 void DebugPrintArgs(std::u16string_view format, const std::vector<FormatArg>& args) {
     std::u16string line = FormatArgs(format, args);
@@ -56,7 +40,7 @@ int Assert(const char* expression, const char* file, int line, const char* extra
     }
     if (answer == IDRETRY) {
         if (DebuggerAttached()) {
-            std::raise(SIGTRAP);
+            BreakIntoDebugger();
         }
         return 0;
     }

@@ -1,6 +1,6 @@
 #include "misc/InputState.h"
 
-#include "platform/InputDevice.h"
+#include "misc/InputDevice.h"
 #include "platform/Platform.h"
 
 namespace velmor {

@@ -4,13 +4,12 @@
 #include "lib/Text.h"
 #include "misc/Debug.h"
 #include "misc/ProfileFile.h"
+#include "platform/Host.h"
 #include "platform/Platform.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
 
 namespace velmor {
 
@@ -67,26 +66,29 @@ std::array<uint8_t, 4> ToColor(std::u16string_view text) {
     return color;
 }
 
+// Reads the keys of section "velmor". A key that is missing, and for most keys one
+// that is empty, takes its default: the value of a default-made record.
 class SettingsReader {
 public:
     explicit SettingsReader(const ProfileFile& profile) : m_profile(profile) {}
 
-    std::u16string Text(std::u16string_view key, std::u16string_view fallback) const {
-        return m_profile.Get(kSection, key, fallback);
+    // The text of `key`; `ifMissing` when the file lacks the key.
+    std::u16string Text(std::u16string_view key, std::u16string_view ifMissing = {}) const {
+        return m_profile.Get(kSection, key, ifMissing);
     }
-    // An integer; an empty value gives `ifEmpty`.
-    int32_t Int(std::u16string_view key, std::u16string_view fallback, int32_t ifEmpty) const {
-        std::u16string text = Text(key, fallback);
-        return text.empty() ? ifEmpty : ToInt(text);
+    // An integer; a missing or empty value gives `fallback`.
+    int32_t Int(std::u16string_view key, int32_t fallback) const {
+        std::u16string text = Text(key);
+        return text.empty() ? fallback : ToInt(text);
     }
-    // An integer where empty and negative values both give `ifBad`.
-    int32_t Count(std::u16string_view key, std::u16string_view fallback, int32_t ifBad) const {
-        int32_t value = Int(key, fallback, ifBad);
-        return value < 0 ? ifBad : value;
+    // An integer where missing, empty and negative values give `fallback`.
+    int32_t Count(std::u16string_view key, int32_t fallback) const {
+        int32_t value = Int(key, fallback);
+        return value < 0 ? fallback : value;
     }
-    // A switch or volume byte: empty gives `ifEmpty`, negative gives 0.
-    uint8_t Level(std::u16string_view key, std::u16string_view fallback, uint8_t ifEmpty) const {
-        int32_t value = Int(key, fallback, ifEmpty);
+    // A switch or volume byte: missing or empty gives `fallback`, negative gives 0.
+    uint8_t Level(std::u16string_view key, uint8_t fallback) const {
+        int32_t value = Int(key, fallback);
         return value < 0 ? 0 : Byte(value);
     }
 
@@ -95,20 +97,24 @@ private:
 };
 
 void ReadRecord(const SettingsReader& in, SETTINGS& s) {
-    s.fullScreen = in.Text(u"FullScreen", u"2") == u"1" ? 1 : 0;
-    s.displaySpeed = Byte(ToInt(in.Text(u"DisplaySpeed", u"0")));
-    s.textSkip1 = Byte(in.Int(u"TextSkip1", u"1", 1));
-    s.textSkip2 = Byte(in.Int(u"TextSkip2", u"1", 1));
-    std::u16string color = in.Text(u"BaseColor", u"64,64,240,160");
-    s.baseColor = color.empty() ? SETTINGS().baseColor : ToColor(color);
-    s.fontName = in.Text(u"FontName", u"ＭＳ 明朝").substr(0, kFontNameChars);
-    s.enableVoice = in.Level(u"EnableVoice", u"1", 1);
-    s.enableBgm = in.Level(u"EnableBgm", u"1", 1);
-    s.enableSe = in.Level(u"EnableSe", u"1", 1);
-    s.mainVolume = in.Level(u"MainVolume", u"50", 50);
-    s.bgmVolume = in.Level(u"BgmVolume", u"50", 50);
-    s.voiceVolume = in.Level(u"VoiceVolume", u"50", 50);
-    s.seVolume = in.Level(u"SeVolume", u"50", 50);
+    const SETTINGS d;
+    // Only "1" turns full screen on; anything else written there is the window.
+    std::u16string fullScreen = in.Text(u"FullScreen");
+    s.fullScreen = fullScreen.empty() ? d.fullScreen : (fullScreen == u"1" ? 1 : 0);
+    s.displaySpeed = Byte(in.Int(u"DisplaySpeed", d.displaySpeed));
+    s.textSkip1 = Byte(in.Int(u"TextSkip1", d.textSkip1));
+    s.textSkip2 = Byte(in.Int(u"TextSkip2", d.textSkip2));
+    std::u16string color = in.Text(u"BaseColor");
+    s.baseColor = color.empty() ? d.baseColor : ToColor(color);
+    // An empty face name stays empty: the font code then picks the default Japanese face.
+    s.fontName = in.Text(u"FontName", d.fontName).substr(0, kFontNameChars);
+    s.enableVoice = in.Level(u"EnableVoice", d.enableVoice);
+    s.enableBgm = in.Level(u"EnableBgm", d.enableBgm);
+    s.enableSe = in.Level(u"EnableSe", d.enableSe);
+    s.mainVolume = in.Level(u"MainVolume", d.mainVolume);
+    s.bgmVolume = in.Level(u"BgmVolume", d.bgmVolume);
+    s.voiceVolume = in.Level(u"VoiceVolume", d.voiceVolume);
+    s.seVolume = in.Level(u"SeVolume", d.seVolume);
 }
 
 std::u16string Number(int32_t value) {
@@ -173,22 +179,6 @@ void ShowFolderError(const std::string& folder) {
     }
 }
 
-// Makes one level; true when it is (now) a folder.
-bool MakeLevel(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        return S_ISDIR(st.st_mode);
-    }
-    if (errno != ENOENT) {
-        return false;
-    }
-    if (mkdir(path.c_str(), 0700) == 0) {
-        return true;
-    }
-    // Another process may have made it meanwhile.
-    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 struct ProcessSettings {
     SettingsRecord settings;
     std::string dataFolder;
@@ -218,18 +208,23 @@ int32_t MessageSkipIndex(int32_t value) {
     return IndexOf(kMessageSkipValues, value, kDefaultMessageSkipIndex);
 }
 
+int32_t FrameSkipFor(int32_t skipFrame) {
+    return std::max(0, skipFrame - 1);
+}
+
 SettingsRecord ReadSettings(const ProfileFile& profile) {
     SettingsReader in(profile);
+    const SettingsRecord d;
     SettingsRecord s;
     ReadRecord(in, s);
-    s.skipFrame = in.Count(u"SkipFrame", u"1", 1);
-    s.refreshRate = in.Count(u"RefreshRate", u"0", 0);
-    s.soundFreq = in.Count(u"SoundFreq", u"0", 0);
-    s.soundPriority = in.Count(u"SoundPriority", u"0", 0);
-    s.streamSize = in.Count(u"StreamSize", u"4", 4);
-    s.messageWait = MessageWaitForIndex(in.Count(u"MessageWait", u"2", kDefaultMessageWaitIndex));
-    s.messageSkip = MessageSkipForIndex(in.Count(u"MessageSkip", u"3", kDefaultMessageSkipIndex));
-    s.options = in.Text(u"Options", u"");
+    s.skipFrame = in.Count(u"SkipFrame", d.skipFrame);
+    s.refreshRate = in.Count(u"RefreshRate", d.refreshRate);
+    s.soundFreq = in.Count(u"SoundFreq", d.soundFreq);
+    s.soundPriority = in.Count(u"SoundPriority", d.soundPriority);
+    s.streamSize = in.Count(u"StreamSize", d.streamSize);
+    s.messageWait = MessageWaitForIndex(in.Count(u"MessageWait", MessageWaitIndex(d.messageWait)));
+    s.messageSkip = MessageSkipForIndex(in.Count(u"MessageSkip", MessageSkipIndex(d.messageSkip)));
+    s.options = in.Text(u"Options", d.options);
     return s;
 }
 
@@ -245,9 +240,7 @@ void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fu
 }
 
 SettingsEnvironment SettingsEnvironment::FromProcess(const std::string& baseFolder) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    return {baseFolder, xdg ? xdg : "", home ? home : ""};
+    return {baseFolder, EnvironmentValue("XDG_DATA_HOME"), EnvironmentValue("HOME")};
 }
 
 std::string DataFolderFor(const SettingsEnvironment& environment) {
@@ -269,7 +262,7 @@ bool CreateDataFolder(const std::string& folder) {
         if (path[slash - 1] == '/') {
             continue; // "a//b" names the same folder as "a/b"
         }
-        if (!MakeLevel(path.substr(0, slash))) {
+        if (!MakeFolder(path.substr(0, slash))) {
             ShowFolderError(path);
             return false;
         }

@@ -17,7 +17,16 @@ class ProfileFile;
 // The face name of the message font holds at most this many characters.
 constexpr size_t kFontNameChars = 31;
 
-// The settings record, copied whole into and out of the settings dialogs.
+// The values the `MessageWait` and `MessageSkip` indices stand for, and the indices a
+// value outside the tables falls back to (those of the defaults).
+constexpr std::array<int32_t, 4> kMessageWaitValues{0, 50, 200, 400};
+constexpr std::array<int32_t, 5> kMessageSkipValues{0, 1, 100, 600, 1000};
+constexpr int32_t kDefaultMessageWaitIndex = 2;
+constexpr int32_t kDefaultMessageSkipIndex = 3;
+
+// The settings record, copied whole into and out of the settings dialogs. The member
+// initialisers are the defaults, for the whole program: a key missing from the file
+// takes the value of a default-made record.
 struct SETTINGS {
     uint8_t fullScreen = 0;                             // 1: start in full screen
     uint8_t displaySpeed = 0;                           // 1: skip the screen's transition effects
@@ -43,25 +52,29 @@ struct SettingsRecord : SETTINGS {
     int32_t soundFreq = 0;     // output rate: 0 44,100 Hz, 1 22,050 Hz, 2 11,025 Hz
     int32_t soundPriority = 0; // above 0: the streaming thread runs at the highest priority
     int32_t streamSize = 4;    // stream segment length, eighths of a second
-    int32_t messageWait = 200; // text display speed, percent of the base character delay
-    int32_t messageSkip = 600; // auto-mode wait, the value of its menu item
-    std::u16string options;    // further command-line switches (read only)
+    // Text display speed, percent of the base character delay (200).
+    int32_t messageWait = kMessageWaitValues[kDefaultMessageWaitIndex];
+    // Auto-mode wait, the value of its menu item (600).
+    int32_t messageSkip = kMessageSkipValues[kDefaultMessageSkipIndex];
+    std::u16string options; // further command-line switches (read only)
 
     bool operator==(const SettingsRecord&) const = default;
 };
 
-// The values the `MessageWait` and `MessageSkip` indices stand for.
-constexpr std::array<int32_t, 4> kMessageWaitValues{0, 50, 200, 400};
-constexpr std::array<int32_t, 5> kMessageSkipValues{0, 1, 100, 600, 1000};
-constexpr int32_t kDefaultMessageWaitIndex = 2;
-constexpr int32_t kDefaultMessageSkipIndex = 3;
-
 // The value of an index; an index outside the table gives the default index's value.
 int32_t MessageWaitForIndex(int32_t index);
 int32_t MessageSkipForIndex(int32_t index);
-// The index of a value; a value outside the table gives the default index.
+// The index of a value; a value outside the table gives the default index. These are
+// the text display speed index (0 fastest .. 3 slow) and the auto speed index (0 none,
+// 1 fastest .. 4 slow) that the message window and the menus work with.
 int32_t MessageWaitIndex(int32_t value);
 int32_t MessageSkipIndex(int32_t value);
+
+// The frames the screen lets pass between two pictures at the drawing speed `skipFrame`
+// (the `SkipFrame` setting): n - 1 for one picture in n frames. Automatic (0) starts by
+// drawing every frame; the main loop then times each picture and lets a frame pass for
+// every 16 ms it took.
+int32_t FrameSkipFor(int32_t skipFrame);
 
 // Reads every key of section "velmor"; absent keys take their defaults.
 SettingsRecord ReadSettings(const ProfileFile& profile);

@@ -1,5 +1,8 @@
 #include "platform/Platform.h"
 
+#include "platform/TraceSink.h"
+
+#include <algorithm>
 #include <string>
 
 namespace velmor {
@@ -8,21 +11,20 @@ namespace {
 Platform* g_platform = nullptr;
 }
 
-Platform::~Platform() {
-    if (m_trace) {
-        std::fclose(m_trace);
-    }
+Platform::~Platform() = default;
+
+void Platform::AddTraceSink(TraceSink& sink) {
+    m_sinks.push_back(&sink);
 }
 
-bool Platform::OpenTrace(const std::string& path) {
-    if (m_trace) {
-        std::fclose(m_trace);
-    }
-    m_trace = std::fopen(path.c_str(), "w");
-    return m_trace != nullptr;
+void Platform::RemoveTraceSink(TraceSink& sink) {
+    m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), &sink), m_sinks.end());
 }
 
 void Platform::Trace(std::string_view event, std::string_view details) {
+    if (m_sinks.empty()) {
+        return;
+    }
     std::string line = "F" + std::to_string(FrameNumber()) + " ";
     line += event;
     if (!details.empty()) {
@@ -36,12 +38,9 @@ void Platform::Trace(std::string_view event, std::string_view details) {
             }
         }
     }
-    if (m_trace) {
-        std::fputs(line.c_str(), m_trace);
-        std::fputc('\n', m_trace);
-        std::fflush(m_trace);
+    for (TraceSink* sink : m_sinks) {
+        sink->TraceLine(line);
     }
-    OnTrace(line);
 }
 
 bool Platform::NextMessage(WindowMessage& out) {

@@ -1,6 +1,8 @@
 // The platform seam: the only way the engine reaches the machine. Two backends
 // implement it: sdl/ (a real window, audio and fonts) and headless/ (a virtual clock,
-// input from a replay file, frames kept in memory, a trace of what happened).
+// input from a replay file, frames kept in memory, a trace of what happened). What the
+// engine needs before a Platform exists (folders, the environment, the instance lock)
+// is in Host.h and FileLock.h beside it.
 //
 // Every operation runs on the main thread unless its comment says otherwise.
 #pragma once
@@ -9,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ namespace key {
 constexpr int kEscape = 0x01;
 constexpr int kEnter = 0x1C;
 constexpr int kLeftCtrl = 0x1D;
+constexpr int kLeftShift = 0x2A;
+constexpr int kRightShift = 0x36;
+constexpr int kLeftAlt = 0x38;
 constexpr int kSpace = 0x39;
 constexpr int kF1 = 0x3B; // F1-F10 are 0x3B-0x44
 constexpr int kF11 = 0x57;
@@ -40,6 +44,7 @@ constexpr int kKeypad0 = 0x52;
 constexpr int kKeypad5 = 0x4C;
 constexpr int kKeypadEnter = 0x9C;
 constexpr int kRightCtrl = 0x9D;
+constexpr int kRightAlt = 0xB8;
 constexpr int kUp = 0xC8;
 constexpr int kLeft = 0xCB;
 constexpr int kRight = 0xCD;
@@ -72,8 +77,10 @@ struct WindowMessage {
     int32_t data = 0;
 };
 
+class AcceleratorTable;
 class DialogModel;
 class MenuModel;
+class TraceSink;
 
 // Picks one display driver of a list of their descriptions: its index, or -1 for none
 // (the first is used then).
@@ -94,14 +101,25 @@ public:
     virtual uint64_t CounterFrequency() = 0;
 
     // --- frames and window events ---
-    // Called once per game frame, before its messages are read: the SDL backend
-    // collects window events; the headless backend advances its clock and replay.
-    virtual void BeginFrame() = 0;
+    // A frame of the game, as DoFrame runs it: PollEvents, then ShowFrame, then the game
+    // reads its messages and input, draws, and uploads what changed with UploadFrame; the
+    // next frame's ShowFrame shows it.
+    //
+    // Starts the next frame (FrameNumber counts it) and collects what happened since
+    // the last: the SDL backend reads the window's events into messages and input; the
+    // headless backend advances its virtual clock one frame and runs the replay's steps.
+    virtual void PollEvents() = 0;
+    // Shows the picture UploadFrame left, with the menu bar and any open box over it,
+    // then waits until the next frame is due (the display's vertical sync, or a 60 Hz
+    // timer where there is none). The headless backend keeps the uploaded picture and
+    // shows nothing, and its clock never waits.
+    virtual void ShowFrame() = 0;
     // Removes the next waiting window message; false when none is left.
     bool NextMessage(WindowMessage& out);
     // Whether the game window has the focus (the game stands still without it).
     virtual bool IsActive() = 0;
-    // Waits briefly for events while the game stands still; then BeginFrame again.
+    // Sleeps until a window event arrives or a short time has passed, while the game
+    // stands still; the caller then runs PollEvents and ShowFrame again.
     virtual void WaitForEvents() = 0;
 
     // --- input ---
@@ -109,11 +127,13 @@ public:
 
     // --- the main window and the display ---
     // Creates the main window: a client area of width × height pixels below the menu
-    // bar of `menu` (none: no menu bar), captioned `caption`, centred. The menu stays
-    // the caller's and must outlive the window; the bar follows its changes. False when
-    // no window can be made (no display): the backend has said why on standard error.
+    // bar of `menu` (none: no menu bar), captioned `caption`, centred. Keys of
+    // `accelerators` (none: no accelerators) send their commands. Menu and table stay
+    // the caller's and must outlive the window; the bar follows the menu's changes.
+    // False when no window can be made (no display): the backend has said why on
+    // standard error.
     virtual bool CreateMainWindow(std::u16string_view caption, int width, int height,
-                                  const MenuModel* menu) = 0;
+                                  const MenuModel* menu, const AcceleratorTable* accelerators) = 0;
     // Starts the display for the window, in full screen or not; with `chooseDriver` the
     // user picks the driver first. 0 on success; otherwise a failure code, and nothing
     // of the display is left.
@@ -121,8 +141,11 @@ public:
     virtual void ReleaseDisplay() = 0;
     // The display's refresh rate in Hz; 0 when unknown.
     virtual int RefreshRate() = 0;
-    // Shows the rectangle `dirty` of an 800 × 600 picture of B, G, R, T bytes.
-    virtual void Present(const uint8_t* pixels, int pitch, const RECT& dirty) = 0;
+    // Copies the rectangle `dirty` of an 800 × 600 picture of B, G, R, T bytes (rows
+    // `pitch` bytes apart) into the picture the next ShowFrame shows; the rest of that
+    // picture stays as it was. The rectangle is cut to the picture; an empty one copies
+    // nothing.
+    virtual void UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) = 0;
     virtual bool IsFullScreen() = 0;
     // Switches between full screen and the window; IsFullScreen tells whether it
     // worked. The menu bar is hidden in full screen and shown again in the window.
@@ -140,13 +163,18 @@ public:
     virtual int RunDialog(DialogModel& dialog) = 0;
 
     // --- trace ---
-    // Records one event of the run ("page", "text", "sound" ...) for replay tests;
-    // nothing when no trace file was asked for. Events are one line each.
+    // Records one event of the run ("page", "text", "sound" ...) for replay tests. The
+    // line "F<frame> <event> <details>" goes to every trace sink, with each line break
+    // inside the details written as the two characters "\n" and carriage returns left
+    // out; nothing is formatted while there is no sink.
     void Trace(std::string_view event, std::string_view details = {});
-    // The number of the current frame (BeginFrame calls so far).
+    // The number of the current frame (PollEvents calls so far).
     virtual uint64_t FrameNumber() const = 0;
-    // Opens the trace file; false when it cannot be written.
-    bool OpenTrace(const std::string& path);
+    // Hands every later trace line to `sink` as well, after the sinks added before it.
+    // The sink stays the caller's and must outlive the platform or be removed first;
+    // sinks are neither added nor removed while a line is being handed out.
+    void AddTraceSink(TraceSink& sink);
+    void RemoveTraceSink(TraceSink& sink);
 
     // An exit code that the backend forces on the run (a replay that timed out);
     // -1 when none.
@@ -155,11 +183,9 @@ public:
 protected:
     // Queues a window message for NextMessage, as the backend's events arrive.
     void PostMessage(const WindowMessage& message) { m_messages.push_back(message); }
-    // Called for each trace line, after it was written, so a backend can watch them.
-    virtual void OnTrace(std::string_view line) { (void)line; }
 
 private:
-    std::FILE* m_trace = nullptr;
+    std::vector<TraceSink*> m_sinks;
     std::deque<WindowMessage> m_messages;
 };
 

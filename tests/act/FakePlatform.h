@@ -16,18 +16,22 @@ public:
     uint32_t Milliseconds() override { return ms; }
     uint64_t Counter() override { return counter; }
     uint64_t CounterFrequency() override { return frequency; }
-    void BeginFrame() override {}
+    void PollEvents() override {}
+    void ShowFrame() override {}
     bool IsActive() override { return true; }
     void WaitForEvents() override {}
     void ReadInput(RawInput& out) override {
         out = input;
         input.wheel = 0; // wheel movement is reported once
     }
-    bool CreateMainWindow(std::u16string_view, int, int, const MenuModel*) override { return true; }
+    bool CreateMainWindow(std::u16string_view, int, int, const MenuModel*,
+                          const AcceleratorTable*) override {
+        return true;
+    }
     int InitDisplay(bool, const DriverChooser&) override { return 0; }
     void ReleaseDisplay() override {}
     int RefreshRate() override { return 60; }
-    void Present(const uint8_t*, int, const RECT&) override {}
+    void UploadFrame(const uint8_t*, int, const RECT&) override {}
     bool IsFullScreen() override { return false; }
     void SetFullScreen(bool) override {}
     int MessageBox(std::u16string_view, std::u16string_view, unsigned flags) override {

@@ -1,8 +1,8 @@
 #include "act/Wait.h"
 #include "FakePlatform.h"
 #include "misc/Error.h"
+#include "misc/InputDevice.h"
 #include "misc/InputState.h"
-#include "platform/InputDevice.h"
 
 #include <gtest/gtest.h>
 

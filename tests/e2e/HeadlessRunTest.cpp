@@ -2,7 +2,7 @@
 // it, with a replay, and judged by its exit code, trace, standard error and settings.
 
 #include "main/App.h"
-#include "main/InstanceLock.h"
+#include "platform/FileLock.h"
 
 #include <gtest/gtest.h>
 
@@ -106,14 +106,14 @@ TEST_F(HeadlessRunTest, TheLogoReplayOnAnEmptyGameFolderEndsQuietly) {
 TEST_F(HeadlessRunTest, AStartWhileAnotherProcessHoldsTheLockEndsAtOnce) {
     fs::path data = m_root / "xdg/tessaly/velmor_trial";
     fs::create_directories(data);
-    velmor::InstanceLock running; // this test process plays the game that runs
+    velmor::FileLock running; // this test process plays the game that runs
     ASSERT_EQ(running.Acquire(velmor::InstanceLockPath(data.string())),
-              velmor::InstanceLock::Result::Acquired);
+              velmor::FileLock::Result::Acquired);
     MakeFolderGame();
     EXPECT_EQ(Run("quit\n"), 0);
     EXPECT_EQ(Trace(), "F0 exit 0\n"); // nothing was mounted, nothing shown
     EXPECT_FALSE(fs::exists(data / "velmor.ini"));
-    running.Release();
+    running.Unlock();
     EXPECT_EQ(Run("quit\n"), 0);
     EXPECT_NE(Trace().find("mount ./"), std::string::npos) << Trace();
 }

@@ -5,7 +5,7 @@
 #include "archive/SafWriter.h"
 #include "main/DriverDialog.h"
 #include "main/Game.h"
-#include "main/InstanceLock.h"
+#include "platform/FileLock.h"
 #include "misc/Settings.h"
 
 #include "TracedPlatform.h"
@@ -31,9 +31,10 @@ public:
     bool windowOnly = false; // full screen cannot be had: the display runs in a window
     bool displayAsked = false;
 
-    bool CreateMainWindow(std::u16string_view caption, int width, int height,
-                          const MenuModel* menu) override {
-        return !noWindow && TracedPlatform::CreateMainWindow(caption, width, height, menu);
+    bool CreateMainWindow(std::u16string_view caption, int width, int height, const MenuModel* menu,
+                          const AcceleratorTable* accelerators) override {
+        return !noWindow &&
+               TracedPlatform::CreateMainWindow(caption, width, height, menu, accelerators);
     }
     int InitDisplay(bool fullScreen, const DriverChooser& chooser) override {
         displayAsked = true;
@@ -102,10 +103,10 @@ protected:
 };
 
 TEST_F(AppTest, ASecondInstanceEndsAtOnceWithoutAWindowWhileTheFirstHoldsTheLock) {
-    InstanceLock first;
-    ASSERT_EQ(first.Acquire(InstanceLockPath(m_data.string())), InstanceLock::Result::Acquired);
-    InstanceLock second;
-    EXPECT_EQ(second.Acquire(InstanceLockPath(m_data.string())), InstanceLock::Result::Held);
+    FileLock first;
+    ASSERT_EQ(first.Acquire(InstanceLockPath(m_data.string())), FileLock::Result::Acquired);
+    FileLock second;
+    EXPECT_EQ(second.Acquire(InstanceLockPath(m_data.string())), FileLock::Result::Held);
 
     auto platform = MakePlatform();
     EXPECT_EQ(Run(*platform), 0);
@@ -114,12 +115,12 @@ TEST_F(AppTest, ASecondInstanceEndsAtOnceWithoutAWindowWhileTheFirstHoldsTheLock
     EXPECT_FALSE(fs::exists(m_data / "velmor.ini"));
 
     // Once the first has gone, the next start runs.
-    first.Release();
+    first.Unlock();
     auto next = MakePlatform();
     EXPECT_EQ(Run(*next), 0);
     EXPECT_NE(next->Menu(), nullptr);
     EXPECT_TRUE(fs::exists(m_data / "velmor.ini"));
-    EXPECT_EQ(second.Acquire(InstanceLockPath(m_data.string())), InstanceLock::Result::Acquired);
+    EXPECT_EQ(second.Acquire(InstanceLockPath(m_data.string())), FileLock::Result::Acquired);
 }
 
 TEST_F(AppTest, OptionsAreParsedAfterTheCommandLineAndDebugKeepsTheDebugMenu) {
@@ -148,8 +149,8 @@ TEST_F(AppTest, TheStartSettingsSetTheSpeedsAndTheirCheckMarks) {
     for (int id = 40022; id <= 40025; ++id) {
         EXPECT_FALSE(menu.Find(id)->checked) << id; // auto index 0 has no item
     }
-    EXPECT_EQ(Game().textSpeedIndex, 3);
-    EXPECT_EQ(Game().autoSpeedIndex, 0);
+    EXPECT_EQ(GetSettings().messageWait, 400); // index 3
+    EXPECT_EQ(GetSettings().messageSkip, 0);
     EXPECT_EQ(Game().refreshRate, 60);
     std::string ini = Ini();
     EXPECT_NE(ini.find("SkipFrame=8\n"), std::string::npos) << ini;

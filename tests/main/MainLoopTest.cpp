@@ -4,8 +4,9 @@
 #include "dxdraw/DxSurface32.h"
 #include "main/Game.h"
 #include "misc/Error.h"
+#include "misc/InputDevice.h"
 #include "misc/InputState.h"
-#include "platform/InputDevice.h"
+#include "misc/Settings.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ protected:
         GetInputDevice().Init();
         StartActPool();
         Game() = GameState();
+        GetSettings() = SettingsRecord();
     }
     void TearDown() override {
         FreeActLevels();
@@ -98,7 +100,7 @@ TEST_F(MainLoopTest, F12RaisesTheQuitMarker) {
 
 TEST_F(MainLoopTest, ClosingAsksAndOnlyYesQuits) {
     Start("answer no\nanswer yes\n");
-    m_platform->BeginFrame(); // the replay queues the answers
+    m_platform->PollEvents(); // the replay queues the answers
     HandleWindowMessage({WindowMessage::Kind::Close, 0, 0});
     EXPECT_FALSE(Game().quit);
     HandleWindowMessage({WindowMessage::Kind::Close, 0, 0});
@@ -136,14 +138,17 @@ TEST_F(MainLoopTest, DrawingSpeedSetsTheScreensFrameSkipping) {
     EXPECT_EQ(Game().screen->GetFrameSkip(), 3); // one picture in four
     DestroyScreen();
 
-    // Automatic: the first picture is timed, and a picture that took no time (the
-    // virtual clock stands still within a frame) lets every frame draw.
-    Game().drawingSpeed = 0;
+    // Automatic: the very first frame draws and its picture is timed; one that took no
+    // time (the virtual clock stands still within a frame) lets every frame draw.
+    GetSettings().skipFrame = 0;
     ASSERT_TRUE(CreateScreen(0));
-    EXPECT_EQ(Game().screen->GetFrameSkip(), 1);
-    DoFrame(); // skipped: the counter runs down
-    EXPECT_EQ(Game().screen->GetFrameSkipCount(), 0);
-    DoFrame(); // drawn and timed
+    EXPECT_EQ(Game().screen->GetFrameSkip(), 0);
+    ComPtr<DxDraw::DxSurface32> red = DxDraw::CreateSurface(32);
+    ASSERT_TRUE(red->Create(2, 2));
+    red->Fill(nullptr, 0xFF0000, 255);
+    Game().screen->AddChild(std::make_unique<DxDraw::DxSprite>(red));
+    DoFrame();
+    EXPECT_EQ(m_platform->Frame()[2], 0xFF); // R of the pixel at (0, 0)
     EXPECT_EQ(Game().screen->GetFrameSkip(), 0);
     EXPECT_EQ(Game().screen->GetFrameSkipCount(), 0);
     DestroyScreen();

@@ -116,5 +116,14 @@ TEST(MainMenuTest, TheTitleItemLeadsBackToTheReplayMenuWhileAReplayRuns) {
     EXPECT_EQ(menu.Find(cmd::kReturnToTitle)->text, u"タイトルに戻る(&X)");
 }
 
+TEST(MainMenuTest, AcceleratorsAreAltEnterF10AndCtrlZ) {
+    const AcceleratorTable& table = MainAccelerators();
+    EXPECT_EQ(table.Entries().size(), 3u);
+    EXPECT_EQ(table.CommandFor(accelkey::kEnter, keymod::kAlt), cmd::kToggleFullScreen);
+    EXPECT_EQ(table.CommandFor(accelkey::kF1 + 9, 0), cmd::kMenuKey);
+    EXPECT_EQ(table.CommandFor('Z', keymod::kCtrl), cmd::kStepBack);
+    EXPECT_EQ(&MainAccelerators(), &table); // one table for the process
+}
+
 } // namespace
 } // namespace velmor

@@ -2,6 +2,7 @@
 // run showed the player.
 #pragma once
 
+#include "platform/TraceSink.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <string>
@@ -9,10 +10,23 @@
 
 namespace velmor {
 
-class TracedPlatform : public HeadlessPlatform {
+// Keeps every trace line it is handed.
+class TraceLines final : public TraceSink {
 public:
-    using HeadlessPlatform::HeadlessPlatform;
     std::vector<std::string> lines;
+    void TraceLine(std::string_view line) override { lines.emplace_back(line); }
+};
+
+class TracedPlatform : public HeadlessPlatform {
+    TraceLines m_trace; // first: `lines` refers into it
+
+public:
+    TracedPlatform(HeadlessOptions options, ReplayScript replay)
+        : HeadlessPlatform(std::move(options), std::move(replay)) {
+        AddTraceSink(m_trace);
+    }
+
+    std::vector<std::string>& lines = m_trace.lines;
 
     // Whether some line contains `text`.
     bool Traced(const std::string& text) const {
@@ -22,12 +36,6 @@ public:
             }
         }
         return false;
-    }
-
-protected:
-    void OnTrace(std::string_view line) override {
-        HeadlessPlatform::OnTrace(line);
-        lines.emplace_back(line);
     }
 };
 

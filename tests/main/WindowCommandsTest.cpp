@@ -3,8 +3,8 @@
 #include "dxdraw/DxScreenSurface32.h"
 #include "main/Game.h"
 #include "misc/Error.h"
+#include "misc/InputDevice.h"
 #include "misc/Settings.h"
-#include "platform/InputDevice.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ protected:
         Game() = GameState();
         GetSettings() = SettingsRecord();
         Game().menu = MakeMainMenu(1);
-        ASSERT_TRUE(m_platform->CreateMainWindow(u"c", 800, 600, &Game().menu));
+        ASSERT_TRUE(
+            m_platform->CreateMainWindow(u"c", 800, 600, &Game().menu, &MainAccelerators()));
     }
     void TearDown() override {
         DestroyScreen();
@@ -61,7 +62,6 @@ TEST_F(WindowCommandsTest, DrawingSpeedChecksItsItemAndSetsTheScreensFrameSkippi
         for (int id = 40004; id <= 40009; ++id) {
             EXPECT_EQ(Checked(id), id == c.command) << c.command << " " << id;
         }
-        EXPECT_EQ(Game().drawingSpeed, c.speed);
         EXPECT_EQ(GetSettings().skipFrame, c.speed); // written back at the end
         EXPECT_EQ(Game().screen->GetFrameSkip(), c.skip);
         EXPECT_EQ(Game().screen->GetFrameSkipCount(), c.skip);
@@ -80,7 +80,7 @@ TEST_F(WindowCommandsTest, DrawingSpeedChecksItsItemAndSetsTheScreensFrameSkippi
     DestroyScreen();
     RunCommand(40005);
     EXPECT_TRUE(Checked(40005));
-    EXPECT_EQ(Game().drawingSpeed, 16);
+    EXPECT_EQ(GetSettings().skipFrame, 16);
 }
 
 TEST_F(WindowCommandsTest, MessageSpeedsCheckTheirGroupAndSetTheIndicesAndSettings) {
@@ -94,8 +94,8 @@ TEST_F(WindowCommandsTest, MessageSpeedsCheckTheirGroupAndSetTheIndicesAndSettin
     };
     for (const Case& c : cases) {
         RunCommand(c.command);
-        EXPECT_EQ(Game().textSpeedIndex, c.textIndex) << c.command;
-        EXPECT_EQ(Game().autoSpeedIndex, c.autoIndex) << c.command;
+        EXPECT_EQ(MessageWaitIndex(GetSettings().messageWait), c.textIndex) << c.command;
+        EXPECT_EQ(MessageSkipIndex(GetSettings().messageSkip), c.autoIndex) << c.command;
         EXPECT_EQ(GetSettings().messageWait, c.wait) << c.command;
         EXPECT_EQ(GetSettings().messageSkip, c.skip) << c.command;
         int group = c.command <= 40020 ? 40017 : 40022;

@@ -63,7 +63,7 @@ TEST(ErrorTest, AssertionAnswers) {
     ASSERT_TRUE(replay);
     HeadlessPlatform platform({}, *replay);
     SetPlatform(&platform);
-    platform.BeginFrame();
+    platform.PollEvents();
     EXPECT_EQ(Assert("a == b", "dxdraw/dxsurface.cpp", 10), 1);
     EXPECT_EQ(Assert("a == b", "dxdraw/dxsurface.cpp", 10, "more"), 0);
     try {

@@ -1,6 +1,6 @@
 #include "misc/InputState.h"
 #include "../act/FakePlatform.h"
-#include "platform/InputDevice.h"
+#include "misc/InputDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -164,6 +164,14 @@ TEST(Settings, ReadingValues) {
     }
 }
 
+// One picture in n frames lets n - 1 pass; automatic starts by drawing every frame.
+TEST(Settings, TheFrameSkipOfEachDrawingSpeed) {
+    const std::pair<int32_t, int32_t> cases[] = {{1, 0}, {2, 1}, {4, 3}, {8, 7}, {16, 15}, {0, 0}};
+    for (auto [speed, skip] : cases) {
+        EXPECT_EQ(FrameSkipFor(speed), skip) << speed;
+    }
+}
+
 TEST(Settings, KeysOutsideTheSectionAreNotRead) {
     SettingsRecord s = ReadText("MainVolume=10\n[other]\nMainVolume=20\n[VELMOR]\nSeVolume=30\n");
     EXPECT_EQ(s.mainVolume, 50);

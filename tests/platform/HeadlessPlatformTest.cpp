@@ -1,9 +1,12 @@
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/AcceleratorTable.h"
 #include "platform/DialogModel.h"
 #include "platform/MenuModel.h"
+#include "platform/TraceSink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <png.h>
 
@@ -51,7 +54,7 @@ TEST(ReplayTest, PressIsDownForOneFrameAndTheNextCommandWaitsAFrameMore) {
     HeadlessPlatform p = Make("frames 2\npress ENTER\nhold A 3\n", options);
     std::vector<std::pair<bool, bool>> seen; // (Enter, A) per frame
     for (int i = 0; i < 9; ++i) {
-        p.BeginFrame();
+        p.PollEvents();
         seen.push_back({Down(p, key::kEnter), Down(p, 0x1E)});
     }
     std::vector<std::pair<bool, bool>> expected = {{false, false}, {false, false}, {true, false},
@@ -63,26 +66,26 @@ TEST(ReplayTest, PressIsDownForOneFrameAndTheNextCommandWaitsAFrameMore) {
 
 TEST(ReplayTest, TheEndOfTheReplayHoldsF12) {
     HeadlessPlatform p = Make("frames 1\n");
-    p.BeginFrame();
+    p.PollEvents();
     EXPECT_FALSE(Down(p, key::kF12));
-    p.BeginFrame();
+    p.PollEvents();
     EXPECT_TRUE(Down(p, key::kF12));
     EXPECT_EQ(p.ForcedExitCode(), -1);
 }
 
 TEST(ReplayTest, UntilWaitsForATraceLineAndTimesOutWithExitCode4) {
     HeadlessPlatform p = Make("until page 3 5\npress ENTER\n");
-    p.BeginFrame();
+    p.PollEvents();
     p.Trace("page", "2");
-    p.BeginFrame();
+    p.PollEvents();
     EXPECT_FALSE(Down(p, key::kEnter));
     p.Trace("page", "3");
-    p.BeginFrame();
+    p.PollEvents();
     EXPECT_TRUE(Down(p, key::kEnter));
 
     HeadlessPlatform late = Make("until never 3\n");
     for (int i = 0; i < 4; ++i) {
-        late.BeginFrame();
+        late.PollEvents();
     }
     EXPECT_EQ(late.ForcedExitCode(), HeadlessPlatform::kExitUntilTimeout);
     EXPECT_TRUE(Down(late, key::kF12));
@@ -92,17 +95,17 @@ TEST(ReplayTest, MaxFramesEndsTheRunWithExitCode2) {
     HeadlessOptions options;
     options.maxFrames = 2;
     HeadlessPlatform p = Make("frames 100\n", options);
-    p.BeginFrame();
-    p.BeginFrame();
+    p.PollEvents();
+    p.PollEvents();
     EXPECT_EQ(p.ForcedExitCode(), -1);
-    p.BeginFrame();
+    p.PollEvents();
     EXPECT_EQ(p.ForcedExitCode(), HeadlessPlatform::kExitMaxFrames);
     EXPECT_TRUE(Down(p, key::kF12));
 }
 
 TEST(ReplayTest, MessageBoxesTakeTheQueuedAnswerIfTheBoxHasItElseTheDefault) {
     HeadlessPlatform p = Make("answer yes\nanswer retry\nanswer no\n");
-    p.BeginFrame();
+    p.PollEvents();
     EXPECT_EQ(p.MessageBox(u"q", u"c", mb::kYesNo | mb::kDefButton2), IDYES);
     // "retry" is no button of a yes/no box: the default button answers.
     EXPECT_EQ(p.MessageBox(u"q", u"c", mb::kYesNo | mb::kDefButton2), IDNO);
@@ -113,14 +116,14 @@ TEST(ReplayTest, MessageBoxesTakeTheQueuedAnswerIfTheBoxHasItElseTheDefault) {
 
 TEST(ReplayTest, ClickMovesTheCursorAndTypeQueuesCharacters) {
     HeadlessPlatform p = Make("click 10 20\ntype a\xe3\x81\x82\nwheel -2\n");
-    p.BeginFrame();
+    p.PollEvents();
     RawInput in;
     p.ReadInput(in);
     EXPECT_TRUE(in.down[key::kMouseLeft]);
     EXPECT_EQ(in.mouseX, 10);
     EXPECT_EQ(in.mouseY, 20);
-    p.BeginFrame();
-    p.BeginFrame();
+    p.PollEvents();
+    p.PollEvents();
     p.ReadInput(in);
     EXPECT_EQ(in.wheel, -240);
     p.ReadInput(in);
@@ -141,9 +144,9 @@ TEST(ReplayTest, ShotWritesThePresentedFrameAsAnOpaque800x600Png) {
     picture[0] = 0x30; // B
     picture[2] = 0x10; // R
     picture[3] = 0xFF; // T: fully transparent, which the shot ignores
-    p.BeginFrame();
-    p.Present(picture.data(), 800 * 4, {0, 0, 1, 1});
-    p.BeginFrame();
+    p.PollEvents();
+    p.UploadFrame(picture.data(), 800 * 4, {0, 0, 1, 1});
+    p.PollEvents();
     std::string path = options.shotsDir + "velmor_shot_test.png";
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -161,19 +164,26 @@ TEST(ReplayTest, ShotWritesThePresentedFrameAsAnOpaque800x600Png) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
     std::remove(path.c_str());
+
+    // A shot that cannot be written ends the run with exit code 5.
+    options.shotsDir = ::testing::TempDir() + "no_such_folder/below";
+    HeadlessPlatform failing = Make("shot x\n", options);
+    failing.PollEvents();
+    EXPECT_EQ(failing.ForcedExitCode(), HeadlessPlatform::kExitShotFailed);
+    EXPECT_TRUE(Down(failing, key::kF12));
 }
 
 // Keeps the trace lines of a headless run.
-class TracedPlatform : public HeadlessPlatform {
+class TracedPlatform : public HeadlessPlatform, private TraceSink {
 public:
-    using HeadlessPlatform::HeadlessPlatform;
+    TracedPlatform(HeadlessOptions options, ReplayScript replay)
+        : HeadlessPlatform(std::move(options), std::move(replay)) {
+        AddTraceSink(*this);
+    }
     std::vector<std::string> lines;
 
-protected:
-    void OnTrace(std::string_view line) override {
-        HeadlessPlatform::OnTrace(line);
-        lines.emplace_back(line);
-    }
+private:
+    void TraceLine(std::string_view line) override { lines.emplace_back(line); }
 };
 
 TracedPlatform MakeTraced(const std::string& replay) {
@@ -195,6 +205,9 @@ std::vector<int> Commands(HeadlessPlatform& p) {
 }
 
 TEST(ReplayTest, MenuChoosesOnlyItemsThatAreThereAndEnabledButAcceleratorsAlwaysPass) {
+    AcceleratorTable accelerators;
+    accelerators.Add(accelkey::kEnter, keymod::kAlt, 40001);
+    accelerators.Add('Z', keymod::kCtrl, 40012);
     MenuModel menu;
     MenuItem file;
     file.text = u"File";
@@ -208,14 +221,47 @@ TEST(ReplayTest, MenuChoosesOnlyItemsThatAreThereAndEnabledButAcceleratorsAlways
     menu.Enable(40011, false);
     menu.Enable(40012, false);
 
+    // 40012 is greyed in the menu and 40001 has no item, but both are accelerators;
+    // 40002 is neither in the menu nor in this table.
     TracedPlatform p = MakeTraced("menu 40003\nmenu 40011\nmenu 40012\nmenu 40001\n"
                                   "menu 40002\nmenu 40013\n");
-    ASSERT_TRUE(p.CreateMainWindow(u"c", 800, 600, &menu));
-    p.BeginFrame();
-    EXPECT_EQ(Commands(p), (std::vector<int>{40003, 40012, 40001, 40002}));
-    EXPECT_EQ(p.lines, (std::vector<std::string>{"F1 menu 40003", "F1 menu 40011 greyed",
-                                                 "F1 menu 40012", "F1 menu 40001", "F1 menu 40002",
-                                                 "F1 menu 40013 missing"}));
+    ASSERT_TRUE(p.CreateMainWindow(u"c", 800, 600, &menu, &accelerators));
+    p.PollEvents();
+    EXPECT_EQ(Commands(p), (std::vector<int>{40003, 40012, 40001}));
+    EXPECT_EQ(p.lines, (std::vector<std::string>{
+                           "F1 menu 40003", "F1 menu 40011 greyed", "F1 menu 40012",
+                           "F1 menu 40001", "F1 menu 40002 missing", "F1 menu 40013 missing"}));
+
+    // Without a table only the menu's items can be chosen.
+    TracedPlatform bare = MakeTraced("menu 40012\n");
+    ASSERT_TRUE(bare.CreateMainWindow(u"c", 800, 600, &menu, nullptr));
+    bare.PollEvents();
+    EXPECT_EQ(Commands(bare), std::vector<int>{});
+    EXPECT_EQ(bare.lines, std::vector<std::string>{"F1 menu 40012 greyed"});
+}
+
+TEST(ReplayTest, KeysThatGoDownWithTheirModifiersSendTheirAccelerators) {
+    AcceleratorTable accelerators;
+    accelerators.Add('Z', keymod::kCtrl, 40012);
+    accelerators.Add(accelkey::kF1 + 9, 0, 40002);
+    accelerators.Add(accelkey::kEnter, keymod::kCtrl, 40050);
+    // Z alone and with Ctrl, F10 alone and with Ctrl, then the keypad's Enter with both
+    // Ctrl keys held: either Enter key is Enter, and two Ctrl keys are still just Ctrl.
+    TracedPlatform p = MakeTraced("press Z\ndown LCTRL\npress Z\nup LCTRL\npress F10\n"
+                                  "down RCTRL\npress F10\ndown LCTRL\npress KPENTER\n");
+    ASSERT_TRUE(p.CreateMainWindow(u"c", 800, 600, nullptr, &accelerators));
+    for (int i = 0; i < 12; ++i) {
+        p.PollEvents();
+    }
+    EXPECT_EQ(Commands(p), (std::vector<int>{40012, 40002, 40050}));
+    // The key itself still reaches the game.
+    TracedPlatform held = MakeTraced("down LCTRL\ndown Z\n");
+    ASSERT_TRUE(held.CreateMainWindow(u"c", 800, 600, nullptr, &accelerators));
+    held.PollEvents();
+    EXPECT_TRUE(Down(held, 0x2C));
+    EXPECT_EQ(Commands(held), std::vector<int>{40012});
+    held.PollEvents(); // a key that stays down sends nothing more
+    EXPECT_EQ(Commands(held), std::vector<int>{});
 }
 
 DialogControl Make(DialogControl::Kind kind, int id) {
@@ -262,7 +308,7 @@ TEST(ReplayTest, DialogsPlayTheQueuedStepsUntilOneEndsThemAndAreElseCancelled) {
                                   "dialog set 14 1\ndialog set 15 101\ndialog set 99 1\n"
                                   "dialog press 16\ndialog press 1\n"
                                   "dialog set 15 40\n");
-    p.BeginFrame();
+    p.PollEvents();
     SampleDialog first;
     EXPECT_EQ(p.RunDialog(first), kDialogOk);
     EXPECT_EQ(first.Control(10)->value, 1);
@@ -283,6 +329,23 @@ TEST(ReplayTest, DialogsPlayTheQueuedStepsUntilOneEndsThemAndAreElseCancelled) {
     EXPECT_EQ(p.RunDialog(second), kDialogCancel);
     EXPECT_EQ(second.Control(15)->value, 40);
     EXPECT_EQ(p.lines.back(), "F1 dialog \"見本\" -> 2");
+}
+
+TEST(HeadlessPlatformTest, UploadsAreCutToThePictureAndEmptyOnesCopyNothing) {
+    HeadlessPlatform p = Make("");
+    std::vector<uint8_t> white(800 * 600 * 4, 0xFF);
+    // Rectangles beside, below, above and left of the picture, and inverted ones: each
+    // would copy rows of a negative length if it were not cut first.
+    const RECT outside[] = {{900, 0, 1000, 10},   {0, 700, 10, 800},   {810, 610, 820, 620},
+                            {-50, -50, -10, -10}, {100, 100, 50, 200}, {100, 100, 200, 50}};
+    for (const RECT& r : outside) {
+        p.UploadFrame(white.data(), 800 * 4, r);
+    }
+    EXPECT_EQ(std::count(p.Frame().begin(), p.Frame().end(), 0xFF), 0);
+    // One reaching past the corner copies only its part inside.
+    p.UploadFrame(white.data(), 800 * 4, {790, 595, 1200, 900});
+    EXPECT_EQ(std::count(p.Frame().begin(), p.Frame().end(), 0xFF), 10 * 5 * 4);
+    EXPECT_EQ(p.Frame()[(599 * 800 + 799) * 4], 0xFF);
 }
 
 TEST(ReplayTest, FullScreenSwitchesAreTraced) {

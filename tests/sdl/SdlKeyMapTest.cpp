@@ -71,19 +71,28 @@ TEST(SdlKeyMapTest, NumbersAreSharedOnlyWhereMeantAndUnknownKeysAreNone) {
     EXPECT_EQ(DeviceKeyOf(100000), 0);
 }
 
-TEST(SdlKeyMapTest, AcceleratorsMatchTheirModifiersExactly) {
-    int enter = ScancodeFromName("Return"), padEnter = ScancodeFromName("Keypad Enter");
-    int z = ScancodeFromName("Z"), f10 = ScancodeFromName("F10");
-    int zKey = 'z';
-    EXPECT_EQ(AcceleratorCommand(enter, '\r', keymod::kAlt), 40001);
-    EXPECT_EQ(AcceleratorCommand(padEnter, '\r', keymod::kAlt), 40001);
-    EXPECT_EQ(AcceleratorCommand(enter, '\r', 0), 0);
-    EXPECT_EQ(AcceleratorCommand(enter, '\r', keymod::kAlt | keymod::kCtrl), 0);
-    EXPECT_EQ(AcceleratorCommand(z, zKey, keymod::kCtrl), 40012);
-    EXPECT_EQ(AcceleratorCommand(z, zKey, keymod::kCtrl | keymod::kShift), 0);
-    EXPECT_EQ(AcceleratorCommand(z, zKey, 0), 0);
-    EXPECT_EQ(AcceleratorCommand(f10, 0, 0), 40002);
-    EXPECT_EQ(AcceleratorCommand(f10, 0, keymod::kShift), 0);
+TEST(SdlKeyMapTest, AcceleratorKeysFollowTheLayoutForLettersAndThePlaceForTheRest) {
+    const struct {
+        const char* scancode;
+        int keycode;
+        int key;
+    } cases[] = {
+        {"Return", '\r', accelkey::kEnter},
+        {"Keypad Enter", 0x40000058, accelkey::kEnter},
+        {"F1", 0x4000003A, accelkey::kF1},
+        {"F10", 0x40000043, accelkey::kF1 + 9},
+        {"F12", 0x40000045, accelkey::kF1 + 11},
+        {"Z", 'z', 'Z'},
+        {"Y", 'z', 'Z'}, // a German keyboard has its Z where others have the Y
+        {"Z", 'y', 'Y'},
+        {"1", '1', '1'},
+        {"Escape", 0x1B, 0},
+        {"Left Ctrl", 0x400000E0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AcceleratorKeyOf(ScancodeFromName(c.scancode), c.keycode), c.key)
+            << c.scancode << " " << c.keycode;
+    }
 }
 
 } // namespace

@@ -69,7 +69,7 @@ protected:
 TEST_F(SdlPlatformTest, PresentedPictureLiesBelowTheMenuBarAndOnlyTheDirtyRectangleChanges) {
     ASSERT_GT(bar(), 10);
     std::vector<uint8_t> blue = Picture(0x20, 0x40, 0xC0);
-    platform->Present(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
+    platform->UploadFrame(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
     Frames(1);
     EXPECT_EQ(Pixel(0, bar()), 0x2040C0u);
     EXPECT_EQ(Pixel(799, bar() + 599), 0x2040C0u);
@@ -77,7 +77,7 @@ TEST_F(SdlPlatformTest, PresentedPictureLiesBelowTheMenuBarAndOnlyTheDirtyRectan
     EXPECT_NE(Pixel(0, bar() - 1), 0x2040C0u);
 
     std::vector<uint8_t> red = Picture(0xE0, 0x10, 0x10);
-    platform->Present(red.data(), 800 * 4, RECT{100, 50, 120, 60});
+    platform->UploadFrame(red.data(), 800 * 4, RECT{100, 50, 120, 60});
     Frames(1);
     EXPECT_EQ(Pixel(100, bar() + 50), 0xE01010u);
     EXPECT_EQ(Pixel(119, bar() + 59), 0xE01010u);
@@ -85,10 +85,15 @@ TEST_F(SdlPlatformTest, PresentedPictureLiesBelowTheMenuBarAndOnlyTheDirtyRectan
     EXPECT_EQ(Pixel(100, bar() + 60), 0x2040C0u);
     EXPECT_EQ(Pixel(99, bar() + 50), 0x2040C0u);
 
-    // A rectangle reaching past the picture is cut to it, not read beyond the buffer.
-    platform->Present(red.data(), 800 * 4, RECT{790, 590, 900, 700});
+    // A rectangle reaching past the picture is cut to it, not read beyond the buffer;
+    // one wholly beside or below it copies nothing.
+    platform->UploadFrame(red.data(), 800 * 4, RECT{790, 590, 900, 700});
+    platform->UploadFrame(red.data(), 800 * 4, RECT{850, 0, 900, 600});
+    platform->UploadFrame(red.data(), 800 * 4, RECT{0, 650, 800, 700});
     Frames(1);
     EXPECT_EQ(Pixel(799, bar() + 599), 0xE01010u);
+    EXPECT_EQ(Pixel(789, bar() + 599), 0x2040C0u);
+    EXPECT_EQ(Pixel(799, bar() + 589), 0x2040C0u);
 }
 
 TEST_F(SdlPlatformTest, MenuBarShowsGreyingAndChecksAndSendsTheChosenCommand) {
@@ -260,7 +265,7 @@ TEST_F(SdlPlatformTest, MessageBoxAnswersEnterWithTheDefaultAndEscapeWithCancelO
 
 TEST_F(SdlPlatformTest, MessageBoxIsDrawnOverTheKeptGamePicture) {
     std::vector<uint8_t> green = Picture(0x10, 0xA0, 0x30);
-    platform->Present(green.data(), 800 * 4, RECT{0, 0, 800, 600});
+    platform->UploadFrame(green.data(), 800 * 4, RECT{0, 0, 800, 600});
     Frames(1);
     int frames = 0;
     uint32_t corner = 0, centre = 0;
@@ -313,7 +318,7 @@ public:
 
 TEST_F(SdlPlatformTest, DialogEndsThroughItsModelAlsoBeforeTheDisplayStarts) {
     std::vector<uint8_t> green = Picture(0x10, 0xA0, 0x30);
-    platform->Present(green.data(), 800 * 4, RECT{0, 0, 800, 600});
+    platform->UploadFrame(green.data(), 800 * 4, RECT{0, 0, 800, 600});
     CheckDialog dialog;
     uint32_t corner = 0, centre = 0;
     dialog.onCommand = [&] {
@@ -338,14 +343,14 @@ TEST_F(SdlPlatformTest, DialogEndsThroughItsModelAlsoBeforeTheDisplayStarts) {
     EXPECT_EQ(code, 0);
     EXPECT_NE(std::find(offered.begin(), offered.end(), u"software"), offered.end());
     std::vector<uint8_t> blue = Picture(0, 0, 0xFF);
-    platform->Present(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
+    platform->UploadFrame(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
     Frames(1);
     EXPECT_EQ(Pixel(10, bar() + 10), 0x0000FFu);
 }
 
 TEST_F(SdlPlatformTest, FullScreenLetterboxesAndBringsTheBarOutAtTheTop) {
     std::vector<uint8_t> blue = Picture(0x20, 0x40, 0xC0);
-    platform->Present(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
+    platform->UploadFrame(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
     platform->SetFullScreen(true);
     ASSERT_TRUE(platform->IsFullScreen());
     Ev::Motion(500, 300);

@@ -2,6 +2,7 @@
 // so the tests run without a display.
 #pragma once
 
+#include "platform/AcceleratorTable.h"
 #include "platform/MenuModel.h"
 #include "platform/sdl/SdlPlatform.h"
 
@@ -47,6 +48,15 @@ inline MenuModel MakeMenu() {
     return menu;
 }
 
+// The game's accelerators: Alt+Enter, F10 and Ctrl+Z.
+inline AcceleratorTable MakeAccelerators() {
+    AcceleratorTable table;
+    table.Add(accelkey::kEnter, keymod::kAlt, 40001);
+    table.Add(accelkey::kF1 + 9, 0, 40002);
+    table.Add('Z', keymod::kCtrl, 40012);
+    return table;
+}
+
 class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,13 +64,15 @@ protected:
         std::string error;
         platform = SdlPlatform::Create(error);
         ASSERT_TRUE(platform) << error;
-        ASSERT_TRUE(platform->CreateMainWindow(u"ヴェルモア 体験版", 800, 600, &menu));
+        ASSERT_TRUE(
+            platform->CreateMainWindow(u"ヴェルモア 体験版", 800, 600, &menu, &accelerators));
         ASSERT_EQ(platform->InitDisplay(false, nullptr), 0);
     }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            platform->BeginFrame();
+            platform->PollEvents();
+            platform->ShowFrame();
         }
     }
 
@@ -90,6 +102,7 @@ protected:
     }
 
     MenuModel menu = MakeMenu();
+    AcceleratorTable accelerators = MakeAccelerators();
     std::unique_ptr<SdlPlatform> platform;
 };
 

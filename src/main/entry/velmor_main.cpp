@@ -2,6 +2,8 @@
 
 #include "lib/Text.h"
 #include "main/App.h"
+#include "platform/FileTraceSink.h"
+#include "platform/Host.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
 
@@ -11,7 +13,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -52,15 +53,6 @@ struct ProgramOptions {
 bool ParseNumber(const std::string& text, int64_t& out, int64_t min) {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && p == text.data() + text.size() && out >= min;
-}
-
-// The folder of the executable, with a trailing "/".
-std::string ExecutableFolder(const char* argv0) {
-    std::string path(4096, '\0');
-    ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    path = n > 0 ? path.substr(0, n) : std::string(argv0);
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
 // Reads the program's own "--name=value" options; returns false on a bad one.
@@ -127,9 +119,9 @@ std::unique_ptr<Platform> MakeHeadless(const ProgramOptions& o, int& exitCode) {
     HeadlessOptions options = o.headlessOptions;
     // The game runs in its own folder: a relative shots folder means the caller's.
     if (!options.shotsDir.empty() && options.shotsDir[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) {
-            options.shotsDir = std::string(cwd) + "/" + options.shotsDir;
+        std::string cwd = WorkingFolder();
+        if (!cwd.empty()) {
+            options.shotsDir = cwd + "/" + options.shotsDir;
         }
     }
     // Without a replay nothing would ever end the run but --max-frames.
@@ -155,6 +147,9 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
+    // Made before the platform, so that it goes after it: the platform holds it as a
+    // trace sink to the end.
+    FileTraceSink traceFile;
     int exitCode = kExitError;
     std::unique_ptr<Platform> platform;
     if (o.headless) {
@@ -169,9 +164,12 @@ int main(int argc, char** argv) {
     if (!platform) {
         return exitCode;
     }
-    if (!o.trace.empty() && !platform->OpenTrace(o.trace)) {
-        std::fprintf(stderr, "velmor: cannot write the trace file '%s'\n", o.trace.c_str());
-        return kExitError;
+    if (!o.trace.empty()) {
+        if (!traceFile.Open(o.trace)) {
+            std::fprintf(stderr, "velmor: cannot write the trace file '%s'\n", o.trace.c_str());
+            return kExitError;
+        }
+        platform->AddTraceSink(traceFile);
     }
     SetPlatform(platform.get());
     int code = RunApplication(o.app);

@@ -1,9 +1,11 @@
 #include "platform/headless/HeadlessPlatform.h"
 
 #include "lib/Text.h"
+#include "platform/AcceleratorTable.h"
 #include "platform/DialogModel.h"
 #include "platform/MenuModel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -57,17 +59,37 @@ bool HasButton(unsigned flags, int id) {
     }
 }
 
-// Accelerator table 128: Alt+Enter, F10 and Ctrl+Z reach the window whatever the menu
-// shows.
-constexpr int kAccelerators[] = {40001, 40002, 40012};
-
-bool IsAccelerator(int command) {
-    for (int a : kAccelerators) {
-        if (a == command) {
-            return true;
+// The accelerator key of a device key, as a US keyboard labels it; 0 for a key that
+// is none.
+int AcceleratorKeyOf(int deviceKey) {
+    static const char kRows[][11] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const int kRowStarts[] = {0x02, 0x10, 0x1E, 0x2C};
+    for (size_t row = 0; row < 4; ++row) {
+        int column = deviceKey - kRowStarts[row];
+        if (column >= 0 && column < static_cast<int>(std::strlen(kRows[row]))) {
+            return kRows[row][column];
         }
     }
-    return false;
+    if (deviceKey == key::kEnter || deviceKey == key::kKeypadEnter) {
+        return accelkey::kEnter;
+    }
+    if (deviceKey >= key::kF1 && deviceKey < key::kF1 + 10) {
+        return accelkey::kF1 + (deviceKey - key::kF1);
+    }
+    if (deviceKey == key::kF11 || deviceKey == key::kF12) {
+        return accelkey::kF1 + 10 + (deviceKey - key::kF11);
+    }
+    return 0;
+}
+
+// The modifiers among the keys held.
+unsigned HeldModifiers(const RawInput& input) {
+    auto held = [&](int a, int b) { return input.down[a] || input.down[b]; };
+    unsigned mods = 0;
+    mods |= held(key::kLeftShift, key::kRightShift) ? keymod::kShift : 0;
+    mods |= held(key::kLeftCtrl, key::kRightCtrl) ? keymod::kCtrl : 0;
+    mods |= held(key::kLeftAlt, key::kRightAlt) ? keymod::kAlt : 0;
+    return mods;
 }
 
 bool ParseValue(const std::string& text, int& out) {
@@ -99,6 +121,30 @@ bool Accepts(const DialogControl& c, int v) {
     }
 }
 
+// Writes an 800 × 600 picture of B, G, R, T bytes as RGB rows through `row` (room for
+// one row); false when libpng reports an error. libpng leaves through a longjmp back to
+// the setjmp here, so this frame holds nothing that needs destroying.
+bool WritePng(png_structp png, png_infop info, std::FILE* f, const uint8_t* pixels, uint8_t* row) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* src = pixels + static_cast<size_t>(y) * kWidth * 4;
+        for (int x = 0; x < kWidth; ++x) {
+            row[x * 3 + 0] = src[x * 4 + 2];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4 + 0];
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
 int AnswerId(const std::string& name) {
     for (int id = IDOK; id <= IDNO; ++id) {
         if (name == AnswerName(id)) {
@@ -111,13 +157,15 @@ int AnswerId(const std::string& name) {
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, ReplayScript replay)
     : m_options(std::move(options)), m_replay(std::move(replay)),
-      frame_pixels_(static_cast<size_t>(kWidth) * kHeight * 4, 0) {}
+      m_framePixels(static_cast<size_t>(kWidth) * kHeight * 4, 0) {
+    AddTraceSink(m_until);
+}
 
-void HeadlessPlatform::BeginFrame() {
+void HeadlessPlatform::PollEvents() {
     ++m_frame;
     m_clock += m_options.frameMs;
-    clock_total_ += m_options.frameMs;
-    if (forced_exit_ >= 0) {
+    m_clockTotal += m_options.frameMs;
+    if (m_forcedExit >= 0) {
         m_input.down[key::kF12] = true;
         return;
     }
@@ -130,24 +178,24 @@ void HeadlessPlatform::BeginFrame() {
 
 // Runs replay steps until one of them has to wait for later frames.
 void HeadlessPlatform::RunSteps() {
-    if (wait_frames_ > 0 && --wait_frames_ > 0) {
+    if (m_waitFrames > 0 && --m_waitFrames > 0) {
         return;
     }
-    if (!until_text_.empty()) {
-        if (!until_matched_) {
-            if (--until_left_ <= 0) {
-                EndRun(kExitUntilTimeout, "until \"" + until_text_ + "\" timed out");
+    if (m_until.Waiting()) {
+        if (!m_until.Matched()) {
+            if (--m_untilLeft <= 0) {
+                EndRun(kExitUntilTimeout, "until \"" + m_until.Text() + "\" timed out");
             }
             return;
         }
-        until_text_.clear();
+        m_until.Stop();
     }
-    while (next_step_ < m_replay.steps.size()) {
-        if (!RunStep(m_replay.steps[next_step_++])) {
+    while (m_nextStep < m_replay.steps.size()) {
+        if (!RunStep(m_replay.steps[m_nextStep++])) {
             return;
         }
     }
-    if (m_options.quitAtEnd && next_step_ == m_replay.steps.size()) {
+    if (m_options.quitAtEnd && m_nextStep == m_replay.steps.size()) {
         // A replay that has run out ends the run as F12 does.
         m_input.down[key::kF12] = true;
     }
@@ -157,15 +205,17 @@ void HeadlessPlatform::RunSteps() {
 bool HeadlessPlatform::RunStep(const ReplayStep& step) {
     switch (step.kind) {
     case ReplayStep::Kind::Frames:
-        wait_frames_ = step.count;
+        m_waitFrames = step.count;
         return step.count == 0;
     case ReplayStep::Kind::Move:
         m_input.mouseX = step.x;
         m_input.mouseY = step.y;
         return true;
     case ReplayStep::Kind::Down:
+        PressKey(step.key);
+        return true;
     case ReplayStep::Kind::Up:
-        m_input.down[step.key] = step.kind == ReplayStep::Kind::Down;
+        m_input.down[step.key] = false;
         return true;
     case ReplayStep::Kind::Type:
         for (char16_t c : Utf8ToUtf16(step.text)) {
@@ -185,26 +235,40 @@ bool HeadlessPlatform::RunStep(const ReplayStep& step) {
         }
         return true;
     case ReplayStep::Kind::Until:
-        until_text_ = step.text;
-        until_left_ = step.count;
-        until_matched_ = false;
+        m_until.Start(step.text);
+        m_untilLeft = step.count;
         return false;
     case ReplayStep::Kind::Menu:
         ChooseMenu(step.key);
         return true;
     case ReplayStep::Kind::DialogPress:
     case ReplayStep::Kind::DialogSet:
-        dialog_steps_.push_back(step);
+        m_dialogSteps.push_back(step);
         return true;
     }
     return true;
 }
 
+// A key going down sends its accelerator's command, as a key of the window does, with
+// the modifiers held at that moment.
+void HeadlessPlatform::PressKey(int deviceKey) {
+    bool wasDown = m_input.down[deviceKey];
+    m_input.down[deviceKey] = true;
+    if (wasDown || !m_accelerators) {
+        return;
+    }
+    if (int command =
+            m_accelerators->CommandFor(AcceleratorKeyOf(deviceKey), HeldModifiers(m_input))) {
+        PostMessage({WindowMessage::Kind::Command, command, 0});
+    }
+}
+
 // A chosen menu item becomes a command message, as the real menu sends it; an item
-// that is greyed or not in the menu cannot be chosen.
+// that is greyed or not in the menu cannot be chosen. An accelerator's command needs no
+// item: its key sends it whatever the menu shows.
 void HeadlessPlatform::ChooseMenu(int command) {
     std::string id = std::to_string(command);
-    if (!IsAccelerator(command)) {
+    if (!m_accelerators || !m_accelerators->Sends(command)) {
         const MenuItem* item = m_menu ? m_menu->Find(command) : nullptr;
         if (!item || !item->enabled) {
             Trace("menu", id + (item ? " greyed" : " missing"));
@@ -216,15 +280,9 @@ void HeadlessPlatform::ChooseMenu(int command) {
 }
 
 void HeadlessPlatform::EndRun(int code, const std::string& why) {
-    forced_exit_ = code;
+    m_forcedExit = code;
     std::fprintf(stderr, "velmor: replay ended: %s\n", why.c_str());
     m_input.down[key::kF12] = true;
-}
-
-void HeadlessPlatform::OnTrace(std::string_view line) {
-    if (!until_text_.empty() && line.find(until_text_) != std::string_view::npos) {
-        until_matched_ = true;
-    }
 }
 
 void HeadlessPlatform::ReadInput(RawInput& out) {
@@ -232,11 +290,15 @@ void HeadlessPlatform::ReadInput(RawInput& out) {
     m_input.wheel = 0;
 }
 
-void HeadlessPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dirty) {
+void HeadlessPlatform::UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) {
     int left = std::max(0, dirty.left), top = std::max(0, dirty.top);
     int right = std::min(kWidth, dirty.right), bottom = std::min(kHeight, dirty.bottom);
+    // Cut to the picture, a rectangle wholly outside it is empty: nothing to copy.
+    if (!pixels || right <= left || bottom <= top) {
+        return;
+    }
     for (int y = top; y < bottom; ++y) {
-        std::memcpy(&frame_pixels_[(static_cast<size_t>(y) * kWidth + left) * 4],
+        std::memcpy(&m_framePixels[(static_cast<size_t>(y) * kWidth + left) * 4],
                     pixels + static_cast<ptrdiff_t>(y) * pitch + left * 4,
                     static_cast<size_t>(right - left) * 4);
     }
@@ -248,13 +310,13 @@ void HeadlessPlatform::TakeEarlyAnswers() {
     if (m_frame != 0) {
         return;
     }
-    while (next_step_ < m_replay.steps.size()) {
-        ReplayStep::Kind kind = m_replay.steps[next_step_].kind;
+    while (m_nextStep < m_replay.steps.size()) {
+        ReplayStep::Kind kind = m_replay.steps[m_nextStep].kind;
         if (kind != ReplayStep::Kind::Answer && kind != ReplayStep::Kind::DialogPress &&
             kind != ReplayStep::Kind::DialogSet) {
             break;
         }
-        RunStep(m_replay.steps[next_step_++]);
+        RunStep(m_replay.steps[m_nextStep++]);
     }
 }
 
@@ -272,8 +334,10 @@ int HeadlessPlatform::MessageBox(std::u16string_view text, std::u16string_view, 
     return answer;
 }
 
-bool HeadlessPlatform::CreateMainWindow(std::u16string_view, int, int, const MenuModel* menu) {
+bool HeadlessPlatform::CreateMainWindow(std::u16string_view, int, int, const MenuModel* menu,
+                                        const AcceleratorTable* accelerators) {
     m_menu = menu;
+    m_accelerators = accelerators;
     return true;
 }
 
@@ -282,7 +346,7 @@ int HeadlessPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDr
         int chosen = chooseDriver({u"headless"});
         Trace("driver", std::to_string(chosen));
     }
-    full_screen_ = fullScreen;
+    m_fullScreen = fullScreen;
     m_display = true;
     return 0;
 }
@@ -305,9 +369,9 @@ int HeadlessPlatform::RunDialog(DialogModel& dialog) {
 }
 
 void HeadlessPlatform::PlayDialog(DialogModel& dialog) {
-    while (!dialog.Ended() && !dialog_steps_.empty()) {
-        ReplayStep step = dialog_steps_.front();
-        dialog_steps_.pop_front();
+    while (!dialog.Ended() && !m_dialogSteps.empty()) {
+        ReplayStep step = m_dialogSteps.front();
+        m_dialogSteps.pop_front();
         std::string id = std::to_string(step.key);
         const DialogControl* c = dialog.Control(step.key);
         if (step.kind == ReplayStep::Kind::DialogSet) {
@@ -358,8 +422,8 @@ bool HeadlessPlatform::SetDialogValue(DialogModel& dialog, int id, const std::st
 }
 
 void HeadlessPlatform::SetFullScreen(bool on) {
-    if (on != full_screen_) {
-        full_screen_ = on;
+    if (on != m_fullScreen) {
+        m_fullScreen = on;
         Trace("fullscreen", on ? "on" : "off");
     }
 }
@@ -375,26 +439,10 @@ bool HeadlessPlatform::WriteShot(const std::string& name) {
     if (!f) {
         return false;
     }
-    std::vector<uint8_t> row(kWidth * 3); // made before setjmp: a longjmp skips no destructor
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < kHeight; ++y) {
-            const uint8_t* src = &frame_pixels_[static_cast<size_t>(y) * kWidth * 4];
-            for (int x = 0; x < kWidth; ++x) {
-                row[x * 3 + 0] = src[x * 4 + 2];
-                row[x * 3 + 1] = src[x * 4 + 1];
-                row[x * 3 + 2] = src[x * 4 + 0];
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, info);
-    }
+    std::vector<uint8_t> row(kWidth * 3);
+    bool ok = png && info && WritePng(png, info, f, m_framePixels.data(), row.data());
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
     if (ok) {

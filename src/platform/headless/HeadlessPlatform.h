@@ -1,9 +1,10 @@
 // The headless backend: no window and no audio device. A virtual clock advances a
 // fixed step per frame, input comes from a replay file, message boxes are answered
-// from it, and every presented frame is kept in memory so a replay can write it out.
+// from it, and every uploaded frame is kept in memory so a replay can write it out.
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/TraceSink.h"
 #include "platform/headless/Replay.h"
 
 #include <deque>
@@ -28,22 +29,24 @@ public:
     HeadlessPlatform(HeadlessOptions options, ReplayScript replay);
 
     uint32_t Milliseconds() override { return m_clock; }
-    uint64_t Counter() override { return static_cast<uint64_t>(clock_total_) * 1000; }
+    uint64_t Counter() override { return m_clockTotal * 1000; }
     uint64_t CounterFrequency() override { return 1000000; }
 
-    void BeginFrame() override;
+    // Advances the virtual clock one frame and runs the replay's steps for it.
+    void PollEvents() override;
+    void ShowFrame() override {}
     bool IsActive() override { return true; }
     void WaitForEvents() override {}
 
     void ReadInput(RawInput& out) override;
 
-    bool CreateMainWindow(std::u16string_view caption, int width, int height,
-                          const MenuModel* menu) override;
+    bool CreateMainWindow(std::u16string_view caption, int width, int height, const MenuModel* menu,
+                          const AcceleratorTable* accelerators) override;
     int InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) override;
     void ReleaseDisplay() override { m_display = false; }
     int RefreshRate() override { return 60; }
-    void Present(const uint8_t* pixels, int pitch, const RECT& dirty) override;
-    bool IsFullScreen() override { return full_screen_; }
+    void UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) override;
+    bool IsFullScreen() override { return m_fullScreen; }
     void SetFullScreen(bool on) override;
 
     int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override;
@@ -53,17 +56,35 @@ public:
     const MenuModel* Menu() const { return m_menu; }
 
     uint64_t FrameNumber() const override { return m_frame; }
-    int ForcedExitCode() const override { return forced_exit_; }
+    int ForcedExitCode() const override { return m_forcedExit; }
 
-    // The last presented picture: 800 × 600 pixels of B, G, R, T.
-    const std::vector<uint8_t>& Frame() const { return frame_pixels_; }
-
-protected:
-    void OnTrace(std::string_view line) override;
+    // The last uploaded picture: 800 × 600 pixels of B, G, R, T.
+    const std::vector<uint8_t>& Frame() const { return m_framePixels; }
 
 private:
+    // Watches the trace for the text an "until" step waits for.
+    class UntilWatch final : public TraceSink {
+    public:
+        void Start(const std::string& text) {
+            m_text = text;
+            m_matched = false;
+        }
+        void Stop() { m_text.clear(); }
+        bool Waiting() const { return !m_text.empty(); }
+        bool Matched() const { return m_matched; }
+        const std::string& Text() const { return m_text; }
+        void TraceLine(std::string_view line) override {
+            m_matched = m_matched || (Waiting() && line.find(m_text) != std::string_view::npos);
+        }
+
+    private:
+        std::string m_text;
+        bool m_matched = false;
+    };
+
     void RunSteps();
     bool RunStep(const ReplayStep& step);
+    void PressKey(int deviceKey);
     void EndRun(int code, const std::string& why);
     bool WriteShot(const std::string& name);
     void TakeEarlyAnswers();
@@ -73,24 +94,24 @@ private:
 
     HeadlessOptions m_options;
     ReplayScript m_replay;
-    size_t next_step_ = 0;
-    int64_t wait_frames_ = 0;
-    int64_t until_left_ = 0;
-    bool until_matched_ = false;
-    std::string until_text_;
+    size_t m_nextStep = 0;
+    int64_t m_waitFrames = 0;
+    int64_t m_untilLeft = 0;
+    UntilWatch m_until;
 
     uint64_t m_frame = 0;
     uint32_t m_clock = 0;
-    uint64_t clock_total_ = 0;
-    bool full_screen_ = false;
+    uint64_t m_clockTotal = 0;
+    bool m_fullScreen = false;
     bool m_display = false;
     const MenuModel* m_menu = nullptr;
-    int forced_exit_ = -1;
+    const AcceleratorTable* m_accelerators = nullptr;
+    int m_forcedExit = -1;
 
     RawInput m_input;
     std::deque<std::string> m_answers;
-    std::deque<ReplayStep> dialog_steps_; // "dialog press" and "dialog set", in order
-    std::vector<uint8_t> frame_pixels_;
+    std::deque<ReplayStep> m_dialogSteps; // "dialog press" and "dialog set", in order
+    std::vector<uint8_t> m_framePixels;
 };
 
 } // namespace velmor

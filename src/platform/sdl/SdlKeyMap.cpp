@@ -160,10 +160,6 @@ const std::array<unsigned char, SDL_NUM_SCANCODES>& Lookup() {
     return table;
 }
 
-constexpr int kCommandFullScreen = 40001; // Alt+Enter
-constexpr int kCommandF10 = 40002;
-constexpr int kCommandStepBack = 40012; // Ctrl+Z
-
 } // namespace
 
 std::span<const KeyMapEntry> KeyMapTable() {
@@ -189,18 +185,20 @@ unsigned KeymodFromSdl(unsigned sdlMods) {
     return mods;
 }
 
-// Accelerators match their modifiers exactly, so Ctrl+Shift+Z is not Ctrl+Z. Both Enter
-// keys serve Alt+Enter, as both send the same virtual key on the system the game came from.
-int AcceleratorCommand(int scancode, int keycode, unsigned mods) {
-    bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    if (enter && mods == keymod::kAlt) {
-        return kCommandFullScreen;
+// Both Enter keys are one accelerator key, as both send the same virtual key on the
+// system the game came from.
+int AcceleratorKeyOf(int scancode, int keycode) {
+    if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) {
+        return accelkey::kEnter;
     }
-    if (keycode == SDLK_z && mods == keymod::kCtrl) {
-        return kCommandStepBack;
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
+        return accelkey::kF1 + (scancode - SDL_SCANCODE_F1);
     }
-    if (scancode == SDL_SCANCODE_F10 && mods == 0) {
-        return kCommandF10;
+    if (keycode >= SDLK_a && keycode <= SDLK_z) {
+        return 'A' + (keycode - SDLK_a);
+    }
+    if (keycode >= SDLK_0 && keycode <= SDLK_9) {
+        return keycode;
     }
     return 0;
 }

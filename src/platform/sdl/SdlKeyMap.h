@@ -1,7 +1,9 @@
 // The keyboard as the game's input device numbers it: SDL scancodes turned into the
 // scan codes of a PC keyboard's set 1 (0x1C Enter, 0x1D left Ctrl, 0xC8 cursor up ...),
-// and the window's accelerator keys turned into their commands.
+// and SDL's keys and modifiers turned into those of the accelerator table.
 #pragma once
+
+#include "platform/AcceleratorTable.h"
 
 #include <span>
 
@@ -22,17 +24,11 @@ int DeviceKeyOf(int scancode);
 // SDL's scancode for a key name such as "Return" or "Keypad 7"; 0 when unknown.
 int ScancodeFromName(const char* name);
 
-// Modifier flags of an accelerator, independent of SDL's bit layout.
-namespace keymod {
-constexpr unsigned kShift = 1;
-constexpr unsigned kCtrl = 2;
-constexpr unsigned kAlt = 4;
-} // namespace keymod
-
-// The command an accelerator key sends (Alt+Enter 40001, Ctrl+Z 40012, F10 40002);
-// 0 when the key is no accelerator. `keycode` is the key's SDL keycode under the
-// current layout (letters follow the layout), `mods` keymod flags.
-int AcceleratorCommand(int scancode, int keycode, unsigned mods);
+// The accelerator key (accelkey::, a letter or a digit) of an SDL key; 0 for a key that
+// can be none. `keycode` is the key's SDL keycode under the current layout: letters and
+// digits follow the layout, while both Enter keys and the function keys go by their
+// place.
+int AcceleratorKeyOf(int scancode, int keycode);
 
 // SDL's modifier state (SDL_Keymod) as keymod flags.
 unsigned KeymodFromSdl(unsigned sdlMods);

@@ -163,8 +163,9 @@ uint64_t SdlPlatform::CounterFrequency() {
 // --- the window and the display ---
 
 bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int height,
-                                   const MenuModel* menu) {
+                                   const MenuModel* menu, const AcceleratorTable* accelerators) {
     std::string title = Utf16ToUtf8(caption);
+    m_accelerators = accelerators;
     if (m_window) {
         SDL_SetWindowTitle(m_window, title.c_str());
         m_menu = menu;
@@ -172,9 +173,9 @@ bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int h
     }
     m_menu = menu;
     float frame = UiFont::Size() + ImGui::GetStyle().FramePadding.y * 2;
-    bar_height_ = menu ? static_cast<int>(std::ceil(frame)) : 0;
+    m_barHeight = menu ? static_cast<int>(std::ceil(frame)) : 0;
     m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height + bar_height_, SDL_WINDOW_SHOWN);
+                                width, height + m_barHeight, SDL_WINDOW_SHOWN);
     if (!m_window) {
         std::fprintf(stderr, "velmor: the window could not be made: %s\n", SDL_GetError());
         return false;
@@ -233,7 +234,7 @@ bool SdlPlatform::CreateRenderer(int index) {
               (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
               (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     int rate = RefreshRate();
-    sync_rate_ = rate > 0 ? rate : kFrameRate;
+    m_syncRate = rate > 0 ? rate : kFrameRate;
     m_renderer = renderer;
     m_ui = std::make_unique<ImGuiRenderer>(renderer);
     m_deadline = 0;
@@ -277,7 +278,7 @@ int SdlPlatform::RefreshRate() {
 
 // The back buffer's B, G, R, T bytes are the texture's X, R, G, B words: rows of the
 // dirty rectangle are copied unchanged.
-void SdlPlatform::Present(const uint8_t* pixels, int pitch, const RECT& dirty) {
+void SdlPlatform::UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) {
     int left = std::max(0, dirty.left), top = std::max(0, dirty.top);
     int right = std::min(kWidth, dirty.right), bottom = std::min(kHeight, dirty.bottom);
     if (!m_picture || !pixels || right <= left || bottom <= top) {
@@ -312,28 +313,31 @@ void SdlPlatform::SetFullScreen(bool on) {
                      on ? "to" : "from", SDL_GetError());
         return;
     }
-    bar_shown_ = false;
+    m_barShown = false;
     if (!on) {
-        SDL_SetWindowSize(m_window, kWidth, kHeight + bar_height_);
+        SDL_SetWindowSize(m_window, kWidth, kHeight + m_barHeight);
         SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 }
 
 WindowLayout SdlPlatform::Layout() const {
-    int width = kWidth, height = kHeight + bar_height_;
+    int width = kWidth, height = kHeight + m_barHeight;
     bool full = false;
     if (m_window) {
         SDL_GetWindowSize(m_window, &width, &height);
         full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
     }
-    return WindowLayout(width, height, full, bar_height_);
+    return WindowLayout(width, height, full, m_barHeight);
 }
 
 // --- frames ---
 
-void SdlPlatform::BeginFrame() {
+void SdlPlatform::PollEvents() {
     ++m_frame;
     PumpEvents();
+}
+
+void SdlPlatform::ShowFrame() {
     RunUiFrame();
 }
 
@@ -342,15 +346,15 @@ void SdlPlatform::RunUiFrame() {
         PaceFrame();
         return;
     }
-    in_frame_ = true;
+    m_inFrame = true;
     DrawUi();
-    in_frame_ = false;
+    m_inFrame = false;
     Compose();
     SDL_RenderPresent(m_renderer);
     PaceFrame();
     if (!m_modal.empty()) {
-        if (modal_hook_) {
-            modal_hook_();
+        if (m_modalHook) {
+            m_modalHook();
         }
         m_modal.back()->AfterFrame();
     }
@@ -364,12 +368,12 @@ void SdlPlatform::DrawUi() {
         io.DeltaTime = 1.0f / 1000;
     }
     // The pointer and buttons come from the events seen, so synthesised events count.
-    io.MousePos = pointer_x_ < 0
+    io.MousePos = m_pointerX < 0
                       ? ImVec2(-FLT_MAX, -FLT_MAX)
-                      : ImVec2(static_cast<float>(pointer_x_), static_cast<float>(pointer_y_));
+                      : ImVec2(static_cast<float>(m_pointerX), static_cast<float>(m_pointerY));
     for (int i = 0; i < 3; ++i) {
-        io.MouseDown[i] = ui_held_[i] || ui_pressed_[i];
-        ui_pressed_[i] = false;
+        io.MouseDown[i] = m_uiHeld[i] || m_uiPressed[i];
+        m_uiPressed[i] = false;
     }
     // Keyboard navigation only inside boxes: Alt alone must not take the game's keys
     // to the menu bar.
@@ -379,8 +383,8 @@ void SdlPlatform::DrawUi() {
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     }
     ImGui::NewFrame();
-    bar_drawn_ = m_menu && (!IsFullScreen() || bar_shown_);
-    int chosen = bar_drawn_ ? bar_view_.Draw(*m_menu, m_modal.empty()) : 0;
+    m_barDrawn = m_menu && (!IsFullScreen() || m_barShown);
+    int chosen = m_barDrawn ? m_barView.Draw(*m_menu, m_modal.empty()) : 0;
     for (size_t i = 0; i < m_modal.size(); ++i) {
         bool top = i + 1 == m_modal.size();
         ImGui::BeginDisabled(!top);
@@ -412,7 +416,7 @@ void SdlPlatform::Compose() {
 void SdlPlatform::PaceFrame() {
     uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t period =
-        m_vsync ? frequency * 9 / 10 / static_cast<uint64_t>(sync_rate_) : frequency / kFrameRate;
+        m_vsync ? frequency * 9 / 10 / static_cast<uint64_t>(m_syncRate) : frequency / kFrameRate;
     uint64_t now = SDL_GetPerformanceCounter();
     if (now < m_deadline) {
         SDL_Delay(static_cast<Uint32>((m_deadline - now) * 1000 / frequency));
@@ -435,7 +439,7 @@ bool SdlPlatform::ReadFrame(std::vector<uint32_t>& pixels, int& width, int& heig
 // --- boxes and dialogs ---
 
 bool SdlPlatform::CanShowUi() const {
-    return m_window && m_renderer && m_ui && m_ui->Ready() && m_backend && !in_frame_;
+    return m_window && m_renderer && m_ui && m_ui->Ready() && m_backend && !m_inFrame;
 }
 
 int SdlPlatform::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) {
@@ -503,6 +507,10 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
         ReleaseDisplay();
     }
     return dialog.Result();
+}
+
+const DialogView* SdlPlatform::TopDialog() const {
+    return m_modal.empty() ? nullptr : dynamic_cast<const DialogView*>(m_modal.back());
 }
 
 // The nested loop of a box or dialog: the game stands still while the picture it showed
@@ -609,7 +617,7 @@ void SdlPlatform::SetActive(bool on) {
 
 void SdlPlatform::ReleaseAllKeys() {
     m_input.down.fill(false);
-    std::fill(std::begin(ui_held_), std::end(ui_held_), false);
+    std::fill(std::begin(m_uiHeld), std::end(m_uiHeld), false);
 }
 
 // Under a box, keys answer the box and only their release reaches the game; otherwise
@@ -631,9 +639,11 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
         }
         return;
     }
-    int command = down && !e.repeat
-                      ? AcceleratorCommand(scancode, e.keysym.sym, KeymodFromSdl(e.keysym.mod))
-                      : 0;
+    int command = 0;
+    if (down && !e.repeat && m_accelerators) {
+        command = m_accelerators->CommandFor(AcceleratorKeyOf(scancode, e.keysym.sym),
+                                             KeymodFromSdl(e.keysym.mod));
+    }
     if (command) {
         PostMessage({WindowMessage::Kind::Command, command, 0});
     } else if (int unit = down ? ControlCharacter(scancode, e.keysym.mod) : 0) {
@@ -657,12 +667,12 @@ void SdlPlatform::OnText(const char* text) {
 // In full screen the bar comes out while the pointer is in the top two rows and goes
 // when the pointer leaves it downwards with no menu open.
 void SdlPlatform::OnPointer(int x, int y) {
-    pointer_x_ = x;
-    pointer_y_ = y;
+    m_pointerX = x;
+    m_pointerY = y;
     if (y < 2) {
-        bar_shown_ = true;
-    } else if (y >= bar_height_ && !bar_view_.MenuOpen()) {
-        bar_shown_ = false;
+        m_barShown = true;
+    } else if (y >= m_barHeight && !m_barView.MenuOpen()) {
+        m_barShown = false;
     }
     POINT client = Layout().ToClient(x, y);
     m_input.mouseX = client.x;
@@ -672,7 +682,7 @@ void SdlPlatform::OnPointer(int x, int y) {
 // Decided from the pointer itself, not from the last frame's hover, so a press right
 // after a move is judged where it happens.
 bool SdlPlatform::UiWantsMouse() const {
-    return bar_view_.MenuOpen() || (bar_drawn_ && pointer_y_ >= 0 && pointer_y_ < bar_height_);
+    return m_barView.MenuOpen() || (m_barDrawn && m_pointerY >= 0 && m_pointerY < m_barHeight);
 }
 
 // A press counts for the game only on the picture, with no box or menu in the way; a
@@ -684,8 +694,8 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
         return;
     }
     bool down = e.type == SDL_MOUSEBUTTONDOWN;
-    ui_held_[index] = down;
-    ui_pressed_[index] = ui_pressed_[index] || down;
+    m_uiHeld[index] = down;
+    m_uiPressed[index] = m_uiPressed[index] || down;
     size_t k = static_cast<size_t>(key::kMouseLeft + index);
     if (!down) {
         m_input.down[k] = false;
@@ -699,7 +709,7 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
 // The wheel turns for the game wherever the pointer is, as the mouse device reads it,
 // but not while a menu or box is open.
 void SdlPlatform::OnWheel(int notches) {
-    if (m_modal.empty() && !bar_view_.MenuOpen()) {
+    if (m_modal.empty() && !m_barView.MenuOpen()) {
         m_input.wheel += notches * 120;
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/sdl/DialogView.h"
 #include "platform/sdl/MenuBarView.h"
 #include "platform/sdl/WindowLayout.h"
 
@@ -39,21 +40,22 @@ public:
     uint64_t Counter() override;
     uint64_t CounterFrequency() override;
 
-    // Collects the window's events, then draws and shows the frame: the game picture,
-    // the menu bar and any open box, paced by the display's vertical sync or by a
-    // 60 Hz timer where there is none.
-    void BeginFrame() override;
+    // Collects the window's events into messages and input.
+    void PollEvents() override;
+    // Draws and shows the frame: the game picture, the menu bar and any open box, paced
+    // by the display's vertical sync or by a 60 Hz timer where there is none.
+    void ShowFrame() override;
     bool IsActive() override { return m_active; }
     void WaitForEvents() override;
 
     void ReadInput(RawInput& out) override;
 
-    bool CreateMainWindow(std::u16string_view caption, int width, int height,
-                          const MenuModel* menu) override;
+    bool CreateMainWindow(std::u16string_view caption, int width, int height, const MenuModel* menu,
+                          const AcceleratorTable* accelerators) override;
     int InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) override;
     void ReleaseDisplay() override;
     int RefreshRate() override;
-    void Present(const uint8_t* pixels, int pitch, const RECT& dirty) override;
+    void UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) override;
     bool IsFullScreen() override;
     void SetFullScreen(bool on) override;
 
@@ -72,13 +74,16 @@ public:
     // pixels of 0xAARRGGBB. False without a display.
     bool ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height);
     // The height of the menu bar above the picture; 0 without a menu.
-    int MenuBarHeight() const { return bar_height_; }
+    int MenuBarHeight() const { return m_barHeight; }
     // Whether the last frame drew the menu bar.
-    bool MenuBarShown() const { return bar_drawn_; }
-    const MenuBarView& MenuBar() const { return bar_view_; }
+    bool MenuBarShown() const { return m_barDrawn; }
+    const MenuBarView& MenuBar() const { return m_barView; }
+    // The dialog on top of the open boxes and dialogs; none when the top is a box or
+    // nothing is open.
+    const DialogView* TopDialog() const;
     WindowLayout Layout() const;
     // Called after every frame of a box's or dialog's nested loop (none: nothing).
-    void SetModalFrameHook(std::function<void()> hook) { modal_hook_ = std::move(hook); }
+    void SetModalFrameHook(std::function<void()> hook) { m_modalHook = std::move(hook); }
     // Whether frames are paced by the display's vertical sync.
     bool HasVsync() const { return m_vsync; }
 
@@ -117,23 +122,24 @@ private:
     bool m_video = false;   // SDL's video is started
     bool m_backend = false; // ImGui's SDL side is bound to the window
     bool m_vsync = false;
-    int sync_rate_ = 60; // the display's refresh rate while synced
-    bool in_frame_ = false;
+    int m_syncRate = 60; // the display's refresh rate while synced
+    bool m_inFrame = false;
 
     const MenuModel* m_menu = nullptr;
-    MenuBarView bar_view_;
-    int bar_height_ = 0;
-    bool bar_shown_ = false; // full screen: the pointer brought the bar out
-    bool bar_drawn_ = false;
+    const AcceleratorTable* m_accelerators = nullptr;
+    MenuBarView m_barView;
+    int m_barHeight = 0;
+    bool m_barShown = false; // full screen: the pointer brought the bar out
+    bool m_barDrawn = false;
     std::vector<ModalView*> m_modal;
-    std::function<void()> modal_hook_;
+    std::function<void()> m_modalHook;
 
     RawInput m_input;
     bool m_active = true;
-    int pointer_x_ = -1;
-    int pointer_y_ = -1;
-    bool ui_held_[3] = {};
-    bool ui_pressed_[3] = {};
+    int m_pointerX = -1;
+    int m_pointerY = -1;
+    bool m_uiHeld[3] = {};
+    bool m_uiPressed[3] = {};
 
     uint64_t m_frame = 0;
     uint64_t m_deadline = 0;

@@ -1,4 +1,4 @@
-#include "platform/InputDevice.h"
+#include "misc/InputDevice.h"
 
 #include "platform/Platform.h"
 

@@ -1,6 +1,7 @@
-// The keyboard and mouse device: polled once per frame, it keeps which keys are
-// down, which went down or up since the previous poll, and which repeat, in the
-// device key numbering of Platform.h (0-255 keyboard, 256-258 mouse buttons).
+// The keyboard and mouse device as the game sees it: polled once per frame from the
+// platform's raw input, it keeps which keys are down, which went down or up since the
+// previous poll, and which repeat by the game's own timing, in the device key numbering
+// of Platform.h (0-255 keyboard, 256-258 mouse buttons).
 #pragma once
 
 #include <array>
@@ -12,11 +13,13 @@ class InputDevice {
 public:
     // 264 keys: 259 used, the rest pad the last byte.
     static constexpr int kKeySlots = 264;
-    static constexpr double kDefaultRepeatInterval = 1.0 / 60;
+    // Seconds between repeat steps: one step per frame of a 60 Hz display, whatever
+    // rate the frames really come at.
+    static constexpr double kRepeatInterval = 1.0 / 60;
 
     // Clears all state and notes the repeat interval (seconds between repeat steps;
     // zero or less steps on every poll). False when there is no platform to read.
-    bool Init(double repeatInterval = kDefaultRepeatInterval);
+    bool Init(double repeatInterval = kRepeatInterval);
     // Reads the keyboard and mouse and runs the repeat timing. Without a platform
     // every key counts as up and the mouse as still.
     void Update();
@@ -54,7 +57,7 @@ private:
     int32_t m_mouseX = 0;
     int32_t m_mouseY = 0;
     int32_t m_wheel = 0;
-    double m_repeatInterval = kDefaultRepeatInterval;
+    double m_repeatInterval = kRepeatInterval;
     uint64_t m_lastStep = 0;
     bool m_stepped = false; // the first poll always runs a repeat step
 };

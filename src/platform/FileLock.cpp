@@ -1,4 +1,4 @@
-#include "main/InstanceLock.h"
+#include "platform/FileLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,12 +7,12 @@
 
 namespace velmor {
 
-InstanceLock::~InstanceLock() {
-    Release();
+FileLock::~FileLock() {
+    Unlock();
 }
 
-InstanceLock::Result InstanceLock::Acquire(const std::string& path) {
-    Release();
+FileLock::Result FileLock::Acquire(const std::string& path) {
+    Unlock();
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         return Result::Failed;
@@ -30,7 +30,7 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path) {
     return Result::Acquired;
 }
 
-void InstanceLock::Release() {
+void FileLock::Unlock() {
     if (m_fd >= 0) {
         close(m_fd); // closing the only descriptor drops the lock
         m_fd = -1;

@@ -1,0 +1,75 @@
+#include "platform/Host.h"
+#include "platform/FileLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace velmor {
+namespace {
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::path(::testing::TempDir()) / "velmor_host_test";
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+    fs::path m_root;
+};
+
+TEST_F(HostTest, TheExecutableFolderIsTheTestProgramsOwn) {
+    std::string folder = ExecutableFolder("ignored");
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(fs::canonical(folder), fs::canonical(VELMOR_BIN_DIR));
+}
+
+TEST_F(HostTest, EnterFolderChangesTheWorkingFolderOnlyWhenItCan) {
+    std::string before = WorkingFolder();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(EnterFolder(m_root.string()));
+    EXPECT_EQ(fs::path(WorkingFolder()), fs::canonical(m_root));
+    EXPECT_FALSE(EnterFolder((m_root / "missing").string()));
+    EXPECT_EQ(fs::path(WorkingFolder()), fs::canonical(m_root));
+    ASSERT_TRUE(EnterFolder(before));
+}
+
+TEST_F(HostTest, EnvironmentValuesAreEmptyWhenUnset) {
+    setenv("VELMOR_HOST_TEST", "a value", 1);
+    EXPECT_EQ(EnvironmentValue("VELMOR_HOST_TEST"), "a value");
+    unsetenv("VELMOR_HOST_TEST");
+    EXPECT_EQ(EnvironmentValue("VELMOR_HOST_TEST"), "");
+}
+
+TEST_F(HostTest, MakeFolderMakesOneLevelAndAcceptsAFolderThatIsThere) {
+    fs::path made = m_root / "made";
+    EXPECT_TRUE(MakeFolder(made.string()));
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(MakeFolder(made.string()));
+    EXPECT_FALSE(MakeFolder((m_root / "no/parent").string()));
+    std::ofstream(m_root / "file") << "x";
+    EXPECT_FALSE(MakeFolder((m_root / "file").string()));
+}
+
+TEST_F(HostTest, AFileLockKeepsASecondHolderOutUntilItIsUnlocked) {
+    std::string path = (m_root / "lock").string();
+    FileLock first, second;
+    EXPECT_EQ(first.Acquire(path), FileLock::Result::Acquired);
+    EXPECT_TRUE(first.Locked());
+    EXPECT_EQ(second.Acquire(path), FileLock::Result::Held);
+    EXPECT_FALSE(second.Locked());
+    first.Unlock();
+    EXPECT_FALSE(first.Locked());
+    EXPECT_EQ(second.Acquire(path), FileLock::Result::Acquired);
+    EXPECT_EQ(first.Acquire((m_root / "no/parent/lock").string()), FileLock::Result::Failed);
+}
+
+} // namespace
+} // namespace velmor
