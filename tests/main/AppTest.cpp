@@ -5,8 +5,8 @@
 #include "archive/SafWriter.h"
 #include "main/DriverDialog.h"
 #include "main/Game.h"
-#include "platform/FileLock.h"
 #include "misc/Settings.h"
+#include "platform/FileLock.h"
 
 #include "TracedPlatform.h"
 
