@@ -38,6 +38,19 @@ struct SYSTEMTIME {
     uint16_t wMilliseconds = 0;
 };
 
+// A PCM wave format (the header of a RIFF "fmt " chunk and of a sound buffer). Tag 1 is PCM;
+// bytes per frame (block alignment) = channels x bits / 8.
+struct WAVEFORMATEX {
+    uint16_t wFormatTag = 0;
+    uint16_t nChannels = 0;
+    uint32_t nSamplesPerSec = 0;  // frames a second
+    uint32_t nAvgBytesPerSec = 0; // nSamplesPerSec x nBlockAlign
+    uint16_t nBlockAlign = 0;
+    uint16_t wBitsPerSample = 0;
+    uint16_t cbSize = 0; // bytes of extra format data after the record (0 for PCM)
+    friend bool operator==(const WAVEFORMATEX&, const WAVEFORMATEX&) = default;
+};
+
 // Message box flags and results, with the values the engine's callers expect.
 namespace mb {
 constexpr unsigned kOk = 0x0;
