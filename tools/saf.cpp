@@ -2,6 +2,7 @@
 #include "archive/ArchiveLoad.h"
 #include "archive/IArchive.h"
 #include "archive/SafExtractor.h"
+#include "archive/SafIndex.h"
 #include "archive/SafWriter.h"
 #include "lib/Text.h"
 
@@ -42,7 +43,9 @@ const char* CommandHelp(const std::string& command) {
     if (command == "extract") {
         return "usage: saf extract ARCHIVE DIR\n"
                "Decodes every member into DIR (created when missing). An archive holding an\n"
-               "absolute member name or one that climbs out with \"..\" is refused whole.\n";
+               "absolute member name, one that climbs out with \"..\" or a name with a\n"
+               "separator in it is refused whole, and nothing is written through a symbolic\n"
+               "link inside DIR. A member cut short by the archive's end is an error.\n";
     }
     if (command == "pack") {
         return "usage: saf pack [--layout=5|6] [--zlib|--lzss|--store] [--scramble] DIR ARCHIVE\n"
@@ -65,15 +68,44 @@ int Fail(const std::string& message) {
     return kFailed;
 }
 
-// A SAF file, or a folder read as a directory archive.
-ComPtr<IArchive> OpenArchiveArg(const std::string& path, std::string& error) {
+// Everything written to standard output reached it; a full disk or a closed pipe is a
+// failure, never a silent loss of the output.
+int Flushed(int result) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        return Fail(std::string("standard output: cannot be written (") + std::strerror(errno) +
+                    ")");
+    }
+    return result;
+}
+
+// A SAF file, or with folders set a folder read as a directory archive. Anything else
+// is named for what it is rather than opened: a FIFO would block the open.
+ComPtr<IArchive> OpenArchiveArg(const std::string& path, bool folders, std::string& error) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         error = path + ": " + std::strerror(errno);
         return nullptr;
     }
-    ComPtr<IArchive> archive = S_ISDIR(st.st_mode) ? CreateDirArchive(Utf8ToUtf16(path))
-                                                   : CreateSafArchive(Utf8ToUtf16(path));
+    if (S_ISDIR(st.st_mode)) {
+        if (!folders) {
+            error = "'" + path + "' is a folder, not a SAF archive";
+            return nullptr;
+        }
+        return CreateDirArchive(Utf8ToUtf16(path));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "'" + path + "' is not a regular file, not a SAF archive";
+        return nullptr;
+    }
+    // The engine reports an unknown version byte as a diagnostic of its own; here the
+    // message below says it.
+    unsigned char head[2] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    bool known = file && std::fread(head, 1, 2, file) == 2 && (head[1] == 5 || head[1] == 6);
+    if (file) {
+        std::fclose(file);
+    }
+    ComPtr<IArchive> archive = known ? CreateSafArchive(Utf8ToUtf16(path)) : nullptr;
     if (!archive) {
         error = path + ": not a SAF archive, or its index is corrupt";
     }
@@ -85,16 +117,22 @@ int List(const std::vector<std::string>& args) {
         return Usage("list takes one ARCHIVE");
     }
     std::string error;
-    ComPtr<IArchive> archive = OpenArchiveArg(args[0], error);
-    if (!archive) {
+    ComPtr<IArchive> archive = OpenArchiveArg(args[0], false, error);
+    const SafIndex* index = archive ? SafIndexOf(archive.Get()) : nullptr;
+    if (!index) {
         return Fail(error);
     }
-    ArchiveEntryList list;
-    for (const ArchiveEntryInfo& e : archive->Enumerate(list)) {
-        std::printf("%s\t%lld\t%lld\n", Utf16ToUtf8(e.path).c_str(),
-                    static_cast<long long>(e.storedSize), static_cast<long long>(e.decodedSize));
-    }
-    return kOk;
+    // Line by line from the walk: the listing is never held whole.
+    index->Walk([&](std::u16string_view path, size_t i) {
+        const SafEntry& e = index->Entry(i);
+        if (!e.isDir) {
+            std::printf("%s\t%lld\t%lld\n", Utf16ToUtf8(path).c_str(),
+                        static_cast<long long>(e.storedSize),
+                        static_cast<long long>(e.countOrDecoded));
+        }
+        return !std::ferror(stdout);
+    });
+    return Flushed(kOk);
 }
 
 int Cat(const std::vector<std::string>& args) {
@@ -102,7 +140,7 @@ int Cat(const std::vector<std::string>& args) {
         return Usage("cat takes ARCHIVE and PATH");
     }
     std::string error;
-    ComPtr<IArchive> archive = OpenArchiveArg(args[0], error);
+    ComPtr<IArchive> archive = OpenArchiveArg(args[0], true, error);
     if (!archive) {
         return Fail(error);
     }
@@ -111,14 +149,15 @@ int Cat(const std::vector<std::string>& args) {
         return Fail(args[0] + ": " + args[1] + ": no such member");
     }
     uint64_t size = 0;
-    LoadedBuffer data(static_cast<uint8_t*>(LoadArchiveFile(archive.Get(), path, nullptr, &size)));
+    LoadedBuffer data = SafExtractor::LoadMember(archive.Get(), path, size, error);
     if (!data) {
-        return Fail(args[0] + ": " + args[1] + ": not a file, or corrupt and does not decode");
+        return Fail(args[0] + ": " + error);
     }
     if (size > 0 && std::fwrite(data.get(), 1, size, stdout) != size) {
-        return Fail(std::string("standard output: ") + std::strerror(errno));
+        return Fail(std::string("standard output: cannot be written (") + std::strerror(errno) +
+                    ")");
     }
-    return std::fflush(stdout) == 0 ? kOk : Fail("standard output: write error");
+    return Flushed(kOk);
 }
 
 int Extract(const std::vector<std::string>& args) {
@@ -126,7 +165,7 @@ int Extract(const std::vector<std::string>& args) {
         return Usage("extract takes ARCHIVE and DIR");
     }
     std::string error;
-    ComPtr<IArchive> archive = OpenArchiveArg(args[0], error);
+    ComPtr<IArchive> archive = OpenArchiveArg(args[0], false, error);
     if (!archive) {
         return Fail(error);
     }
@@ -180,7 +219,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kHelp, stdout);
-        return kOk;
+        return Flushed(kOk);
     }
     const char* help = CommandHelp(command);
     if (!help) {
@@ -189,7 +228,7 @@ int main(int argc, char** argv) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             std::fputs(help, stdout);
-            return kOk;
+            return Flushed(kOk);
         }
     }
     if (command == "list") {

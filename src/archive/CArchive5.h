@@ -26,6 +26,8 @@ public:
 
     uint8_t Flags() const { return m_index.Flags(); }
     const SafIndex& Index() const { return m_index; }
+    const std::string& HostPath() const { return m_strPath; }
+    uint32_t Start() const { return m_nStart; }
 
 private:
     CArchive5(SafIndex index, std::string hostPath, uint32_t start)

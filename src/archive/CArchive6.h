@@ -37,6 +37,9 @@ public:
     ComPtr<IArchiveFile> OpenFile(std::u16string_view path) override;
     ComPtr<IArchive> OpenArchive(std::u16string_view path) override;
 
+    const std::string& HostPath() const { return m_strPath; }
+    uint32_t Start() const { return m_nStart; }
+
 private:
     CArchive6(SafIndex index, std::string hostPath, uint32_t start)
         : CArchive6Base(std::move(index)), m_strPath(std::move(hostPath)), m_nStart(start) {}

@@ -16,15 +16,23 @@ HostFile& HostFile::operator=(HostFile&& o) noexcept {
 }
 
 HostFile HostFile::OpenRead(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only regular files hold data to read: a FIFO would block the open (and so the
+    // game's start) until some writer came, and a device could hand out endless bytes.
+    // The type is checked before the open, and again on what was opened, which a
+    // non-blocking open reaches without waiting should the path change in between.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return HostFile();
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return HostFile();
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return HostFile();
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Members are read at scattered offsets, as the engine jumps between them.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return HostFile(fd);

@@ -18,7 +18,8 @@ public:
     HostFile& operator=(const HostFile&) = delete;
     ~HostFile() { Close(); }
 
-    // Opens an existing file for reading (UTF-8 path); an invalid file on failure.
+    // Opens an existing regular file for reading (UTF-8 path); an invalid file on failure
+    // and for anything else (a folder, a FIFO, a device), without blocking on it.
     static HostFile OpenRead(const std::string& path);
     bool Valid() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }

@@ -1,5 +1,7 @@
 #include "archive/SafIndex.h"
 
+#include "archive/CArchive5.h"
+#include "archive/CArchive6.h"
 #include "archive/CArchiveFile.h"
 #include "archive/CEggFile.h"
 #include "archive/CFlatFile.h"
@@ -70,7 +72,7 @@ std::optional<SafIndex> SafIndex::Read(const HostFile& host, uint32_t start, int
     bool ok = layout == 5
                   ? index.ParseEntries5(tables.data())
                   : index.ParseEntries6(tables.data(), tables.data() + entryBytes, namesSize);
-    if (!ok) {
+    if (!ok || !index.IsTree()) {
         return std::nullopt;
     }
     return index;
@@ -109,10 +111,14 @@ bool SafIndex::ParseEntries6(const uint8_t* table, const uint8_t* names, size_t 
         if (at >= namesSize) {
             return false;
         }
-        // A name runs to its zero, or to the table's end when the zero is missing.
+        // A name runs to its zero, or to the table's end when the zero is missing. Names
+        // may share bytes of the table, so only a bound per name keeps the converted
+        // names near the table's size.
         size_t len = 0;
         while (at + len < namesSize && names[at + len] != 0) {
-            ++len;
+            if (++len > kMaxName6) {
+                return false;
+            }
         }
         std::u16string name =
             DecodeName(std::string_view(reinterpret_cast<const char*>(names + at), len));
@@ -184,21 +190,58 @@ int SafIndex::Lookup(std::u16string_view path) const {
     return FindChild(current, name);
 }
 
-void SafIndex::Enumerate(ArchiveEntryList& list, bool withDirs) const {
+bool SafIndex::IsTree() const {
+    struct Dir {
+        size_t index;
+        size_t prefix; // the length of the folder's path and its "/"
+    };
+    size_t n = m_entries.size();
+    std::vector<bool> listed(n, false);
+    listed[0] = true;
+    std::vector<Dir> dirs{{0, 0}};
+    while (!dirs.empty()) {
+        Dir d = dirs.back();
+        dirs.pop_back();
+        size_t first = m_entries[d.index].firstOrSector;
+        size_t count = m_entries[d.index].countOrDecoded;
+        // An empty folder's first index means nothing.
+        if (count == 0) {
+            continue;
+        }
+        if (first == 0 || first > n || count > n - first) {
+            return false;
+        }
+        for (size_t i = first; i < first + count; ++i) {
+            size_t length = d.prefix + m_entries[i].nameLength;
+            if (listed[i] || length > kMaxPath) {
+                return false;
+            }
+            listed[i] = true;
+            if (m_entries[i].isDir) {
+                dirs.push_back({i, length + 1});
+            }
+        }
+    }
+    return true;
+}
+
+bool SafIndex::Walk(const Visitor& visit) const {
     struct Frame {
         size_t next;
         size_t end;
-        std::u16string prefix;
+        size_t prefix; // the length of the folder's path and its "/"
     };
-    // Each directory is walked at most once, so a corrupt index whose ranges loop back
-    // cannot make the walk endless.
-    std::vector<bool> walked(m_entries.size(), false);
+    if (m_entries.empty()) {
+        return true;
+    }
+    // The index is a tree (Read checks it), so each entry comes up once and one path
+    // buffer, cut back to the folder's prefix for each child, serves the whole walk.
+    std::u16string path;
     std::vector<Frame> stack;
     size_t first = 0;
     size_t count = 0;
-    walked[0] = true;
     if (Children(0, first, count)) {
-        stack.push_back({first, first + count, u""});
+        stack.push_back({first, first + count, 0});
     }
     while (!stack.empty()) {
         Frame& top = stack.back();
@@ -207,19 +250,64 @@ void SafIndex::Enumerate(ArchiveEntryList& list, bool withDirs) const {
             continue;
         }
         size_t i = top.next++;
-        const SafEntry& e = m_entries[i];
-        std::u16string path = top.prefix + std::u16string(Name(i));
-        if (!e.isDir) {
-            list.push_back({path, e.storedSize, int64_t(uint32_t(e.firstOrSector * kSector)),
-                            e.countOrDecoded, false});
-        } else if (!walked[i] && Children(i, first, count)) {
-            walked[i] = true;
-            if (withDirs) {
-                list.push_back({path, 0, 0, 0, true});
-            }
-            stack.push_back({first, first + count, path + u"/"});
+        path.resize(top.prefix);
+        path += Name(i);
+        if (!visit(path, i)) {
+            return false;
+        }
+        if (m_entries[i].isDir && Children(i, first, count) && count > 0) {
+            path.push_back(u'/');
+            stack.push_back({first, first + count, path.size()});
         }
     }
+    return true;
+}
+
+void SafIndex::Enumerate(ArchiveEntryList& list) const {
+    Walk([&](std::u16string_view path, size_t i) {
+        const SafEntry& e = m_entries[i];
+        if (!e.isDir) {
+            list.push_back({std::u16string(path.substr(0, kEnumeratePath)), e.storedSize,
+                            int64_t(uint32_t(e.firstOrSector * kSector)), e.countOrDecoded, false});
+        }
+        return true;
+    });
+}
+
+const SafIndex* SafIndexOf(IArchive* archive) {
+    if (auto* v6 = dynamic_cast<CArchive6Base*>(archive)) {
+        return &v6->Index();
+    }
+    if (auto* v5 = dynamic_cast<CArchive5*>(archive)) {
+        return &v5->Index();
+    }
+    return nullptr;
+}
+
+ComPtr<IArchiveFile> OpenSafEntry(IArchive* archive, size_t index, std::u16string_view path) {
+    const SafIndex* safIndex = SafIndexOf(archive);
+    if (!safIndex || index >= safIndex->Count()) {
+        return nullptr;
+    }
+    const SafEntry& entry = safIndex->Entry(index);
+    if (auto* v6 = dynamic_cast<CArchive6*>(archive)) {
+        return OpenSafMember(archive, path, v6->HostPath(), v6->Start(), entry);
+    }
+    if (auto* v5 = dynamic_cast<CArchive5*>(archive)) {
+        return OpenSafMember(archive, path, v5->HostPath(), v5->Start(), entry);
+    }
+    return nullptr;
+}
+
+ComPtr<ICompressedFile> OpenSafEntryDecoded(IArchive* archive, size_t index,
+                                            std::u16string_view path) {
+    ComPtr<IArchiveFile> file = OpenSafEntry(archive, index, path);
+    if (!file) {
+        return nullptr;
+    }
+    const SafIndex* safIndex = SafIndexOf(archive);
+    bool lzss = safIndex->Layout() == 6 && (safIndex->Flags() & 2) != 0;
+    return MakeSafDecoder(file.Get(), safIndex->Entry(index).countOrDecoded, lzss);
 }
 
 ComPtr<ICompressedFile> MakeSafDecoder(IArchiveFile* file, uint32_t decodedSize, bool lzss) {

@@ -10,6 +10,7 @@
 #include "archive/HostFile.h"
 #include "archive/IArchive.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +35,21 @@ public:
     static constexpr size_t kEntry5 = 32;
     static constexpr size_t kEntry6 = 16;
     static constexpr size_t kName5 = 20;
+    // No file system holds a name of more than 255 characters, at most 510 bytes in CP932.
+    static constexpr size_t kMaxName6 = 510;
+    // The longest member path (folders, separators and name) an archive may hold: more
+    // than any real folder tree gives, and it bounds what a listing builds per entry.
+    static constexpr size_t kMaxPath = 4096;
+    // The longest path Enumerate reports; longer ones are cut.
+    static constexpr size_t kEnumeratePath = 259;
 
     // Reads the index of an archive of the given layout (5 or 6) that starts at start in
     // host. Counts and sizes are checked against the file's size before anything is
     // allocated; nothing when the header or a table cannot be read in full or is corrupt.
+    // The folders reachable from the root must form a tree: a folder whose children run
+    // past the table, include the root or an entry that another folder already lists, a
+    // name longer than kMaxName6 bytes or a path longer than kMaxPath makes it corrupt, so
+    // every walk over the index visits each entry once.
     static std::optional<SafIndex> Read(const HostFile& host, uint32_t start, int layout);
 
     int Layout() const { return m_nLayout; }
@@ -55,13 +67,19 @@ public:
     // case; "/" and "\" both separate; a drive prefix is dropped; in the newer layout a
     // directory part of exactly "./" counts as empty. Only directories are descended.
     int Lookup(std::u16string_view path) const;
-    // Every file member, directories walked depth-first where they stand; with withDirs
-    // each directory is listed too, before its contents (isDirectory set).
-    void Enumerate(ArchiveEntryList& list, bool withDirs = false) const;
+    // Every file member, directories walked depth-first where they stand; paths longer
+    // than kEnumeratePath characters are cut.
+    void Enumerate(ArchiveEntryList& list) const;
+    // Calls visit(path, entry index) for every entry reachable from the root, folders
+    // before their contents, in the order of Enumerate; the path joins folder names with
+    // "/". Stops when visit returns false, and then returns false.
+    using Visitor = std::function<bool(std::u16string_view path, size_t index)>;
+    bool Walk(const Visitor& visit) const;
 
 private:
     bool ParseEntries5(const uint8_t* table);
     bool ParseEntries6(const uint8_t* table, const uint8_t* names, size_t namesSize);
+    bool IsTree() const;
     // The children of directory entry dir, or an empty range when the index is corrupt.
     bool Children(size_t dir, size_t& first, size_t& count) const;
     int FindChild(size_t dir, std::u16string_view name) const;
@@ -77,6 +95,15 @@ private:
 // or CEggFile when lzss is set. Nothing when the decoded size is more than the method
 // could produce from the stored bytes (a corrupt index must not size an allocation).
 ComPtr<ICompressedFile> MakeSafDecoder(IArchiveFile* file, uint32_t decodedSize, bool lzss);
+
+// The index of a SAF archive of either layout, or nullptr for any other archive.
+const SafIndex* SafIndexOf(IArchive* archive);
+// Entry index of such an archive as a raw member and with its decoder, found without a
+// lookup (path names the member, as OpenFile would). Nothing for a folder entry or any
+// other archive.
+ComPtr<IArchiveFile> OpenSafEntry(IArchive* archive, size_t index, std::u16string_view path);
+ComPtr<ICompressedFile> OpenSafEntryDecoded(IArchive* archive, size_t index,
+                                            std::u16string_view path);
 
 // A raw member of a SAF archive: a new descriptor on the host file, positioned at the
 // entry's data. Nothing for a directory entry or when the host cannot be opened.

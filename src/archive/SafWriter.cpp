@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
+#include <fcntl.h>
+#include <random>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace velmor {
@@ -25,14 +29,65 @@ struct SafWriter::Item {
     uint32_t first = 0;
     uint32_t count = 0;
     uint32_t sector = 0;
-    std::vector<uint8_t> stored;
+    uint32_t stored = 0;
     uint32_t decoded = 0;
+};
+
+class SafWriter::Output {
+public:
+    explicit Output(std::vector<uint8_t>& memory) : m_pMemory(&memory) {}
+    Output(int fd, std::string name) : m_nFd(fd), m_strName(std::move(name)) {}
+
+    bool WriteAt(uint64_t offset, const uint8_t* data, size_t size, std::string& error) {
+        if (m_pMemory) {
+            if (m_pMemory->size() < offset + size) {
+                m_pMemory->resize(offset + size);
+            }
+            std::copy(data, data + size, m_pMemory->begin() + static_cast<ptrdiff_t>(offset));
+            return true;
+        }
+        while (size > 0) {
+            ssize_t put = ::pwrite(m_nFd, data, size, static_cast<off_t>(offset));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                error = m_strName + ": cannot be written (" + std::strerror(errno) + ")";
+                return false;
+            }
+            data += put;
+            offset += static_cast<uint64_t>(put);
+            size -= static_cast<size_t>(put);
+        }
+        return true;
+    }
+
+    // Gaps between members read as zero bytes, in memory and in the file alike.
+    bool SetSize(uint64_t size, std::string& error) {
+        if (m_pMemory) {
+            m_pMemory->resize(size);
+            return true;
+        }
+        if (::ftruncate(m_nFd, static_cast<off_t>(size)) != 0) {
+            error = m_strName + ": cannot be written (" + std::strerror(errno) + ")";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<uint8_t>* m_pMemory = nullptr;
+    int m_nFd = -1;
+    std::string m_strName;
 };
 
 namespace {
 
 constexpr size_t kMaxEntries = 0xFFFF;
 constexpr int kMaxDepth = 64;
+constexpr size_t kPiece = 1 << 20;
+// Data offsets are sector x 2048 formed in 32 bits.
+constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;
 
 void PutLe32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -50,29 +105,111 @@ std::string LowerAscii(std::string s) {
     return s;
 }
 
-std::vector<uint8_t> ZlibEncode(const std::vector<uint8_t>& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK) {
-        return {};
-    }
-    out.resize(size);
-    return out;
+uint64_t AlignToSector(uint64_t n) {
+    return (n + SafIndex::kSector - 1) / SafIndex::kSector * SafIndex::kSector;
 }
 
-bool ReadWholeFile(const fs::path& file, std::vector<uint8_t>& data, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = file.string() + ": read error";
-        return false;
-    }
-    return true;
+uint64_t RawSize(const SafNode& node) {
+    return node.source.empty() ? node.data.size() : node.size;
 }
+
+std::string TooBig(const std::string& path) {
+    return path + ": the archive would pass 4 GiB";
+}
+
+// The bytes of one member: the node's data, or its file read piece by piece.
+class MemberSource {
+public:
+    MemberSource() = default;
+    MemberSource(const MemberSource&) = delete;
+    MemberSource& operator=(const MemberSource&) = delete;
+    ~MemberSource() {
+        if (m_nFd >= 0) {
+            ::close(m_nFd);
+        }
+    }
+
+    bool Open(const SafNode& node, std::string& error) {
+        m_pNode = &node;
+        if (node.source.empty()) {
+            return true;
+        }
+        m_strName = node.source.string();
+        // A FIFO put in the file's place must not stall the pack.
+        m_nFd = ::open(node.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat st {};
+        if (m_nFd < 0 || ::fstat(m_nFd, &st) != 0) {
+            error = m_strName + ": cannot be read (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != node.size) {
+            error = m_strName + ": changed while the folder was packed";
+            return false;
+        }
+        return true;
+    }
+
+    uint64_t Size() const { return RawSize(*m_pNode); }
+
+    // Exactly count bytes at offset.
+    bool ReadAt(uint64_t offset, uint8_t* buffer, size_t count, std::string& error) const {
+        if (m_nFd < 0) {
+            std::copy_n(m_pNode->data.begin() + static_cast<ptrdiff_t>(offset), count, buffer);
+            return true;
+        }
+        while (count > 0) {
+            ssize_t got = ::pread(m_nFd, buffer, count, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                error = m_strName + ": cannot be read (" + std::strerror(errno) + ")";
+                return false;
+            }
+            if (got == 0) {
+                error = m_strName + ": changed while the folder was packed";
+                return false;
+            }
+            buffer += got;
+            offset += static_cast<uint64_t>(got);
+            count -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+
+    // The whole member: the node's own data, or the file read into holder.
+    const uint8_t* Whole(std::vector<uint8_t>& holder, std::string& error) const {
+        if (m_nFd < 0) {
+            return m_pNode->data.data();
+        }
+        holder.resize(Size());
+        return ReadAt(0, holder.data(), holder.size(), error) ? holder.data() : nullptr;
+    }
+
+private:
+    const SafNode* m_pNode = nullptr;
+    int m_nFd = -1;
+    std::string m_strName;
+};
+
+// Ends the deflate stream on every path out.
+class Deflater {
+public:
+    Deflater() { m_ok = deflateInit(&m_z, 9) == Z_OK; }
+    ~Deflater() {
+        if (m_ok) {
+            deflateEnd(&m_z);
+        }
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    bool Ok() const { return m_ok; }
+    z_stream& Z() { return m_z; }
+
+private:
+    z_stream m_z{};
+    bool m_ok = false;
+};
 
 bool ReadTreeAt(const fs::path& dir, SafNode& node, int depth, std::string& error) {
     if (depth > kMaxDepth) {
@@ -89,7 +226,10 @@ bool ReadTreeAt(const fs::path& dir, SafNode& node, int depth, std::string& erro
                 return false;
             }
         } else if (ent.is_regular_file(ec)) {
-            if (!ReadWholeFile(ent.path(), child.data, error)) {
+            child.source = ent.path();
+            child.size = ent.file_size(ec);
+            if (ec) {
+                error = ent.path().string() + ": cannot be read (" + ec.message() + ")";
                 return false;
             }
         } else {
@@ -120,7 +260,7 @@ bool SafWriter::ReadTree(const fs::path& dir, SafNode& root, std::string& error)
 
 bool SafWriter::Flatten(const SafNode& root, std::vector<Item>& items, std::string& error) const {
     items.clear();
-    items.push_back(Item{&root, "", "", 0, 0, 0, {}, 0});
+    items.push_back(Item{&root, "", "", 0, 0, 0, 0, 0});
     std::deque<size_t> dirs{0};
     while (!dirs.empty()) {
         size_t d = dirs.front();
@@ -145,7 +285,7 @@ bool SafWriter::Flatten(const SafNode& root, std::vector<Item>& items, std::stri
             if (c->isDir) {
                 dirs.push_back(items.size());
             }
-            items.push_back(Item{c, prefix + c->name, "", 0, 0, 0, {}, 0});
+            items.push_back(Item{c, prefix + c->name, "", 0, 0, 0, 0, 0});
         }
         if (items.size() > kMaxEntries) {
             error = "more than 65,534 files and folders";
@@ -187,30 +327,95 @@ bool SafWriter::CheckName(const Item& item, std::string& error) const {
     return true;
 }
 
-bool SafWriter::PlaceData(std::vector<Item>& items, size_t dataStart, std::string& error) const {
-    uint64_t offset = dataStart;
-    for (Item& item : items) {
-        if (item.node->isDir) {
-            continue;
-        }
-        const std::vector<uint8_t>& data = item.node->data;
-        std::vector<uint8_t> encoded;
-        if (m_options.method == SafPackOptions::Method::Zlib && !data.empty()) {
-            encoded = ZlibEncode(data);
-        } else if (m_options.method == SafPackOptions::Method::Lzss && !data.empty()) {
-            encoded = LzssEncode(data.data(), data.size());
-        }
-        bool useEncoded = !encoded.empty() && encoded.size() < data.size();
-        item.stored = useEncoded ? std::move(encoded) : data;
-        item.decoded = useEncoded ? static_cast<uint32_t>(data.size()) : 0;
-        // Data offsets are sector x 2048 formed in 32 bits.
-        if (data.size() > 0xFFFFFFFFull || offset + item.stored.size() > 0xFFFFFFFFull) {
-            error = item.path + ": the archive would pass 4 GiB";
+bool SafWriter::WriteMember(Item& item, uint64_t offset, Output& out, std::string& error) const {
+    MemberSource source;
+    if (!source.Open(*item.node, error)) {
+        return false;
+    }
+    uint64_t raw = source.Size();
+    uint64_t room = kMaxArchive - offset;
+    item.decoded = 0;
+    // Encoded only when that makes the member smaller; else it is stored as it is.
+    if (m_options.method == SafPackOptions::Method::Zlib && raw > 0) {
+        Deflater deflater;
+        if (!deflater.Ok()) {
+            error = item.path + ": zlib cannot start";
             return false;
         }
-        item.sector = static_cast<uint32_t>(offset / SafIndex::kSector);
-        uint64_t size = item.stored.size();
-        offset += (size + SafIndex::kSector - 1) / SafIndex::kSector * SafIndex::kSector;
+        z_stream& z = deflater.Z();
+        std::vector<uint8_t> in(std::min<uint64_t>(raw, kPiece));
+        std::vector<uint8_t> piece(kPiece);
+        uint64_t read = 0;
+        uint64_t produced = 0;
+        int rc = Z_OK;
+        bool smaller = true;
+        while (rc != Z_STREAM_END) {
+            if (z.avail_in == 0 && read < raw) {
+                size_t n = static_cast<size_t>(std::min<uint64_t>(in.size(), raw - read));
+                if (!source.ReadAt(read, in.data(), n, error)) {
+                    return false;
+                }
+                read += n;
+                z.next_in = in.data();
+                z.avail_in = static_cast<uInt>(n);
+            }
+            z.next_out = piece.data();
+            z.avail_out = static_cast<uInt>(piece.size());
+            rc = deflate(&z, read == raw ? Z_FINISH : Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                error = item.path + ": zlib failed";
+                return false;
+            }
+            size_t have = piece.size() - z.avail_out;
+            if (produced + have >= raw) {
+                smaller = false; // stored instead, over what was written so far
+                break;
+            }
+            if (produced + have > room) {
+                error = TooBig(item.path);
+                return false;
+            }
+            if (!out.WriteAt(offset + produced, piece.data(), have, error)) {
+                return false;
+            }
+            produced += have;
+        }
+        if (smaller) {
+            item.stored = static_cast<uint32_t>(produced);
+            item.decoded = static_cast<uint32_t>(raw);
+            return true;
+        }
+    } else if (m_options.method == SafPackOptions::Method::Lzss && raw > 0) {
+        // The method works on the whole member, as the engine's decoder does.
+        std::vector<uint8_t> holder;
+        const uint8_t* data = source.Whole(holder, error);
+        if (!data) {
+            return false;
+        }
+        std::vector<uint8_t> encoded = LzssEncode(data, static_cast<size_t>(raw));
+        if (encoded.size() < raw) {
+            if (encoded.size() > room) {
+                error = TooBig(item.path);
+                return false;
+            }
+            item.stored = static_cast<uint32_t>(encoded.size());
+            item.decoded = static_cast<uint32_t>(raw);
+            return out.WriteAt(offset, encoded.data(), encoded.size(), error);
+        }
+    }
+    if (raw > room) {
+        error = TooBig(item.path);
+        return false;
+    }
+    item.stored = static_cast<uint32_t>(raw);
+    std::vector<uint8_t> piece(std::min<uint64_t>(raw, kPiece));
+    for (uint64_t done = 0; done < raw;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), raw - done));
+        if (!source.ReadAt(done, piece.data(), n, error) ||
+            !out.WriteAt(offset + done, piece.data(), n, error)) {
+            return false;
+        }
+        done += n;
     }
     return true;
 }
@@ -236,7 +441,7 @@ std::vector<uint8_t> SafWriter::WriteIndex(const std::vector<Item>& items) const
             names.push_back('\0');
         }
         PutLe32(fields, dir ? it.first : it.sector);
-        PutLe32(fields + 4, dir ? 0 : static_cast<uint32_t>(it.stored.size()));
+        PutLe32(fields + 4, dir ? 0 : it.stored);
         PutLe32(fields + 8, dir ? it.count : it.decoded);
     }
     std::vector<uint8_t> out(header);
@@ -257,7 +462,7 @@ std::vector<uint8_t> SafWriter::WriteIndex(const std::vector<Item>& items) const
     return out;
 }
 
-bool SafWriter::Build(const SafNode& root, std::vector<uint8_t>& out, std::string& error) const {
+bool SafWriter::Write(const SafNode& root, Output& out, std::string& error) const {
     if (m_options.layout != 5 && m_options.layout != 6) {
         error = "the layout must be 5 or 6";
         return false;
@@ -281,49 +486,93 @@ bool SafWriter::Build(const SafNode& root, std::vector<uint8_t>& out, std::strin
     size_t indexSize = m_options.layout == 5
                            ? SafIndex::kHeader5 + items.size() * SafIndex::kEntry5
                            : SafIndex::kHeader6 + items.size() * SafIndex::kEntry6 + nameBytes;
-    size_t dataStart = (indexSize + SafIndex::kSector - 1) / SafIndex::kSector * SafIndex::kSector;
-    if (!PlaceData(items, dataStart, error)) {
-        return false;
-    }
-    out = WriteIndex(items);
-    for (const Item& it : items) {
-        if (!it.node->isDir && !it.stored.empty()) {
-            out.resize(size_t(it.sector) * SafIndex::kSector);
-            out.insert(out.end(), it.stored.begin(), it.stored.end());
+    uint64_t dataStart = AlignToSector(indexSize);
+    // Sizes first, before any member is read: a member the index cannot describe, or
+    // stored members that cannot all lie within 4 GiB. Encoded ones are checked as they
+    // are written.
+    uint64_t storedEnd = dataStart;
+    for (const Item& item : items) {
+        if (item.node->isDir) {
+            continue;
         }
+        uint64_t raw = RawSize(*item.node);
+        if (raw > kMaxArchive ||
+            (m_options.method == SafPackOptions::Method::Store && storedEnd + raw > kMaxArchive)) {
+            error = TooBig(item.path);
+            return false;
+        }
+        storedEnd += AlignToSector(raw);
     }
-    out.resize(std::max(out.size(), dataStart));
-    return true;
+    // The members from dataStart on, each at a sector of its own; the index last, once
+    // their places and sizes are known.
+    uint64_t offset = dataStart;
+    uint64_t end = dataStart;
+    for (Item& item : items) {
+        if (item.node->isDir) {
+            continue;
+        }
+        if (!WriteMember(item, offset, out, error)) {
+            return false;
+        }
+        item.sector = static_cast<uint32_t>(offset / SafIndex::kSector);
+        if (item.stored > 0) {
+            end = offset + item.stored;
+        }
+        offset += AlignToSector(item.stored);
+    }
+    std::vector<uint8_t> index = WriteIndex(items);
+    return out.WriteAt(0, index.data(), index.size(), error) && out.SetSize(end, error);
+}
+
+bool SafWriter::Build(const SafNode& root, std::vector<uint8_t>& out, std::string& error) const {
+    out.clear();
+    Output memory(out);
+    return Write(root, memory, error);
 }
 
 bool SafWriter::Pack(const fs::path& dir, const fs::path& archive, std::string& error) const {
     SafNode root;
-    std::vector<uint8_t> bytes;
-    if (!ReadTree(dir, root, error) || !Build(root, bytes, error)) {
+    if (!ReadTree(dir, root, error)) {
         return false;
     }
-    fs::path temp = archive;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            error = temp.string() + ": cannot be written (" + std::strerror(errno) + ")";
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return false;
+    // A new file of a name no one can have planted: O_EXCL refuses any file or link that
+    // is already there, and a clash only means another name.
+    fs::path folder = archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
+    std::random_device random;
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        temp = folder / ("." + archive.filename().string() + suffix + ".tmp");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
         }
     }
-    std::error_code ec;
-    fs::rename(temp, archive, ec);
-    if (ec) {
-        error = archive.string() + ": cannot be written (" + ec.message() + ")";
-        fs::remove(temp, ec);
+    if (fd < 0) {
+        error = archive.string() + ": cannot create a temporary file beside it (" +
+                std::strerror(errno) + ")";
         return false;
     }
-    return true;
+    Output out(fd, temp.string());
+    bool ok = Write(root, out, error);
+    if (::close(fd) != 0 && ok) {
+        error = temp.string() + ": cannot be written (" + std::strerror(errno) + ")";
+        ok = false;
+    }
+    std::error_code ec;
+    if (ok) {
+        fs::rename(temp, archive, ec);
+        if (ec) {
+            error = archive.string() + ": cannot be written (" + ec.message() + ")";
+            ok = false;
+        }
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+    }
+    return ok;
 }
 
 } // namespace velmor

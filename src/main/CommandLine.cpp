@@ -2,10 +2,54 @@
 
 #include "lib/Text.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmor {
+
+namespace {
+
+// A response file holds a few switches. Only a regular file of at most this many bytes
+// is read: a device such as /dev/zero never ends and a FIFO blocks the start, and the
+// setting that names the file persists, so either would stop every later start too.
+constexpr off_t kMaxResponseFile = 64 * 1024;
+
+std::optional<std::string> ReadResponseFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxResponseFile) {
+        return std::nullopt;
+    }
+    // Non-blocking, should a FIFO have taken the file's place since the check.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // The bound holds even for a file that grew since the check.
+    char buffer[4096];
+    while (ok) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+        ok = text.size() <= static_cast<size_t>(kMaxResponseFile);
+    }
+    ::close(fd);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
     std::vector<std::string> tokens;
@@ -45,16 +89,14 @@ std::optional<std::vector<std::string>> ExpandResponseFiles(const std::vector<st
             out.push_back(t);
             continue;
         }
-        std::ifstream file(t.substr(1), std::ios::binary);
-        if (!file) {
+        std::optional<std::string> text = ReadResponseFile(t.substr(1));
+        if (!text) {
             missing = t.substr(1);
             return std::nullopt;
         }
-        std::stringstream text;
-        text << file.rdbuf();
         // Response files hold switches only; they are not expanded again, so a file
         // naming itself cannot loop.
-        for (std::string& inner : SplitCommandLine(text.str())) {
+        for (std::string& inner : SplitCommandLine(*text)) {
             out.push_back(std::move(inner));
         }
     }

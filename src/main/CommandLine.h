@@ -24,7 +24,8 @@ struct Switches {
 std::vector<std::string> SplitCommandLine(const std::string& line);
 
 // Replaces every "@FILE" token with the tokens of that file. On a file that cannot be
-// opened returns nothing and sets `missing` to its name.
+// opened, or is not a regular file of at most 64 KiB, returns nothing and sets `missing`
+// to its name.
 std::optional<std::vector<std::string>> ExpandResponseFiles(const std::vector<std::string>& tokens,
                                                             std::string& missing);
 

@@ -70,6 +70,21 @@ inline Bytes BuildV6(const std::vector<RawEntry>& entries, uint8_t flags = 0) {
     return out;
 }
 
+// A chain of depth nested folders, each named name, the last holding the file "f" (the
+// two bytes "ok" in the first sector after the index).
+inline Bytes ChainV6(size_t depth, const std::string& name) {
+    std::vector<RawEntry> entries{{"", true, 1, 0, 1}};
+    for (size_t k = 1; k <= depth; ++k) {
+        entries.push_back({name, true, static_cast<uint32_t>(k + 1), 0, 1});
+    }
+    entries.push_back({"f", false, 0, 2, 0});
+    Bytes img = BuildV6(entries);
+    uint32_t sector = static_cast<uint32_t>((img.size() + 2047) / 2048);
+    PutLe32(img, 8 + 16 * (depth + 1) + 4, sector);
+    PutBytes(img, sector * 2048, ToBytes("ok"));
+    return img;
+}
+
 // The older layout: header, 32-byte entries with 20-byte space-padded names.
 inline Bytes BuildV5(const std::vector<RawEntry>& entries, uint8_t flags = 0) {
     Bytes out(4 + 32 * entries.size(), ' ');

@@ -2,6 +2,7 @@
 #include "ArchiveTestUtil.h"
 
 #include "archive/ArchiveLoad.h"
+#include "archive/SafIndex.h"
 #include "archive/SafScramble.h"
 
 #include <zlib.h>
@@ -194,6 +195,7 @@ TEST(SafArchiveTest, CorruptIndexesFailCleanly) {
         return CreateSafArchive(Utf8ToUtf16(dir.Write("c.saf", img).string()));
     };
     Bytes good = BuildV6({{"", true, 1, 0, 1}, {"f", false, 1, 2, 0}});
+    ASSERT_TRUE(open(good));
     Bytes noRoot = good;
     noRoot[2] = noRoot[3] = 0;
     Bytes tooMany = good;
@@ -205,33 +207,78 @@ TEST(SafArchiveTest, CorruptIndexesFailCleanly) {
     struct Case {
         const char* what;
         Bytes img;
-    } fail[] = {{"short header", {0, 6, 1}},
-                {"no root", noRoot},
-                {"count past the end", tooMany},
-                {"name table past the end", hugeNames},
-                {"name offset past the table", badName},
-                {"older table past the end", {0, 5, 9, 0, 0x80}}};
+    } fail[] = {
+        {"short header", {0, 6, 1}},
+        {"no root", noRoot},
+        {"count past the end", tooMany},
+        {"name table past the end", hugeNames},
+        {"name offset past the table", badName},
+        {"older table past the end", {0, 5, 9, 0, 0x80}},
+        // The folders reachable from the root must form a tree.
+        {"a folder listing the root", BuildV6({{"", true, 1, 0, 1}, {"loop", true, 0, 0, 2}})},
+        {"a folder listing itself", BuildV6({{"", true, 1, 0, 1}, {"loop", true, 1, 0, 1}})},
+        {"folders sharing children", BuildV6({{"", true, 1, 0, 2},
+                                              {"a", true, 3, 0, 1},
+                                              {"b", true, 3, 0, 1},
+                                              {"f", false, 1, 2, 0}})},
+        {"older folders sharing children", BuildV5({{"", true, 1, 0, 2},
+                                                    {"a", true, 3, 0, 1},
+                                                    {"b", true, 3, 0, 1},
+                                                    {"f", false, 1, 2, 0}})},
+        {"a folder in its own subfolder",
+         BuildV6({{"", true, 1, 0, 1}, {"a", true, 2, 0, 1}, {"b", true, 1, 0, 1}})},
+        {"children past the table", BuildV6({{"", true, 1, 0, 1}, {"wild", true, 60000, 0, 9}})},
+        {"a name longer than a file system allows",
+         BuildV6({{"", true, 1, 0, 1}, {std::string(511, 'n'), false, 1, 2, 0}})},
+        {"a path longer than 4096 characters", ChainV6(9, std::string(500, 'n'))},
+    };
     for (const Case& c : fail) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(open(c.img));
     }
+    // An empty folder's first index means nothing, and an unreachable folder is not looked
+    // at.
+    EXPECT_TRUE(
+        open(BuildV6({{"", true, 1, 0, 1}, {"empty", true, 0, 0, 0}, {"x", true, 0, 0, 3}})));
 }
 
-TEST(SafArchiveTest, BrokenRangesAndSizesNeverReachPastTheData) {
+// One walk over a deep tree: each entry once, one path buffer. Enumerate reports paths of
+// up to 259 characters.
+TEST(SafArchiveTest, ADeepTreeIsWalkedOnce) {
     TempDir dir;
-    Bytes img = BuildV6({{"", true, 1, 0, 5},
-                         {"loop", true, 0, 0, 5},     // its children include the root
-                         {"wild", true, 60000, 0, 9}, // children past the table
+    ComPtr<IArchive> a =
+        CreateSafArchive(Utf8ToUtf16(dir.Write("d.saf", ChainV6(2047, "d")).string()));
+    ASSERT_TRUE(a);
+    std::u16string path;
+    for (int k = 0; k < 2047; ++k) {
+        path += u"d/";
+    }
+    path += u"f";
+    EXPECT_EQ(Load(a.Get(), path), "ok");
+    ArchiveEntryList list;
+    a->Enumerate(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front().path, path.substr(0, 259));
+    size_t visits = 0;
+    std::u16string last;
+    SafIndexOf(a.Get())->Walk([&](std::u16string_view p, size_t) {
+        ++visits;
+        last = p;
+        return true;
+    });
+    EXPECT_EQ(visits, 2048u);
+    EXPECT_EQ(last, path);
+}
+
+TEST(SafArchiveTest, BrokenSizesNeverReachPastTheData) {
+    TempDir dir;
+    Bytes img = BuildV6({{"", true, 1, 0, 3},
                          {"long.bin", false, 1, 1000000, 0},
                          {"bomb.bin", false, 1, 10, 0xFFFFFFF0u},
                          {"far.bin", false, 0x00FFFFFF, 10, 0}});
     PutBytes(img, kSector, ToBytes("0123456789"));
     ComPtr<IArchive> a = CreateSafArchive(Utf8ToUtf16(dir.Write("b.saf", img).string()));
     ASSERT_TRUE(a);
-    ArchiveEntryList list;
-    a->Enumerate(list); // ends although the ranges loop
-    EXPECT_FALSE(a->Exists(u"wild/x"));
-    EXPECT_TRUE(a->Exists(u"loop/loop/loop/long.bin"));
     ComPtr<IArchiveFile> f = a->OpenFile(u"long.bin");
     EXPECT_EQ(f->GetSize(), 10); // cut to what the file holds
     EXPECT_EQ(Load(a.Get(), u"long.bin"), "0123456789");

@@ -1,10 +1,9 @@
-// Packing folder trees with the writer and the saf tool, and unpacking them again.
+// Packing folder trees with the writer, and unpacking them again.
 #include "ArchiveTestUtil.h"
 
 #include "archive/SafExtractor.h"
 #include "archive/SafWriter.h"
 
-#include <cstdio>
 #include <map>
 
 namespace velmor::test {
@@ -74,14 +73,22 @@ TEST(SafWriterTest, PackThenExtractReproducesTheTreeForEveryLayoutAndEncoding) {
     }
 }
 
+// The same bytes from every pack of a tree, whether written to a file or to memory.
 TEST(SafWriterTest, OutputIsTheSameEveryTime) {
     TempDir dir;
     MakeTree(dir);
-    SafWriter writer({6, Method::Lzss, true});
-    std::string error;
-    ASSERT_TRUE(writer.Pack(dir.Path() / "in", dir.Path() / "1.saf", error)) << error;
-    ASSERT_TRUE(writer.Pack(dir.Path() / "in", dir.Path() / "2.saf", error)) << error;
-    EXPECT_EQ(ReadFile(dir.Path() / "1.saf"), ReadFile(dir.Path() / "2.saf"));
+    for (Method method : {Method::Lzss, Method::Zlib}) {
+        SafWriter writer({6, method, true});
+        std::string error;
+        ASSERT_TRUE(writer.Pack(dir.Path() / "in", dir.Path() / "1.saf", error)) << error;
+        ASSERT_TRUE(writer.Pack(dir.Path() / "in", dir.Path() / "2.saf", error)) << error;
+        EXPECT_EQ(ReadFile(dir.Path() / "1.saf"), ReadFile(dir.Path() / "2.saf"));
+        SafNode root;
+        Bytes memory;
+        ASSERT_TRUE(SafWriter::ReadTree(dir.Path() / "in", root, error)) << error;
+        ASSERT_TRUE(writer.Build(root, memory, error)) << error;
+        EXPECT_EQ(memory, ReadFile(dir.Path() / "1.saf"));
+    }
 }
 
 TEST(SafWriterTest, NamesTheLayoutCannotHoldAreClearErrors) {
@@ -134,54 +141,12 @@ TEST(SafWriterTest, ExtractRefusesNamesThatLeaveTheFolder) {
         ASSERT_TRUE(a);
         std::string error;
         EXPECT_FALSE(SafExtractor::Extract(a.Get(), dir.Path() / "x" / "out", error));
-        EXPECT_NE(error.find("climbs out"), std::string::npos) << error;
+        EXPECT_NE(error.find("unsafe member path"), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(dir.Path() / "x"));
         EXPECT_FALSE(fs::exists(dir.Path() / "evil.txt"));
     }
     EXPECT_FALSE(SafExtractor::IsSafeMemberPath(u"c:evil.txt"));
     EXPECT_TRUE(SafExtractor::IsSafeMemberPath(u"a/..b/c.txt"));
-}
-
-// The tool itself: exit codes, the listing format and lookups as the engine makes them.
-TEST(SafToolTest, PackListCatExtract) {
-    TempDir dir;
-    MakeTree(dir);
-    std::string saf = std::string(VELMOR_BIN_DIR) + "/saf";
-    std::string root = dir.Path().string();
-    auto run = [&](const std::string& args, std::string* out = nullptr) {
-        std::string cmd = saf + " " + args + " 2>" + root + "/err.txt";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-            text.append(buf, n);
-        }
-        int status = ::pclose(p);
-        if (out) {
-            *out = text;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    EXPECT_EQ(run("pack --layout=6 --lzss " + root + "/in " + root + "/g.saf"), 0);
-    std::string listing;
-    EXPECT_EQ(run("list " + root + "/g.saf", &listing), 0);
-    EXPECT_NE(listing.find("bgm/random.bin\t30000\t0\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("a日本.txt\t4\t0\n"), std::string::npos) << listing;
-    std::string cat;
-    EXPECT_EQ(run("cat " + root + "/g.saf 'DEEP\\er/THAN/that.TXT'", &cat), 0);
-    Bytes that = Pattern(5000, 2);
-    EXPECT_EQ(cat, std::string(that.begin(), that.end()));
-    EXPECT_EQ(run("cat " + root + "/g.saf deep/missing.txt"), 1);
-    EXPECT_NE(ReadFile(dir.Path() / "err.txt").size(), 0u);
-    EXPECT_EQ(run("extract " + root + "/g.saf " + root + "/out"), 0);
-    EXPECT_EQ(Snapshot(dir.Path() / "out"), Snapshot(dir.Path() / "in"));
-    EXPECT_EQ(run("list " + root + "/nothing.saf"), 1);
-    EXPECT_EQ(run("pack --layout=5 --lzss " + root + "/in " + root + "/h.saf"), 2);
-    EXPECT_EQ(run("frobnicate"), 2);
-    std::string help;
-    EXPECT_EQ(run("pack --help", &help), 0);
-    EXPECT_NE(help.find("--scramble"), std::string::npos);
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmor {
 namespace {
@@ -49,6 +55,40 @@ TEST(CommandLineTest, ResponseFilesAreReadInPlaceAndAMissingOneIsNamed) {
     EXPECT_FALSE(ExpandResponseFiles({"velmor", "@/no/such/file"}, missing));
     EXPECT_EQ(missing, "/no/such/file");
     std::remove(path.c_str());
+}
+
+// The switches setting persists, so a response file that never ends or blocks would stop
+// every later start: anything but a regular file of at most 64 KiB counts as missing.
+TEST(CommandLineTest, OnlyASmallRegularFileIsAResponseFile) {
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "velmor_response";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string fits = (dir / "fits.txt").string();
+    std::ofstream(fits) << std::string(64 * 1024 - 3, ' ') << "-W\n";
+    std::string large = (dir / "large.txt").string();
+    std::ofstream(large) << std::string(64 * 1024, ' ') << "-W\n";
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir.string(), large}) {
+        SCOPED_TRACE(path);
+        std::string missing;
+        auto expand = std::async(std::launch::async, [&] {
+            return ExpandResponseFiles({"velmor", "@" + path}, missing);
+        });
+        if (expand.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "blocked";
+            int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // lets the reader go on
+            expand.wait();
+            ::close(fd);
+        }
+        EXPECT_FALSE(expand.get());
+        EXPECT_EQ(missing, path);
+    }
+    std::string missing;
+    auto tokens = ExpandResponseFiles({"velmor", "@" + fits}, missing);
+    ASSERT_TRUE(tokens);
+    EXPECT_EQ(*tokens, (std::vector<std::string>{"velmor", "-W"}));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
