@@ -31,6 +31,12 @@ SoundDevice& Device() {
 
 } // namespace
 
+// libvorbisfile 1.3.7 loses the headers of a chained stream's inner link when opening the
+// stream fails further on (in _bisect_forward_serialno): that leak is the library's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvorbisfile.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SoundDevice& device = Device();
     // 0.15 s a step: more than a segment of any stream (rates of 100 Hz and more), its size

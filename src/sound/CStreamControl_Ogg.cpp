@@ -156,6 +156,10 @@ uint32_t CStreamControl_Ogg::ReadPcm(uint8_t* buffer, uint32_t bytes) {
 uint32_t CStreamControl_Ogg::Fill(StreamChannel& channel, void* buffer, uint32_t bytes) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
     const uint8_t silence = Silence(channel);
+    if (m_dataSize == 0) { // never opened: nothing to play, and no pass would ever end
+        std::memset(out, silence, bytes);
+        return 0;
+    }
     if (channel.EndDelivered()) {
         if (!channel.Loops()) {
             return 0;

@@ -5,6 +5,8 @@
 #include "SoundFixtures.h"
 
 #include "lib/Text.h"
+#include "platform/TraceSink.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "sound/Attenuation.h"
 #include "sound/Sound.h"
 #include "sound/SoundOutput.h"
@@ -144,6 +146,32 @@ TEST(SoundDevice, SteppedOutputRunsTheUpdatePassWithEachPull) {
     device.Shutdown();
     EXPECT_FALSE(output.IsOpen());
     EXPECT_FALSE(device.IsAvailable());
+}
+
+class TraceLines final : public TraceSink {
+public:
+    std::vector<std::string> lines;
+    void TraceLine(std::string_view line) override { lines.emplace_back(line); }
+};
+
+// A headless run's trace shows which stream started on which channel and which playing channel
+// was stopped; stopping a free channel leaves no line.
+TEST(SoundDevice, StartsAndStopsAreTraced) {
+    const auto path = ScratchFile("voice.ogg", MakeOgg(22050, 1, 2205));
+    HeadlessPlatform platform({}, {});
+    TraceLines trace;
+    platform.AddTraceSink(trace);
+    SetPlatform(&platform);
+    {
+        HandDevice device;
+        ASSERT_EQ(device->PlayStream(nullptr, Utf8ToUtf16(path.string()), -1, false, 4096, 0, 0),
+                  0);
+        device->StopChannelAt(0);
+        device->StopChannelAt(0);
+        device->StopChannel(0);
+    }
+    SetPlatform(nullptr);
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"F0 sound 0 " + path.string(), "F0 stop 0"}));
 }
 
 // The process's device with a real streaming thread against a pulling audio thread.
