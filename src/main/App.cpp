@@ -57,23 +57,42 @@ bool ReadSwitches(const AppOptions& options, SettingsRecord& settings) {
     return true;
 }
 
+} // namespace
+
+ExceptionHandleT CurrentFatalError() {
+    auto wrap = [](std::u16string_view message) {
+        ExceptionHandleT wrapped;
+        wrapped.SetSource(u"main", 0);
+        wrapped.SetMessage(ExceptionHandleT::kError, nullptr, message);
+        return wrapped;
+    };
+    try {
+        throw;
+    } catch (const ExceptionHandleT& e) {
+        return e;
+    } catch (const ScriptException& e) {
+        return wrap(Format(u"Script abort %d outside a script run", e.Code()));
+    } catch (const TextScript::ScriptError2& e) {
+        return wrap(Format(u"Script error at line %d: %s", e.Line(), e.Message()));
+    } catch (const std::exception& e) {
+        return wrap(Utf8ToUtf16(e.what()));
+    } catch (...) {
+        return wrap(u"Unknown exception");
+    }
+}
+
+namespace {
+
 // Runs the game and reports a fatal error as debug lines; true when one ended it.
 bool PlayAndReport() {
     try {
         RunGame();
-    } catch (const ExceptionHandleT& e) {
+    } catch (...) {
+        ExceptionHandleT e = CurrentFatalError();
         if (!e.IsQuit()) {
             WriteExceptionLines(e);
             return true;
         }
-    } catch (const std::exception& e) {
-        // Nothing of the engine raises these on purpose (an allocation that failed, a
-        // library's error): report them as a fatal error rather than crash.
-        ExceptionHandleT wrapped;
-        wrapped.SetSource(u"main", 0);
-        wrapped.SetMessage(ExceptionHandleT::kError, nullptr, Utf8ToUtf16(e.what()));
-        WriteExceptionLines(wrapped);
-        return true;
     }
     return false;
 }
@@ -267,9 +286,9 @@ int RunWithSettings(const AppOptions& options) {
         throw;
     }
     WriteBackSettings();
-    // A device that did not start or a game that ended through an error is not a
-    // success, even though everything shut down in order.
-    return started != 0 || fatal ? kExitError : kExitOk;
+    // A device that did not start, missing game data or a game that ended through an
+    // error is not a success, even though everything shut down in order.
+    return started != 0 || fatal || g.dataMissing ? kExitError : kExitOk;
 }
 
 } // namespace
@@ -285,7 +304,8 @@ int RunApplication(const AppOptions& options) {
     }
     try {
         return RunWithSettings(options);
-    } catch (const ExceptionHandleT& e) {
+    } catch (...) {
+        ExceptionHandleT e = CurrentFatalError();
         if (!e.IsQuit()) {
             GetPlatform().MessageBox(
                 Format(u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", e.Type(),

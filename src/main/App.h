@@ -4,6 +4,7 @@
 
 #include "main/CommandLine.h"
 #include "main/PendingParts.h"
+#include "misc/Error.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ struct AppOptions {
 // Exit codes of the process.
 constexpr int kExitOk = 0;
 constexpr int kExitError = 1; // a fatal error, a folder that cannot be made, a missing file
+
+// The exception being handled, as the fatal error it is at the application's
+// boundary: the engine's own errors (the quit marker among them) as they are, and
+// anything else (an allocation that failed, a library's error, an abort that no script
+// run took) wrapped with the best message there is. Call only inside a catch block.
+ExceptionHandleT CurrentFatalError();
 
 // The application's whole life. Returns the process's exit code.
 int RunApplication(const AppOptions& options);

@@ -36,8 +36,10 @@ struct GameState {
     // Menu 110: the main window draws it and follows its changes for the game's life.
     MenuModel menu;
     MenuRequest menuRequest = MenuRequest::None;
-    int loadSlot = -1; // list index of the slot the load dialog chose (slot number - 1)
+    int scriptRuns = 0; // script runs under way: only they can take a menu request
+    int loadSlot = -1;  // list index of the slot the load dialog chose (slot number - 1)
     bool quit = false;
+    bool dataMissing = false; // the game's data were not found: the run is a failure
     bool active = true;
     int refreshRate = 60; // the display's, in Hz
     // Whether the display ran, and in full screen, when it was released; the settings

@@ -11,14 +11,36 @@
 #include "textscript/ScriptHost.h"
 #include "textscript/VariableStore.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace velmor {
 
 namespace {
 
+constexpr std::u16string_view kNoDataMessage = u"データがありません。";
+// The lines the spine's errors and quit markers carry, in the engine's own numbering.
+constexpr int32_t kLineNoData = 522;
+constexpr int32_t kLineQuitMessage = 295; // the window was closed
+constexpr int32_t kLineQuitKey = 329;     // F12
+
 bool CanOpen(const std::string& path) {
     return std::ifstream(path, std::ios::binary).good();
+}
+
+// Without its data the game cannot start. That is a failure, not the end of a game: the
+// player is told which folder was searched and the process ends with an error code.
+[[noreturn]] void ReportMissingData(GameState& g) {
+    std::string searched = "'" + g.installFolder + "'";
+    if (g.dataRoot != "./") {
+        searched += " and '" + g.installFolder + g.dataRoot + "'";
+    }
+    GetPlatform().MessageBox(kNoDataMessage, u"エラー", mb::kOk | mb::kIconError);
+    // Straight to standard error: a debug line is cut at 127 characters, a path is not.
+    std::fprintf(stderr, "velmor: %s (searched %s)\n", Utf16ToUtf8(kNoDataMessage).c_str(),
+                 searched.c_str());
+    g.dataMissing = true;
+    RaiseError(u"main", kLineNoData, ExceptionHandleT::kQuit, nullptr, kNoDataMessage);
 }
 
 void MountArchives(GameState& g) {
@@ -32,7 +54,7 @@ void MountArchives(GameState& g) {
         g.soundArchive = CreateSafArchive(Utf8ToUtf16(g.dataRoot + "sound.saf"));
     }
     if (!g.systemArchive || !g.scriptArchive || !g.soundArchive) {
-        RaiseError(u"main", 522, ExceptionHandleT::kQuit, nullptr, u"データがありません。");
+        ReportMissingData(g);
     }
     GetPlatform().Trace("mount", g.dataRoot);
 }
@@ -48,7 +70,16 @@ public:
 
 int PlayScript(std::u16string_view name, int mode) {
     GameScriptHost host;
-    return TextScript::RunScriptFile(name, mode, host);
+    GameState& g = Game();
+    ++g.scriptRuns;
+    try {
+        int next = TextScript::RunScriptFile(name, mode, host);
+        --g.scriptRuns;
+        return next;
+    } catch (...) {
+        --g.scriptRuns;
+        throw;
+    }
 }
 
 // Everything between mounting and releasing; an exception leaves it to RunGame's
@@ -129,7 +160,7 @@ void PumpMessages() {
         while (p.NextMessage(message)) {
             HandleWindowMessage(message);
             if (Game().quit) {
-                RaiseError(u"main", 295, ExceptionHandleT::kQuit, nullptr, u"Quit");
+                RaiseError(u"main", kLineQuitMessage, ExceptionHandleT::kQuit, nullptr, u"Quit");
             }
         }
         Game().active = p.IsActive();
@@ -155,13 +186,18 @@ void DoFrame() {
     if (g.menuRequest != MenuRequest::None) {
         int request = static_cast<int>(g.menuRequest);
         g.menuRequest = MenuRequest::None;
-        throw ScriptException(request - 1);
+        // Only a running script can be unwound; elsewhere (the brand logo) the request
+        // has nothing to act on and is dropped, and the screen goes on as it would.
+        if (g.scriptRuns > 0) {
+            throw ScriptException(request - 1);
+        }
+        g.loadSlot = -1;
     }
 
     InputState& input = GetInputState();
     SampleInput(input);
     if (input.held & kQuitBit) {
-        RaiseError(u"main", 329, ExceptionHandleT::kQuit, nullptr, u"Quit");
+        RaiseError(u"main", kLineQuitKey, ExceptionHandleT::kQuit, nullptr, u"Quit");
     }
 
     RunActLevels(0, 1);

@@ -128,6 +128,7 @@ TEST_F(ActTaskTest, BadFreesLeaveThePoolWhole) {
     FreeAct(nullptr);
     try {
         MakeAct(ThrowOnCreate, nullptr); // gives its record back
+        ADD_FAILURE() << "the create message's exception must come through";
     } catch (const std::runtime_error&) {
     }
     std::vector<ActTask*> made;

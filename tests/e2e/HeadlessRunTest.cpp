@@ -81,9 +81,12 @@ protected:
     fs::path m_game;
 };
 
-TEST_F(HeadlessRunTest, WithoutGameDataTheRunEndsQuietlyAndWritesEveryKey) {
-    EXPECT_EQ(Run("quit\n"), 0);
-    EXPECT_EQ(Stderr(), "");
+TEST_F(HeadlessRunTest, WithoutGameDataTheRunFailsWithAMessageAndWritesEveryKey) {
+    EXPECT_EQ(Run("quit\n"), 1);
+    EXPECT_NE(Stderr().find("velmor: データがありません。 (searched '" + m_game.string() + "/'"),
+              std::string::npos)
+        << Stderr();
+    EXPECT_NE(Trace().find("msgbox \"データがありません。\" -> ok"), std::string::npos) << Trace();
     std::string ini = Ini();
     int keys = 0;
     for (size_t at = 0; (at = ini.find('=', at)) != std::string::npos; ++at) {
@@ -91,14 +94,18 @@ TEST_F(HeadlessRunTest, WithoutGameDataTheRunEndsQuietlyAndWritesEveryKey) {
     }
     EXPECT_EQ(keys, 20) << ini;
     EXPECT_NE(ini.find("MessageWait=2\n"), std::string::npos);
-    EXPECT_NE(Trace().find("exit 0"), std::string::npos);
+    EXPECT_NE(Trace().find("exit 1"), std::string::npos);
 }
 
-TEST_F(HeadlessRunTest, TheLogoReplayOnAnEmptyGameFolderEndsQuietly) {
-    // FIXME: with the sample game and its logo this replay must show a picture.
+TEST_F(HeadlessRunTest, AShotTakenWhileTheGameRunsIsWritten) {
+    // A page that waits forever keeps the game running until the replay has taken its shot.
+    MakeFolderGame("テスト\n\n.LAB LOOP\n.JMP LOOP\n");
     fs::create_directories(m_root / "shots");
-    EXPECT_EQ(Run("frames 120\nshot logo\nquit\n", "--shots=" + (m_root / "shots").string()), 0);
+    EXPECT_EQ(Run("frames 30\nshot first\nquit\n", "--shots=" + (m_root / "shots").string()), 0);
     EXPECT_EQ(Stderr(), "");
+    std::string png = ReadFile(m_root / "shots/first.png");
+    ASSERT_GT(png.size(), 8u) << Trace();
+    EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_NE(Trace().find(" exit 0"), std::string::npos) << Trace();
     EXPECT_EQ(Trace().find("msgbox"), std::string::npos) << Trace();
 }

@@ -1,6 +1,5 @@
-// The process start, run in this process on the headless backend with an empty game
-// folder (the game itself then ends at once, as without data) and a data folder of
-// its own.
+// The process start, run in this process on the headless backend with a game of one
+// page (it ends as soon as it starts) and a data folder of its own.
 #include "main/App.h"
 #include "archive/SafWriter.h"
 #include "main/DriverDialog.h"
@@ -15,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -49,7 +50,7 @@ protected:
                  ("velmor_app_" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_root);
-        fs::create_directories(m_root / "game");
+        MakeGame(m_root / "game");
         m_data = m_root / "xdg/tessaly/velmor_trial";
         fs::create_directories(m_data);
         m_cwd = fs::current_path();
@@ -66,6 +67,18 @@ protected:
             unsetenv("XDG_DATA_HOME");
         }
         fs::remove_all(m_root);
+    }
+
+    // A game of one page beside its folders.
+    void MakeGame(const fs::path& game) {
+        fs::create_directories(m_root / "system");
+        std::ofstream(m_root / "system/SYSTEM.bmp") << "BM";
+        fs::create_directories(game / "script/data");
+        fs::create_directories(game / "script/sound");
+        std::string error;
+        ASSERT_TRUE(SafWriter({}).Pack(m_root / "system", game / "system.saf", error)) << error;
+        std::ofstream(game / "script/data/_start.txt") << "テスト\n";
+        std::ofstream(game / "script/data/iv.txt");
     }
 
     std::unique_ptr<FaultyPlatform> MakePlatform(const std::string& replay = "") {
@@ -179,18 +192,7 @@ TEST_F(AppTest, TheFullScreenValueWrittenIsTheModeTheDisplayRanIn) {
 }
 
 TEST_F(AppTest, TheMenusOpenAsTheLogoEndsAndAGameStarts) {
-    // A game of one page beside its folders: the logo plays, then one pass of the
-    // script loop starts a game from the title.
-    fs::path game = m_root / "game";
-    fs::create_directories(m_root / "system");
-    std::ofstream(m_root / "system/SYSTEM.bmp") << "BM";
-    std::string error;
-    ASSERT_TRUE(SafWriter({}).Pack(m_root / "system", game / "system.saf", error)) << error;
-    fs::create_directories(game / "script/data");
-    fs::create_directories(game / "script/sound");
-    std::ofstream(game / "script/data/_start.txt") << "テスト\n";
-    std::ofstream(game / "script/data/iv.txt");
-
+    // The logo plays, then one pass of the script loop starts a game from the title.
     auto platform = MakePlatform();
     EXPECT_EQ(Run(*platform, {"-D"}), 0);
     ASSERT_TRUE(platform->Traced("mount ./"));
@@ -201,6 +203,48 @@ TEST_F(AppTest, TheMenusOpenAsTheLogoEndsAndAGameStarts) {
     };
     for (auto [id, enabled] : expected) {
         EXPECT_EQ(menu.Find(id)->enabled, enabled) << id;
+    }
+}
+
+TEST_F(AppTest, MissingGameDataIsAFailureThatNamesTheFolderSearched) {
+    fs::remove_all(m_root / "game");
+    fs::create_directories(m_root / "game");
+    auto platform = MakePlatform();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(*platform), 1);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(platform->Traced("msgbox \"データがありません。\" -> ok"));
+    EXPECT_NE(err.find("データがありません。"), std::string::npos) << err;
+    EXPECT_NE(err.find((m_root / "game").string() + "/../data/"), std::string::npos) << err;
+    EXPECT_FALSE(platform->Traced("mount"));
+    EXPECT_TRUE(fs::exists(m_data / "velmor.ini")); // the settings are written all the same
+}
+
+TEST(FatalErrorTest, EveryExceptionAtTheBoundaryBecomesAFatalErrorWithItsMessage) {
+    ExceptionHandleT quit;
+    quit.SetSource(u"main", 329);
+    quit.SetMessage(ExceptionHandleT::kQuit, nullptr, u"Quit");
+    const struct {
+        std::function<void()> raise;
+        std::u16string message;
+        bool isQuit;
+    } cases[] = {
+        {[&] { throw quit; }, u"Quit", true},
+        {[] { throw ScriptException(ScriptException::kStepBack); },
+         u"Script abort 2 outside a script run", false},
+        {[] { throw TextScript::ScriptError2(7, u"bad"); }, u"Script error at line 7: bad", false},
+        {[] { throw std::runtime_error("disk"); }, u"disk", false},
+        {[] { throw 42; }, u"Unknown exception", false},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE() << "nothing raised";
+        } catch (...) {
+            ExceptionHandleT e = CurrentFatalError();
+            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_EQ(e.IsQuit(), c.isQuit);
+        }
     }
 }
 

@@ -64,6 +64,7 @@ TEST_F(MainLoopTest, DoFrameRunsEveryTaskLevelOnceInOrder) {
 
 TEST_F(MainLoopTest, MenuRequestsBecomeScriptExceptionsOnTheNextFrame) {
     Start("");
+    Game().scriptRuns = 1;
     const std::pair<MenuRequest, int> cases[] = {
         {MenuRequest::Title, ScriptException::kTitle},
         {MenuRequest::Load, ScriptException::kLoad},
@@ -82,6 +83,18 @@ TEST_F(MainLoopTest, MenuRequestsBecomeScriptExceptionsOnTheNextFrame) {
     }
 }
 
+TEST_F(MainLoopTest, AMenuRequestWhereNoScriptRunsIsDropped) {
+    // Ctrl+Z passes even when greyed, so a step back can arrive during the brand logo.
+    Start("");
+    for (MenuRequest request : {MenuRequest::Title, MenuRequest::Load, MenuRequest::StepBack}) {
+        Game().menuRequest = request;
+        Game().loadSlot = 4;
+        EXPECT_NO_THROW(DoFrame());
+        EXPECT_EQ(Game().menuRequest, MenuRequest::None);
+        EXPECT_EQ(Game().loadSlot, -1);
+    }
+}
+
 TEST_F(MainLoopTest, F12RaisesTheQuitMarker) {
     Start("frames 3\ndown F12\n");
     int frames = 0;
@@ -89,6 +102,7 @@ TEST_F(MainLoopTest, F12RaisesTheQuitMarker) {
         for (; frames < 100; ++frames) {
             DoFrame();
         }
+        ADD_FAILURE() << "F12 must raise";
     } catch (const ExceptionHandleT& e) {
         EXPECT_TRUE(e.IsQuit());
         EXPECT_EQ(e.Source(), u"main");

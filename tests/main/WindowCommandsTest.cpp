@@ -27,6 +27,7 @@ protected:
         GetInputDevice().Init();
         StartActPool();
         Game() = GameState();
+        Game().scriptRuns = 1; // the menu's requests act on a running script
         GetSettings() = SettingsRecord();
         Game().menu = MakeMainMenu(1);
         ASSERT_TRUE(

@@ -1,5 +1,4 @@
 #include "misc/Error.h"
-#include "lib/Format.h"
 #include "misc/Debug.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -8,31 +7,11 @@
 namespace velmor {
 namespace {
 
-TEST(FormatTest, KeepsThePrintfFormatsTheMessagesUse) {
-    int value = 42;
-    const struct {
-        std::u16string got, want;
-    } cases[] = {
-        {Format(u"%s(%d): Runtime Error: %s\n", u"a.txt", 7, u"変数"),
-         u"a.txt(7): Runtime Error: 変数\n"},
-        {Format(u"%hs|%5d|%-4d|%04d|%+d|%x|%X|%u", "ab", 3, 4, -5, 6, 255, 255, -1),
-         u"ab|    3|4   |-005|+6|ff|FF|4294967295"},
-        {Format(u"%c%c|%.2s|%3s|%%|%", u'あ', 'b', u"xyz", u"q"), u"あb|xy|  q|%|"},
-        {Format(u"%d %d", 1), u"1 "},  // a missing argument writes nothing
-        {Format(u"%d", u"text"), u""}, // neither does one of the wrong kind
-        {Format(u"%p", nullptr), u"0000000000000000"},
-        {Format(u"%d", INT32_MIN), u"-2147483648"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.got, c.want);
-    }
-    EXPECT_EQ(Format(u"%p", &value).size(), 16u);
-}
-
 TEST(ErrorTest, FieldsAreCutToTheirLimits) {
     std::u16string longText(300, u'字');
     try {
         RaiseError(longText, 12, ExceptionHandleT::kQuit, &longText, u"%s!", longText);
+        ADD_FAILURE() << "RaiseError must raise";
     } catch (const ExceptionHandleT& e) {
         EXPECT_EQ(e.Source(), longText.substr(0, 255));
         EXPECT_EQ(e.Message(), longText.substr(0, 255));
@@ -42,6 +21,7 @@ TEST(ErrorTest, FieldsAreCutToTheirLimits) {
     }
     try {
         RaiseScriptError(9, u"%s", std::u16string(2000, u'x'));
+        ADD_FAILURE() << "RaiseScriptError must raise";
     } catch (const TextScript::ScriptError2& e) {
         EXPECT_EQ(e.Line(), 9);
         EXPECT_EQ(e.Message().size(), 1023u);

@@ -122,6 +122,7 @@ TEST_F(ScriptHostTest, ErrorsCleanUpAndQuitEndsQuietly) {
     EXPECT_THAT(host.steps, ElementsAre("end with group"));
     try {
         RunScriptFile(u"_missing.txt", 0, host);
+        ADD_FAILURE() << "a missing script must raise";
     } catch (const ExceptionHandleT& e) {
         EXPECT_EQ(e.Source(), u"script/scr_gui");
     }
