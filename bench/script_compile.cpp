@@ -2,6 +2,10 @@
 // the same bytes from CP932 to UTF-16 (the reference), both in each iteration so the
 // machine's noise hits them alike. The counter "compile_over_convert" is the ratio of
 // their processor times (at most 3 is the goal).
+//
+// Variables: 40,000 lines ".PST A<n> = 1" make 40,000 variables that all share the key
+// of "A", against the same number of variables with keys of their own. The counter
+// "shared_over_distinct" is the ratio of their processor times (at most 2 is the goal).
 #include "ThreadClock.h"
 #include "lib/Text.h"
 #include "textscript/ScriptCompiler.h"
@@ -11,7 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace velmor;
 using namespace velmor::TextScript;
@@ -91,6 +97,98 @@ void BM_CompileOverConvert(benchmark::State& state) {
     state.counters["compile_over_convert"] = compile / convert;
 }
 BENCHMARK(BM_CompileOverConvert)->Unit(benchmark::kMillisecond);
+
+constexpr int kVariables = 40000;
+
+// ".PST A0 = 1" to ".PST A39999 = 1": every name has the key of "A".
+const std::string& SharedKeyScript() {
+    static const std::string text = [] {
+        std::string out;
+        for (int i = 0; i < kVariables; ++i) {
+            out += ".PST A" + std::to_string(i) + " = 1\r\n";
+        }
+        return out;
+    }();
+    return text;
+}
+
+// Names made by the scenario's words all have the key of their first letter, so the
+// reference is built from the same parts: the same number of ".PST" lines, whose
+// numeric operands register nothing, and the same number of variables registered as
+// the compiler registers them, under names whose keys differ.
+const std::string& UnregisteredScript() {
+    static const std::string text = [] {
+        std::string out;
+        for (int i = 0; i < kVariables; ++i) {
+            out += ".PST 1" + std::to_string(i) + " = 1\r\n";
+        }
+        return out;
+    }();
+    return text;
+}
+
+const std::vector<std::u16string>& DistinctKeyNames() {
+    static const std::vector<std::u16string> names = [] {
+        // The key folds bytes with a rotation, so names of few characters share few
+        // keys: four characters of scattered bytes (none 0, where the key would stop)
+        // give a key of their own almost every time.
+        std::vector<std::u16string> out;
+        std::set<uint32_t> keys;
+        uint32_t x = 1;
+        auto byte = [&x] {
+            x = x * 1664525u + 1013904223u;
+            return char16_t((x >> 24) % 255 + 1);
+        };
+        while (out.size() < size_t(kVariables)) {
+            std::u16string name;
+            for (int i = 0; i < 4; ++i) {
+                name += char16_t(byte() << 8 | byte());
+            }
+            if (keys.insert(VariableKey(name)).second) {
+                out.push_back(name);
+            }
+        }
+        return out;
+    }();
+    return names;
+}
+
+void CompileSharedKeys() {
+    ScriptStateGroup group;
+    Compile(group, SharedKeyScript(), u"bench.txt");
+    benchmark::DoNotOptimize(LiveVariables().Size());
+    ClearVariables(LiveVariables());
+}
+
+void CompileDistinctKeys() {
+    ScriptStateGroup group;
+    Compile(group, UnregisteredScript(), u"bench.txt");
+    for (const std::u16string& name : DistinctKeyNames()) {
+        RegisterVariable(name);
+    }
+    benchmark::DoNotOptimize(LiveVariables().Size());
+    ClearVariables(LiveVariables());
+}
+
+void BM_SharedKeyVariables(benchmark::State& state) {
+    DistinctKeyNames(); // made once, outside the timing
+    double shared = 0;
+    double distinct = 0;
+    for (auto _ : state) {
+        double t0 = ThreadSeconds();
+        CompileSharedKeys();
+        double t1 = ThreadSeconds();
+        CompileDistinctKeys();
+        double t2 = ThreadSeconds();
+        shared += t1 - t0;
+        distinct += t2 - t1;
+    }
+    double n = double(state.iterations());
+    state.counters["shared_ms"] = shared * 1e3 / n;
+    state.counters["distinct_ms"] = distinct * 1e3 / n;
+    state.counters["shared_over_distinct"] = shared / distinct;
+}
+BENCHMARK(BM_SharedKeyVariables)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

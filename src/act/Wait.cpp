@@ -9,6 +9,14 @@ namespace velmor {
 namespace {
 
 FrameHook g_frameHook = nullptr;
+uint64_t g_framesStepped = 0;
+
+void CountedFrame() {
+    ++g_framesStepped;
+    if (g_frameHook) {
+        g_frameHook();
+    }
+}
 
 uint32_t NowMs() {
     return HasPlatform() ? GetPlatform().Milliseconds() : 0;
@@ -25,7 +33,7 @@ public:
             RaiseError(u"act", __LINE__, ExceptionHandleT::kError, nullptr,
                        u"Wait: no frame step installed");
         }
-        g_frameHook();
+        CountedFrame();
         m_pressed |= m_input.pressed;
         m_stepped = true;
     }
@@ -76,7 +84,11 @@ void SetDoFrameHook(FrameHook hook) {
 }
 
 FrameHook GetDoFrameHook() {
-    return g_frameHook;
+    return g_frameHook ? CountedFrame : nullptr;
+}
+
+uint64_t FramesStepped() {
+    return g_framesStepped;
 }
 
 int WaitFrames(int count, int mode) {

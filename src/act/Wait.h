@@ -10,7 +10,11 @@ namespace velmor {
 // One frame of the whole game. It lives above this layer; the start-up installs it.
 using FrameHook = void (*)();
 void SetDoFrameHook(FrameHook hook);
+// The installed step wrapped so that FramesStepped counts it; none when none is set.
 FrameHook GetDoFrameHook();
+// Frames stepped through the hook so far, by the waits and by every caller of
+// GetDoFrameHook: the script runtime reads it to tell whether a command let one pass.
+uint64_t FramesStepped();
 
 // Mode bits of the waits.
 constexpr int kWaitClick = 1; // a click ends the wait

@@ -1,6 +1,6 @@
 #include "textscript/ScriptHost.h"
 
-#include "archive/ArchiveLoad.h"
+#include "misc/Debug.h"
 #include "misc/Error.h"
 #include "textscript/JumpTables.h"
 #include "textscript/ScriptCompiler.h"
@@ -45,14 +45,25 @@ std::unique_ptr<ScriptStateGroup> ScriptHost::MakeGroup() {
 }
 
 std::string LoadScriptText(IArchive* archive, std::u16string_view name) {
-    uint64_t size = 0;
-    LoadedBuffer text(
-        archive ? static_cast<uint8_t*>(LoadArchiveText(archive, name, nullptr, &size)) : nullptr);
-    if (!text) {
+    ComPtr<ICompressedFile> file = archive ? archive->OpenCompressedFile(name) : nullptr;
+    if (!file) {
         RaiseError(u"script/scr_gui", 2977, ExceptionHandleT::kError, nullptr,
                    u"Script: file not found '%s'", name);
     }
-    return std::string(reinterpret_cast<const char*>(text.get()), size);
+    int64_t size = file->GetSize();
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    uint64_t decoded = file->Decompress(text.data());
+    // A member that does not decode reads as the text the decoder gave, an empty one
+    // when it gave none, as the game has always read it; the game then ends without a
+    // word, so the debug output names the member.
+    if (decoded != text.size()) {
+        DebugPrint(decoded == 0 ? u"Script: '%s' does not decode; it reads as an empty text\n"
+                                : u"Script: '%s' does not decode in full; its end is missing\n",
+                   name);
+        text.resize(decoded < text.size() ? static_cast<size_t>(decoded) : 0);
+    }
+    // The compiler reads up to the first 0 byte; std::string ends with one.
+    return text;
 }
 
 void CompileScriptTexts(ScriptStateGroup& group, std::string_view ivText, std::u16string_view name,

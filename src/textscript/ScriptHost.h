@@ -41,7 +41,9 @@ public:
 };
 
 // One decoded member of the archive as 0-terminated text. A member that is not there
-// raises "Script: file not found '%s'" from "script/scr_gui", line 2977.
+// raises "Script: file not found '%s'" from "script/scr_gui", line 2977; one that does
+// not decode gives what was decoded (an empty text when nothing was) and a debug line
+// that names it.
 std::string LoadScriptText(IArchive* archive, std::u16string_view name);
 
 // Reads the jump tables from `ivText`, compiles `scriptText` as `name` and clears the

@@ -194,10 +194,22 @@ int ScriptStateGroup::Run(int32_t startPage) {
 
 int ScriptStateGroup::RunNodes(int32_t startPage) {
     ScriptStateNode* node = StartNode(startPage);
+    uint64_t frames = FramesStepped();
+    uint32_t withoutFrame = 0;
     while (node) {
         m_current = node;
         node = m_current->Execute();
         DriveTask();
+        if (FramesStepped() != frames) {
+            withoutFrame = 0;
+        } else if (++withoutFrame >= kNodesPerFrame) {
+            // With no frame step installed (a tool, a test) there is nothing to serve.
+            if (FrameHook doFrame = GetDoFrameHook()) {
+                doFrame();
+            }
+            withoutFrame = 0;
+        }
+        frames = FramesStepped();
     }
     Finish();
     return 0;

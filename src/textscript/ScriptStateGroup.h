@@ -26,6 +26,15 @@ using NodePtr = std::unique_ptr<ScriptStateNode, NodeDeleter>;
 
 class ScriptStateGroup {
 public:
+    // A script can jump in a circle through pages that wait for nothing (no message was
+    // shown, so the page break does not stop). DoFrame is what reads the close button,
+    // F12 and the menu, so after this many commands without a frame Run steps one
+    // itself. A command that does not wait takes about a microsecond (a jump longer in
+    // a long script, as it looks for its label from the top), so a looping script
+    // still gets several frames a second, and a script that waits, whose own frames
+    // restart the count, never meets the bound.
+    static constexpr uint32_t kNodesPerFrame = 10000;
+
     ScriptStateGroup() = default;
     virtual ~ScriptStateGroup();
     ScriptStateGroup(const ScriptStateGroup&) = delete;

@@ -122,15 +122,22 @@ FixedHeap* VariableStore::TreeHeap() {
     return TreeNodes().Heap();
 }
 
-VariableRecord* VariableStore::Find(std::u16string_view name) {
-    auto [from, to] = m_map.equal_range(VariableKey(name));
-    for (auto it = from; it != to; ++it) {
-        VariableRecord& r = *it->second;
-        if (r.type == VariableRecord::kInteger && EqualsIgnoreAsciiCase(r.name, name)) {
-            return &r;
-        }
+size_t VariableStore::NameHash::operator()(std::u16string_view name) const {
+    // FNV-1a over the upper-case characters.
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (char16_t ch : name) {
+        h = (h ^ AsciiUpper(ch)) * 0x100000001B3ull;
     }
-    return nullptr;
+    return static_cast<size_t>(h);
+}
+
+bool VariableStore::NameEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+    return EqualsIgnoreAsciiCase(a, b);
+}
+
+VariableRecord* VariableStore::Find(std::u16string_view name) {
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : it->second;
 }
 
 VariableRecord& VariableStore::Set(std::u16string_view name, int32_t value) {
@@ -172,7 +179,17 @@ VariableRecord& VariableStore::Add(const VariableRecord& record) {
     auto* r = new (block) VariableRecord(record);
     try {
         // A multimap puts a new record after those of equal key: insertion order is kept.
-        m_map.emplace(r->key, r);
+        // Equal names have equal keys, so an earlier record of the name comes first in
+        // store order and stays the one the index (and Find) gives.
+        Tree::iterator at = m_map.emplace(r->key, r);
+        try {
+            if (r->type == VariableRecord::kInteger) {
+                m_index.emplace(std::u16string_view(r->name), r);
+            }
+        } catch (...) {
+            m_map.erase(at);
+            throw;
+        }
     } catch (...) {
         ReleaseStrings(*r);
         Free(VariableHeap(), r);
@@ -182,6 +199,7 @@ VariableRecord& VariableStore::Add(const VariableRecord& record) {
 }
 
 void VariableStore::Clear() {
+    m_index.clear(); // first: its names go with the records
     for (auto& [key, r] : m_map) {
         ReleaseStrings(*r);
         Free(VariableHeap(), r);

@@ -7,6 +7,10 @@
 // each held once and counted by the records that use it, so a record holds a 4-byte
 // index and a page's snapshot copies no text. The stores' trees take their nodes
 // from a block heap of their own.
+//
+// Names that share a first letter share a key, so a lookup by key alone would walk
+// every variable of that letter; each store therefore also keeps an index from the
+// name (ignoring case) to its first integer record, and Find takes constant time.
 #pragma once
 
 #include "act/FixedHeap.h"
@@ -15,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace velmor::TextScript {
@@ -51,6 +56,15 @@ uint32_t VariableKey(std::u16string_view name);
 class VariableStore {
     using Tree = std::multimap<uint32_t, VariableRecord*, std::less<uint32_t>,
                                FixedHeapAllocator<std::pair<const uint32_t, VariableRecord*>>>;
+    // Names compared as Find compares them: ASCII letters without regard to case.
+    struct NameHash {
+        size_t operator()(std::u16string_view name) const;
+    };
+    struct NameEqual {
+        bool operator()(std::u16string_view a, std::u16string_view b) const;
+    };
+    // A name's view lies in the table of strings, where the record's count keeps it.
+    using Index = std::unordered_map<std::u16string_view, VariableRecord*, NameHash, NameEqual>;
 
 public:
     // Iterates the records in store order as (key, record) pairs.
@@ -102,6 +116,7 @@ private:
     VariableRecord& Add(const VariableRecord& record);
 
     Tree m_map;
+    Index m_index; // every integer name, to the first of its records in store order
 };
 
 VariableStore& LiveVariables();

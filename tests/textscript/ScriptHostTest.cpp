@@ -1,5 +1,6 @@
 #include "ScriptTestUtil.h"
 
+#include "archive/SafWriter.h"
 #include "textscript/ScriptHost.h"
 #include "textscript/ScriptRunState.h"
 
@@ -138,6 +139,41 @@ TEST_F(ScriptHostTest, ErrorsCleanUpAndQuitEndsQuietly) {
     quit.quitAtTitle = true;
     EXPECT_EQ(RunScriptFile(u"_start.txt", 0, quit), 0);
     EXPECT_EQ(quit.steps.back(), "end with group");
+}
+
+// A script member whose data do not decode reads as an empty text, so the game ends
+// as after an empty script; the debug output says which member it was.
+TEST_F(ScriptHostTest, AMemberThatDoesNotDecodeIsNamedInTheDebugOutput) {
+    SafNode root;
+    root.isDir = true;
+    for (const char* name : {"_start.txt", "iv.txt"}) {
+        SafNode file;
+        file.name = name;
+        std::string text = name == std::string("iv.txt") ? "" : std::string(400, '\n');
+        file.data.assign(text.begin(), text.end());
+        root.children.push_back(file);
+    }
+    std::vector<uint8_t> saf;
+    std::string error;
+    ASSERT_TRUE(SafWriter(SafPackOptions{}).Build(root, saf, error)) << error;
+    // The only encoded member is the script: its zlib header opens a 2048-byte sector.
+    size_t header = 2048;
+    while (header < saf.size() && saf[header] != 0x78) {
+        header += 2048;
+    }
+    ASSERT_LT(header, saf.size());
+    saf[header] = 0x12;
+    std::ofstream(m_dir / "script.saf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(saf.data()), std::streamsize(saf.size()));
+    ComPtr<IArchive> archive = CreateSafArchive(Utf8ToUtf16((m_dir / "script.saf").string()));
+    ASSERT_TRUE(archive);
+
+    RecordingHost host(archive.Get());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Script: '_start.txt' does not decode; it reads as an empty text\n");
+    EXPECT_THAT(host.steps, ElementsAre("begin vars=0", "title", "game", "end with group"));
 }
 
 } // namespace

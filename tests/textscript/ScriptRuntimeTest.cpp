@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace velmor::TextScript::test {
 namespace {
 
@@ -21,6 +23,8 @@ struct TaskLog {
     std::vector<std::string>& trace;
     int left = 0; // runs still needed
 };
+
+constexpr size_t kTraceLimit = 100000;
 
 class TraceGroup : public ScriptStateGroup {
 public:
@@ -65,6 +69,10 @@ public:
         if (Kind() == kind::kPageBreak) {
             RunState().currentPage = Page();
             group.trace.push_back("p" + std::to_string(Page()));
+            if (group.trace.size() > kTraceLimit) {
+                // A loop that steps no frame would never end: fail instead of hanging.
+                RaiseError(u"test", 1, ExceptionHandleT::kError, nullptr, u"endless");
+            }
         } else if (Kind() == kind::kMessage) {
             std::string text = Utf16ToUtf8(Arg(0));
             group.trace.push_back(text);
@@ -76,6 +84,9 @@ public:
             }
             if (text == "待つ") {
                 group.SetCurrentTask(MakeAct(CountdownTask, &group.log));
+            }
+            if (text == "一コマ") {
+                GetDoFrameHook()(); // a command that waits one frame itself
             }
         }
         return ScriptStateNode::Execute();
@@ -350,6 +361,31 @@ TEST_F(ScriptRuntimeTest, EveryEndOfARunFreesTheRunningTask) {
     EXPECT_EQ(RunResult(*g), "0");
     EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "freed"));
     EXPECT_EQ(g->finished, 1);
+}
+
+// A loop that never waits still steps a frame every kNodesPerFrame commands, so the
+// quit key ends it; commands that step frames themselves get no extra ones.
+TEST_F(ScriptRuntimeTest, ALoopWithoutWaitsStillStepsFramesThatCanEndIt) {
+    // Three commands a pass, the page break first: the passes begun in three frames' worth.
+    constexpr int kPassesIn3Frames = (3 * ScriptStateGroup::kNodesPerFrame + 2) / 3;
+    struct Case {
+        const char* script;
+        int quitFrame;
+        const char* counted; // the trace entry of each pass
+        int passes;
+    } cases[] = {
+        {"\n.LAB L\n.JMP L\n", 3, "p1", kPassesIn3Frames},
+        {"\n.LAB L\n一コマ\n.JMP L\n", 5000, "一コマ", 5000},
+    };
+    for (const Case& c : cases) {
+        g_frames = 0;
+        g_throwInFrame = c.quitFrame;
+        g_throw = ThrowQuit;
+        auto g = Load(c.script);
+        EXPECT_EQ(RunResult(*g), "0");
+        EXPECT_EQ(g_frames, c.quitFrame);
+        EXPECT_EQ(std::count(g->trace.begin(), g->trace.end(), c.counted), c.passes) << c.script;
+    }
 }
 
 TEST_F(ScriptRuntimeTest, TasksGoBackToThePool) {

@@ -103,6 +103,46 @@ TEST(ScriptToolTest, CompileErrorsAndUsage) {
     EXPECT_EQ(RunTool("dump " + kData + "absent.txt").code, 1);
 }
 
+TEST(ScriptToolTest, RunEndsAnEndlessLoopAtTheStepLimitNamingTheJump) {
+    auto with = [](const std::string& count) {
+        return "ERR loop.txt(4): Runtime Error: no end after " + count +
+               " commands; the jump on this line closes the loop";
+    };
+    ToolResult r = RunTool("run " + kData + "loop.txt");
+    EXPECT_EQ(r.code, 1);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines.back(), with("1000000"));
+    ToolResult few = RunTool("run " + kData + "loop.txt --max-steps=7");
+    EXPECT_EQ(few.code, 1);
+    EXPECT_THAT(few.lines, ElementsAre("page 1", "page 1", "page 1", with("7")));
+    EXPECT_EQ(RunTool("run " + kData + "loop.txt --max-steps=0").code, 2);
+}
+
+TEST(ScriptToolTest, OutputThatCannotBeWrittenIsAFailure) {
+    for (auto command : {"dump ", "run "}) {
+        ToolResult r = RunTool(command + kData + "run.txt >/dev/full");
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_THAT(
+            r.lines,
+            ElementsAre("ERR velmor-script: cannot write the output: No space left on device"))
+            << command;
+    }
+}
+
+TEST(ScriptToolTest, CheckWarnsOfLoopsThatNoPageWaitStops) {
+    // A loop through a message waits on its page break; the counting loop can end; the
+    // plain jump and the jump table's entry 1 loop for ever.
+    ToolResult r = RunTool("check " + kData + "loops");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.lines,
+                ElementsAre("_start.txt(9): warning: the jump on this line goes back with "
+                            "no page wait on the way; only its conditions end the loop",
+                            "_start.txt(12): warning: endless loop: the jump on this line "
+                            "goes back, and no page wait, choice or ending lies on the way",
+                            "_start.txt(15): warning: endless loop: the jump on this line "
+                            "goes back, and no page wait, choice or ending lies on the way"));
+}
+
 TEST(ScriptToolTest, CheckReportsEveryLabelProblem) {
     ToolResult r = RunTool("check " + kData + "game");
     EXPECT_EQ(r.code, 1);

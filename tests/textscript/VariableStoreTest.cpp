@@ -45,6 +45,32 @@ TEST_F(VariableStoreTest, CollidingKeysKeepInsertionOrderAndFullNames) {
     }
 }
 
+// Lookups go by name: the first integer record of a name (ignoring case) is the one
+// found, whatever else shares its key, and clearing forgets every name.
+TEST_F(VariableStoreTest, FindTakesTheFirstIntegerRecordOfTheName) {
+    VariableStore& live = LiveVariables();
+    live.InsertText(u"AB", u"本文"); // not an integer: never found
+    SetVariable(live, u"ab", 1);
+    VariableRecord copy = *FindVariable(live, u"AB");
+    copy.value = 2;
+    live.Insert(copy); // a second record of the name, after the first
+    SetVariable(live, u"Ab", 3);
+    VariableRecord* found = FindVariable(live, u"aB");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->type, VariableRecord::kInteger);
+    std::vector<int32_t> values;
+    for (const auto& [key, r] : live) {
+        if (r.type == VariableRecord::kInteger) {
+            values.push_back(r.value);
+        }
+    }
+    EXPECT_THAT(values, ElementsAre(3, 2));
+    live.Clear();
+    EXPECT_EQ(FindVariable(live, u"AB"), nullptr);
+    SetVariable(live, u"AB", 4);
+    EXPECT_EQ(EvaluateOperand(u"ab", 0), 4);
+}
+
 TEST_F(VariableStoreTest, EvaluateOperandWrapsAndDoesNotCreate) {
     EXPECT_EQ(EvaluateOperand(u"2147483647", 0), 2147483647);
     EXPECT_EQ(EvaluateOperand(u"2147483648", 0), INT32_MIN);

@@ -6,10 +6,15 @@
 #include "textscript/JumpTables.h"
 #include "textscript/ScriptCompiler.h"
 #include "textscript/ScriptHost.h"
+#include "textscript/VariableStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace velmor::tool {
 
@@ -21,7 +26,8 @@ const char* const kCheckUsage =
     "GAMEDIR or GAMEDIR/../data) and reports, as NAME(LINE): MESSAGE, every label that a\n"
     ".JMP, .PJP, .RJP, .SEL, jump-table entry or judge block names but the script does not\n"
     "define or that has no page break before it, and every .RJP run that is not exactly\n"
-    "three lines. Exit code 1 when there is any finding.\n";
+    "three lines. Warns of every jump back that closes a loop with no page wait, choice\n"
+    "or ending on the way. Exit code 1 when there is any finding, warnings included.\n";
 
 // The script archive as the engine mounts it: the folder when it holds "_start.txt",
 // otherwise "script.saf".
@@ -38,10 +44,201 @@ ComPtr<IArchive> OpenScriptArchive(const std::string& gameDir) {
     return ComPtr<IArchive>();
 }
 
+// Finds the loops of the script that no page wait interrupts. The page break a jump
+// lands on waits only when a message was shown since the last one, so a loop of
+// control-flow commands runs on its own: for ever when it has no way out, and until
+// its condition fails otherwise. The game stays responsive (the runtime steps a frame
+// now and then) but the player sees nothing happen.
+class LoopChecker {
+public:
+    explicit LoopChecker(TextScript::ScriptStateGroup& group);
+    // Calls report(node, endless) for every jump that goes back inside such a loop;
+    // `endless` when the loop has no way out at all.
+    template <typename Report> void ForEachLoop(Report&& report);
+
+private:
+    static bool Waits(uint8_t kind);
+    void AddEdges(size_t from);
+    void AddTarget(size_t from, std::u16string_view label);
+    void AddJudgeTargets(size_t from, std::u16string_view operand);
+    void FindComponents();
+
+    TextScript::ScriptStateGroup& m_group;
+    std::vector<TextScript::ScriptStateNode*> m_nodes;
+    std::unordered_map<const TextScript::ScriptStateNode*, size_t> m_index;
+    std::vector<std::vector<size_t>> m_edges; // where each node may go next
+    std::vector<size_t> m_component;          // strongly connected component of each node
+    size_t m_components = 0;
+};
+
+LoopChecker::LoopChecker(TextScript::ScriptStateGroup& group) : m_group(group) {
+    for (TextScript::ScriptStateNode* n = group.First(); n; n = n->Next()) {
+        m_index.emplace(n, m_nodes.size());
+        m_nodes.push_back(n);
+    }
+    m_edges.resize(m_nodes.size());
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        AddEdges(i);
+    }
+    FindComponents();
+}
+
+// The commands that stop for the player: a message (its page break then waits), the
+// two choices and the endings. A loop through any of them is the player's to end.
+bool LoopChecker::Waits(uint8_t kind) {
+    constexpr uint8_t kChoice = 10, kRouteSelection = 26, kFirstEnding = 27, kLastEnding = 29;
+    return kind == TextScript::kind::kMessage || kind == kChoice || kind == kRouteSelection ||
+           (kind >= kFirstEnding && kind <= kLastEnding);
+}
+
+void LoopChecker::AddTarget(size_t from, std::u16string_view label) {
+    try {
+        if (TextScript::ScriptStateNode* page = TextScript::FindLabel(m_group, label)) {
+            m_edges[from].push_back(m_index.at(page));
+        }
+    } catch (const TextScript::ScriptError2&) {
+        // A misplaced label stops the run with an error; LabelChecker reports it.
+    }
+}
+
+// `.IVG n`: the judge blocks numbered n in order, up to one without conditions (it
+// always holds), then jump-table entry n; with a variable, any block and any entry.
+void LoopChecker::AddJudgeTargets(size_t from, std::u16string_view operand) {
+    bool known = !operand.empty() && operand[0] >= u'0' && operand[0] <= u'9';
+    int32_t number = known ? TextScript::EvaluateOperand(operand, 0) : 0;
+    for (const TextScript::JudgeBlock& b : m_group.Judges()) {
+        if (!known || b.number == number) {
+            AddTarget(from, b.label);
+            if (known && b.count == 0) {
+                return;
+            }
+        }
+    }
+    const auto entries = static_cast<int32_t>(m_group.Jumps().size());
+    for (int32_t e = 0; e < entries; ++e) {
+        if (!known || e == number || e - entries == number) {
+            AddTarget(from, m_group.Jumps()[static_cast<size_t>(e)].label);
+        }
+    }
+}
+
+void LoopChecker::AddEdges(size_t from) {
+    using namespace TextScript::kind;
+    const TextScript::ScriptStateNode& n = *m_nodes[from];
+    if (Waits(n.Kind()) || n.Kind() == kEnd) {
+        return;
+    }
+    switch (n.Kind()) {
+    case kJump:
+        AddTarget(from, n.Arg(0));
+        return;
+    case kCompareJump:
+        AddTarget(from, n.Arg(2));
+        break;
+    case kRandomJump: {
+        // The first line of a run of exactly three chooses among the run's labels;
+        // any other run stops with an error, and its later lines are never reached.
+        if (n.Prev() && n.Prev()->Kind() == kRandomJump) {
+            return;
+        }
+        std::vector<const TextScript::ScriptStateNode*> run;
+        for (auto* r = &n; r && r->Kind() == kRandomJump && run.size() <= 3; r = r->Next()) {
+            run.push_back(r);
+        }
+        if (run.size() == 3) {
+            for (const auto* r : run) {
+                AddTarget(from, r->Arg(0));
+            }
+        }
+        return;
+    }
+    case kJudge:
+        AddJudgeTargets(from, n.Arg(0));
+        return;
+    default:
+        break;
+    }
+    if (n.Next()) {
+        m_edges[from].push_back(from + 1);
+    }
+}
+
+// Tarjan's algorithm, with an explicit stack: a script may have many thousand nodes.
+void LoopChecker::FindComponents() {
+    constexpr size_t kNone = SIZE_MAX;
+    size_t count = m_nodes.size();
+    std::vector<size_t> order(count, kNone), low(count, 0);
+    std::vector<bool> onStack(count, false);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> calls; // node, next edge to follow
+    m_component.assign(count, kNone);
+    size_t counter = 0;
+    for (size_t root = 0; root < count; ++root) {
+        if (order[root] != kNone) {
+            continue;
+        }
+        calls.push_back({root, 0});
+        while (!calls.empty()) {
+            auto& [v, edge] = calls.back();
+            if (edge == 0 && order[v] == kNone) {
+                order[v] = low[v] = counter++;
+                stack.push_back(v);
+                onStack[v] = true;
+            }
+            if (edge < m_edges[v].size()) {
+                size_t w = m_edges[v][edge++];
+                if (order[w] == kNone) {
+                    calls.push_back({w, 0});
+                } else if (onStack[w]) {
+                    low[v] = std::min(low[v], order[w]);
+                }
+                continue;
+            }
+            if (low[v] == order[v]) {
+                size_t w = kNone;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    onStack[w] = false;
+                    m_component[w] = m_components;
+                } while (w != v);
+                ++m_components;
+            }
+            size_t done = v;
+            calls.pop_back();
+            if (!calls.empty()) {
+                size_t parent = calls.back().first;
+                low[parent] = std::min(low[parent], low[done]);
+            }
+        }
+    }
+}
+
+template <typename Report> void LoopChecker::ForEachLoop(Report&& report) {
+    // A loop's way out is an edge that leaves its component.
+    std::vector<bool> hasExit(m_components, false);
+    for (size_t v = 0; v < m_nodes.size(); ++v) {
+        for (size_t w : m_edges[v]) {
+            hasExit[m_component[v]] = hasExit[m_component[v]] || m_component[w] != m_component[v];
+        }
+    }
+    // Every loop goes back somewhere, and only jumps go back.
+    for (size_t v = 0; v < m_nodes.size(); ++v) {
+        size_t c = m_component[v];
+        for (size_t w : m_edges[v]) {
+            if (w <= v && m_component[w] == c) {
+                report(*m_nodes[v], !hasExit[c]);
+                break;
+            }
+        }
+    }
+}
+
 class LabelChecker {
 public:
     explicit LabelChecker(TextScript::ScriptStateGroup& group) : m_group(group) {}
     void CheckScript();
+    void CheckLoops();
     void CheckTables();
     int Findings() const { return m_findings; }
 
@@ -105,6 +302,17 @@ void LabelChecker::CheckScript() {
     }
 }
 
+void LabelChecker::CheckLoops() {
+    LoopChecker loops(m_group);
+    loops.ForEachLoop([&](const TextScript::ScriptStateNode& jump, bool endless) {
+        Report(m_group.ScriptName(), jump.Line(),
+               endless ? u"warning: endless loop: the jump on this line goes back, and no page "
+                         u"wait, choice or ending lies on the way"
+                       : u"warning: the jump on this line goes back with no page wait on the way; "
+                         u"only its conditions end the loop");
+    });
+}
+
 void LabelChecker::CheckTables() {
     for (size_t i = 0; i < m_group.Jumps().size(); ++i) {
         const std::u16string& label = m_group.Jumps()[i].label;
@@ -141,6 +349,7 @@ int CheckCommand(const std::vector<std::string>& args) {
     TextScript::CompileScriptTexts(group, iv, u"_start.txt", script);
     LabelChecker checker(group);
     checker.CheckScript();
+    checker.CheckLoops();
     checker.CheckTables();
     return checker.Findings() > 0 ? kFailed : kOk;
 }

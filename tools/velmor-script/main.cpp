@@ -3,7 +3,9 @@
 #include "lib/Text.h"
 #include "misc/Error.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -58,22 +60,14 @@ const char* const kUsageText =
     "usage: velmor-script COMMAND [ARGS]\n"
     "  dump FILE                       print the compiled nodes of a script\n"
     "  dump-iv FILE                    print the jump table and judge blocks of iv.txt\n"
-    "  run FILE [--iv=FILE] [--start-page=N]\n"
+    "  run FILE [--iv=FILE] [--start-page=N] [--max-steps=N]\n"
     "                                  run a script without pictures or sound\n"
-    "  check [GAMEDIR]                 report undefined or misplaced labels\n"
+    "  check [GAMEDIR]                 report undefined or misplaced labels and loops\n"
+    "                                  that no page wait stops\n"
     "Each command takes --help.\n";
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Dispatch(const std::string& command, const std::vector<std::string>& args) {
     using namespace velmor::tool;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsageText, args.empty() ? stderr : stdout);
-        return args.empty() ? kUsage : kOk;
-    }
-    std::string command = args[0];
-    args.erase(args.begin());
     try {
         if (command == "dump") {
             return DumpCommand(args);
@@ -93,4 +87,37 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "velmor-script: unknown command '%s'\n%s", command.c_str(), kUsageText);
     return kUsage;
+}
+
+// Output that did not reach its file (a full disk, a closed pipe) is no result: the
+// buffered rest is written now and any failure on the way ends with an error.
+bool OutputWritten() {
+    bool flushed = std::fflush(stdout) == 0;
+    int error = errno;
+    if (flushed && !std::ferror(stdout)) {
+        return true;
+    }
+    std::fprintf(stderr, "velmor-script: cannot write the output: %s\n",
+                 flushed ? "a write failed" : std::strerror(error));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace velmor::tool;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    int code = kOk;
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsageText, args.empty() ? stderr : stdout);
+        code = args.empty() ? kUsage : kOk;
+    } else {
+        std::string command = args[0];
+        args.erase(args.begin());
+        code = Dispatch(command, args);
+    }
+    if (!OutputWritten()) {
+        return kFailed;
+    }
+    return code;
 }

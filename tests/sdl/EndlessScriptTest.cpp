@@ -1,0 +1,110 @@
+// The engine with the SDL backend under the dummy display, playing a script that jumps
+// in a circle and never reaches a page wait: the window still answers, so its close
+// button asks the close question, and "yes" ends the game in order.
+#include "SdlTestWindow.h"
+
+#include "archive/SafWriter.h"
+#include "main/App.h"
+#include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/SyntheticEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velmor::sdltest {
+namespace {
+
+namespace fs = std::filesystem;
+using Ev = SyntheticEvents;
+
+// Exit codes of the child that plays the game.
+constexpr int kNoPlatform = 90;
+constexpr int kNoBox = 91; // the game ended without asking
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The game, in this process: the window's close button is pressed once the script is
+// looping, and the box that asks is answered "yes" (Left moves the focus from the
+// default "no"). Returns the process's exit code, or kNoBox when no box was shown.
+int PlayAndClose(const fs::path& game, const fs::path& dataHome) {
+    UseDummyDisplay();
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    std::string error;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::Create(error);
+    if (!platform) {
+        return kNoPlatform;
+    }
+    SetPlatform(platform.get());
+    int boxFrames = 0;
+    // The box's keyboard navigation sees a key only while it is held across a frame.
+    platform->SetModalFrameHook([&] {
+        ++boxFrames;
+        if (boxFrames == 2 || boxFrames == 3) {
+            Ev::Key(ScancodeFromName("Left"), boxFrames == 2);
+        } else if (boxFrames == 8) {
+            Ev::Stroke(ScancodeFromName("Return"));
+        }
+    });
+    // Nothing before the script steps a frame, so the script is looping by then.
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Ev::WindowEvent(Ev::Window::Close);
+    });
+    AppOptions options;
+    options.tokens = {"velmor", "-W"};
+    options.gameFolder = game.string() + "/";
+    int code = RunApplication(options);
+    closer.join();
+    SetPlatform(nullptr);
+    return boxFrames == 0 ? kNoBox : code;
+}
+
+TEST(EndlessScriptTest, TheCloseButtonStillEndsALoopThatNeverWaits) {
+    fs::path root = fs::path(::testing::TempDir()) / "velmor_sdl_endless";
+    fs::remove_all(root);
+    fs::path game = root / "game";
+    WriteFile(root / "pack/SYSTEM.bmp", "BM");
+    fs::create_directories(game);
+    std::string error;
+    ASSERT_TRUE(SafWriter(SafPackOptions{}).Pack(root / "pack", game / "system.saf", error))
+        << error;
+    WriteFile(game / "script/data/_start.txt", "\n.LAB LOOP\n.JMP LOOP\n");
+    WriteFile(game / "script/data/iv.txt", "");
+    fs::create_directories(game / "script/sound");
+
+    // The engine keeps process-wide state and enters the game folder: it plays in a
+    // child, which is killed if the loop does not let it go.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(PlayAndClose(game, root / "xdg"));
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the game did not end after the close question";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(root / "xdg/tessaly/velmor_trial/velmor.ini")) << "settings written";
+    fs::remove_all(root);
+}
+
+} // namespace
+} // namespace velmor::sdltest
