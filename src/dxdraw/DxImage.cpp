@@ -39,8 +39,8 @@ void WriteGreyPalette(uint8_t* palette, uint32_t count) {
     }
 }
 
-// A 5-bit channel widened to 8 bits the way this engine always has: the low three bits
-// repeat the channel's own low bits.
+// A 5-bit channel widened to 8 bits: the low three bits repeat the channel's own low
+// bits, which is how the game's pictures were made to look.
 inline uint8_t Widen5(uint32_t c) {
     return uint8_t((c << 3) | (c & 7));
 }

@@ -10,6 +10,9 @@ namespace velmor::DxDraw {
 
 namespace {
 
+// The line of the refused 16-bit surface, in the engine's own numbering.
+constexpr int kLineNo16Bit = 1253;
+
 using namespace blend;
 
 RECT Bounds(const DxImage& image) {
@@ -121,7 +124,7 @@ void RunRoutines(BlendRoutine pair, BlendRoutine single, uint8_t* d, const uint8
 
 ComPtr<DxSurface32> CreateSurface(int32_t bpp) {
     if (bpp == 16) {
-        Assert("bpp != 16", "dxdraw/dxsurface", 1253);
+        Assert("bpp != 16", "dxdraw/dxsurface", kLineNo16Bit);
         return nullptr;
     }
     if (bpp != 32) {

@@ -13,6 +13,11 @@ namespace velmor::DxDraw {
 namespace {
 
 constexpr std::u16string_view kGuiSource = u"script/scr_gui";
+// The lines of the picture errors, in the engine's own numbering.
+constexpr int32_t kLineArchivePicture = 431; // dxdraw/dxdraw
+constexpr int32_t kLineJpegDecode = 517;
+constexpr int32_t kLineTiffDecode = 530;
+constexpr int32_t kLinePictureMissing = 573;
 
 LoadedBuffer ReadMember(IArchive* archive, std::u16string_view path, size_t& size) {
     uint64_t got = 0;
@@ -61,7 +66,7 @@ ComPtr<DxSurface32> LoadBmp(IArchive* archive, std::u16string_view path) {
 ComPtr<DxSurface32> LoadSurfaceArchive_Dx(IArchive* archive, std::u16string_view name) {
     ComPtr<DxSurface32> surface = CreateSurface(32);
     if (!surface || !archive || !surface->Load(archive, name)) {
-        RaiseError(u"dxdraw/dxdraw", 431, ExceptionHandleT::kError, nullptr,
+        RaiseError(u"dxdraw/dxdraw", kLineArchivePicture, ExceptionHandleT::kError, nullptr,
                    u"LoadSurfaceArchive_Dx: file not found '%s'.\n", std::u16string(name));
     }
     return surface;
@@ -75,7 +80,7 @@ ComPtr<DxSurface32> LoadPicture(IArchive* archive, std::u16string_view name, int
             if (ComPtr<DxSurface32> s = LoadDecoded(archive, path, DecodeJpeg)) {
                 return s;
             }
-            RaiseError(kGuiSource, 517, ExceptionHandleT::kError, nullptr,
+            RaiseError(kGuiSource, kLineJpegDecode, ExceptionHandleT::kError, nullptr,
                        u"Script Error: JPEG decode error '%s'.", base);
         }
         path = Format(u"%s.tif", base);
@@ -83,7 +88,7 @@ ComPtr<DxSurface32> LoadPicture(IArchive* archive, std::u16string_view name, int
             if (ComPtr<DxSurface32> s = LoadDecoded(archive, path, DecodeTiff)) {
                 return s;
             }
-            RaiseError(kGuiSource, 530, ExceptionHandleT::kError, nullptr,
+            RaiseError(kGuiSource, kLineTiffDecode, ExceptionHandleT::kError, nullptr,
                        u"Script Error: file not found '%s'.", path);
         }
         path = Format(u"%s.png", base);
@@ -96,14 +101,14 @@ ComPtr<DxSurface32> LoadPicture(IArchive* archive, std::u16string_view name, int
                 return s;
             }
             // A BMP shorter than its header says is refused rather than read past.
-            RaiseError(kGuiSource, 573, ExceptionHandleT::kError, nullptr,
+            RaiseError(kGuiSource, kLinePictureMissing, ExceptionHandleT::kError, nullptr,
                        u"Script Error: file not found '%s'.", path);
         }
     }
     if (optional) {
         return nullptr;
     }
-    RaiseError(kGuiSource, 573, ExceptionHandleT::kError, nullptr,
+    RaiseError(kGuiSource, kLinePictureMissing, ExceptionHandleT::kError, nullptr,
                u"Script Error: file not found '%s'.", base);
 }
 

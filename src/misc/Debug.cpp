@@ -9,6 +9,11 @@
 
 namespace velmor {
 
+namespace {
+// The line an assertion that the user aborts is raised from, in the engine's own numbering.
+constexpr int32_t kLineAssertAbort = 55;
+} // namespace
+
 void DebugPrintArgs(std::u16string_view format, const std::vector<FormatArg>& args) {
     std::u16string line = FormatArgs(format, args);
     if (line.size() > kDebugLineChars) {
@@ -36,7 +41,7 @@ int Assert(const char* expression, const char* file, int line, const char* extra
         std::fprintf(stderr, "%s\n", Utf16ToUtf8(text).c_str());
     }
     if (answer == IDABORT) {
-        RaiseError(u"misc", 55, ExceptionHandleT::kError, nullptr, u"%s", text);
+        RaiseError(u"misc", kLineAssertAbort, ExceptionHandleT::kError, nullptr, u"%s", text);
     }
     if (answer == IDRETRY) {
         if (DebuggerAttached()) {

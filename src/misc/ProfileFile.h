@@ -1,5 +1,6 @@
 // A settings file in the profile ("INI") format: "[section]" lines and "Key=Value"
-// lines, read and written with the semantics the game's settings have always had.
+// lines, read and written with the semantics of the private profile strings the game's
+// settings files were made for, so that files written elsewhere read the same here.
 // The file is UTF-8 text, so that Japanese face names survive as they are.
 #pragma once
 

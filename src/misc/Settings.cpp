@@ -17,8 +17,9 @@ namespace {
 
 constexpr std::u16string_view kSection = u"velmor";
 
-// Reads an integer the way the settings always have: blanks, a sign, digits, and
-// nothing after the digits matters; no digits is 0, and too large a number saturates.
+// Reads an integer as a profile reader does, so hand-edited files read the same
+// everywhere: blanks, a sign, digits, and nothing after the digits matters; no digits is
+// 0, and too large a number saturates.
 int32_t ToInt(std::u16string_view text, size_t& pos) {
     while (pos < text.size() && (text[pos] == u' ' || (text[pos] >= u'\t' && text[pos] <= u'\r'))) {
         ++pos;
