@@ -60,6 +60,12 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    // Well-formed input comes back unchanged through UTF-16; anything else gains U+FFFD
+    // where it lost bytes, or changes.
+    return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+}
+
 char32_t NextCodePoint(std::u16string_view text, size_t& i) {
     char32_t c = text[i++];
     if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {

@@ -8,6 +8,9 @@
 
 namespace velmor {
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF, nothing cut short).
+bool IsValidUtf8(std::string_view text);
 // UTF-8 <-> UTF-16. Malformed input becomes U+FFFD; never fails.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);

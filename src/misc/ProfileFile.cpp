@@ -120,6 +120,14 @@ void ProfileFile::Parse(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3); // a byte order mark some editors write
     }
+    // The file is UTF-8. A file that is not (one written in the Windows encoding of
+    // Japanese, Shift-JIS) is read in that encoding instead, so that a face name in it
+    // keeps its characters and is written back in UTF-8 rather than as replacement marks.
+    std::string converted;
+    if (!IsValidUtf8(text)) {
+        converted = Utf16ToUtf8(Cp932ToUtf16Lenient(text));
+        text = converted;
+    }
     size_t firstEnd = text.find('\n');
     m_bCrLf = firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r';
     while (!text.empty()) {
@@ -223,18 +231,49 @@ std::string ProfileFile::Text() const {
     return text;
 }
 
+bool ProfileFile::IsReadOnly(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return false; // a file that is not there yet may be made
+    }
+    // The permission bits decide, not access(): the superuser may write anything, but a
+    // file its owner made read-only is meant to stay as it is.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+std::string ProfileFile::WritePath(const std::string& path) {
+    std::string target = path;
+    // Follow a chain of links (a bounded one: a loop of links is written as it stands).
+    for (int hops = 0; hops < 32; ++hops) {
+        char buffer[4096];
+        ssize_t n = readlink(target.c_str(), buffer, sizeof buffer - 1);
+        if (n <= 0) {
+            break;
+        }
+        std::string link(buffer, static_cast<size_t>(n));
+        target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
+    }
+    return target;
+}
+
 bool ProfileFile::Save(const std::string& path) const {
-    std::string temp = FolderOf(path) + "/.velmor-profile-XXXXXX";
-    int fd = mkstemp(temp.data());
+    // A linked file is written where the link points, so the link stays a link.
+    std::string target = WritePath(path);
+    // One temporary name per file: a write cut short by a kill leaves at most this one
+    // file behind, and the next write replaces it. Whatever lies there (a left-over file
+    // or a planted link) is removed first and the new file made afresh, never followed.
+    std::string temp = target + ".tmp";
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }
     // Keep the permissions of the file being replaced; a new file is the user's own.
     struct stat st {};
-    mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, Text()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) {
         return true;
     }
     unlink(temp.c_str());

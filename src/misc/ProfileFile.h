@@ -1,7 +1,8 @@
 // A settings file in the profile ("INI") format: "[section]" lines and "Key=Value"
 // lines, read and written with the semantics of the private profile strings the game's
 // settings files were made for, so that files written elsewhere read the same here.
-// The file is UTF-8 text, so that Japanese face names survive as they are.
+// The file is UTF-8 text, so that Japanese face names survive as they are; a file in
+// Shift-JIS (as written on Windows) is read in that encoding and written back in UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -38,11 +39,17 @@ public:
 
     // The profile as file text.
     std::string Text() const;
-    // Writes the profile to `path` through a temporary file in the same folder that then
-    // replaces it, so that a crash never leaves half a file. False on any failure.
+    // Writes the profile to `path` through a temporary file ("<file>.tmp") in the same
+    // folder that then replaces it, so that a crash never leaves half a file. A link is
+    // written at its target and stays a link. False on any failure.
     bool Save(const std::string& path) const;
+    // Whether the file at `path` exists and is read-only (no write permission bit, or
+    // none for this user): such a file is left as it is.
+    static bool IsReadOnly(const std::string& path);
 
 private:
+    // The file a write to `path` changes: the target of a link, else `path` itself.
+    static std::string WritePath(const std::string& path);
     // Index of the key's line (first in file order), or of the line after which a new key of
     // the section belongs; `found` tells which. -1 when the section does not exist.
     long Locate(std::string_view section, std::string_view key, bool& found) const;

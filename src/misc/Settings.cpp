@@ -307,6 +307,10 @@ bool SaveSettings(bool fullScreen) {
         DebugPrint(u"velmor.ini cannot be read; the settings are not written\n");
         return false;
     }
+    if (ProfileFile::IsReadOnly(p.settingsPath)) {
+        DebugPrint(u"velmor.ini is read-only; the settings are not written\n");
+        return false;
+    }
     WriteSettings(profile, p.settings, fullScreen);
     if (!profile.Save(p.settingsPath)) {
         DebugPrint(u"velmor.ini cannot be written\n");

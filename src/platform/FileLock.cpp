@@ -13,7 +13,9 @@ FileLock::~FileLock() {
 
 FileLock::Result FileLock::Acquire(const std::string& path) {
     Unlock();
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A link planted in place of the lock file is not followed: the lock would create or
+    // lock whatever it points at.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         return Result::Failed;
     }

@@ -25,6 +25,14 @@ TEST(TextTest, Utf8RejectsWhatIsNotUtf8) {
     }
 }
 
+TEST(TextTest, Utf8Validity) {
+    EXPECT_TRUE(IsValidUtf8(""));
+    EXPECT_TRUE(IsValidUtf8("a\xE3\x81\x82\xF0\x9F\x8E\xB5\xEF\xBF\xBD"));
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE3\x81", "\x82\xA0", "\xFF"}) {
+        EXPECT_FALSE(IsValidUtf8(bad)) << testing::PrintToString(std::string(bad));
+    }
+}
+
 TEST(TextTest, Utf16ToUtf8ReplacesLoneSurrogates) {
     EXPECT_EQ(Utf16ToUtf8(u"\U0001F3B5あ"), "\xF0\x9F\x8E\xB5\xE3\x81\x82");
     EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xEF\xBF\xBD"

@@ -266,6 +266,59 @@ TEST(Settings, UnreadableFileIsNotReplaced) {
     EXPECT_TRUE(fs::is_directory(IniPath(tmp)));
 }
 
+// What the write-back does to the file it finds: a read-only file is kept as it is, a
+// link is written at its target, a temporary file left by a write that was cut short (or
+// a link planted under its name) is replaced rather than followed or piled up.
+TEST(Settings, TheWriteBackRespectsTheFileItFinds) {
+    TempFolder tmp;
+    ASSERT_TRUE(LoadFrom(tmp));
+    const std::string ini = IniPath(tmp);
+    const std::string folder = GetDataFolder();
+
+    WriteFile(ini, "[velmor]\nSkipFrame=4\n");
+    chmod(ini.c_str(), 0444);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveSettings(false));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("read-only"), std::string::npos);
+    EXPECT_EQ(ReadFile(ini), "[velmor]\nSkipFrame=4\n");
+    EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all, fs::perms(0444));
+    chmod(ini.c_str(), 0644);
+
+    const std::string real = tmp.Path() + "/real.ini";
+    WriteFile(real, "[other]\nKeep=1\n");
+    fs::remove(ini);
+    fs::create_symlink(real, ini);
+    const std::string elsewhere = tmp.Path() + "/elsewhere";
+    WriteFile(elsewhere, "untouched");
+    fs::create_symlink(elsewhere, real + ".tmp");
+    ASSERT_TRUE(SaveSettings(false));
+    EXPECT_TRUE(fs::is_symlink(ini));
+    EXPECT_NE(ReadFile(real).find("Keep=1"), std::string::npos);
+    EXPECT_NE(ReadFile(real).find("SkipFrame=1"), std::string::npos);
+    EXPECT_EQ(ReadFile(elsewhere), "untouched");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(real + ".tmp")));
+
+    fs::remove(ini);
+    WriteFile(ini + ".tmp", "half a file");
+    ASSERT_TRUE(SaveSettings(false));
+    EXPECT_FALSE(fs::exists(ini + ".tmp"));
+    EXPECT_EQ(ReadFile(ini), kDefaultFile);
+}
+
+TEST(Settings, AShiftJisFileIsReadInItsEncodingAndWrittenBackInUtf8) {
+    TempFolder tmp;
+    ASSERT_TRUE(LoadFrom(tmp));
+    // "ＭＳ ゴシック" in Shift-JIS, as a Windows editor saves it.
+    WriteFile(IniPath(tmp), "[velmor]\r\nFontName=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62"
+                            "\x83\x4E\r\n");
+    ASSERT_TRUE(LoadFrom(tmp));
+    EXPECT_EQ(GetSettings().fontName, u"ＭＳ ゴシック");
+    ASSERT_TRUE(SaveSettings(false));
+    std::string written = ReadFile(IniPath(tmp));
+    EXPECT_TRUE(IsValidUtf8(written));
+    EXPECT_NE(written.find("FontName=ＭＳ ゴシック\r\n"), std::string::npos) << written;
+}
+
 TEST(Settings, DataFolderLocation) {
     struct Case {
         SettingsEnvironment env;

@@ -71,5 +71,17 @@ TEST_F(HostTest, AFileLockKeepsASecondHolderOutUntilItIsUnlocked) {
     EXPECT_EQ(first.Acquire((m_root / "no/parent/lock").string()), FileLock::Result::Failed);
 }
 
+TEST_F(HostTest, AFileLockDoesNotFollowALinkPlantedInItsPlace) {
+    fs::path target = m_root / "elsewhere";
+    fs::path link = m_root / "lock";
+    fs::create_symlink(target, link); // dangling: following it would create the target
+    FileLock lock;
+    EXPECT_EQ(lock.Acquire(link.string()), FileLock::Result::Failed);
+    EXPECT_FALSE(fs::exists(target));
+    std::ofstream(target) << "keep";
+    EXPECT_EQ(lock.Acquire(link.string()), FileLock::Result::Failed);
+    EXPECT_EQ(fs::file_size(target), 4u);
+}
+
 } // namespace
 } // namespace velmor
