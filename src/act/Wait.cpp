@@ -8,6 +8,9 @@ namespace velmor {
 
 namespace {
 
+// The lines of the task system's errors, in the engine's own numbering.
+constexpr int32_t kLineNoFrameStep = 33;
+
 FrameHook g_frameHook = nullptr;
 uint64_t g_framesStepped = 0;
 
@@ -30,7 +33,7 @@ public:
     void Step() {
         if (!g_frameHook) {
             // Without the frame step no input would ever arrive: fail instead of hanging.
-            RaiseError(u"act", __LINE__, ExceptionHandleT::kError, nullptr,
+            RaiseError(u"act", kLineNoFrameStep, ExceptionHandleT::kError, nullptr,
                        u"Wait: no frame step installed");
         }
         CountedFrame();

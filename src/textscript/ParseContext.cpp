@@ -9,7 +9,8 @@
 namespace velmor::TextScript {
 
 const char* ParserMessage(const char* message) {
-    // Bison calls its overflow "memory exhausted"; the engine has always said this.
+    // Bison calls its overflow "memory exhausted", which reads as if the machine ran out
+    // of memory; what ran out is the parser's stack, the nesting of the script.
     if (std::strcmp(message, "memory exhausted") == 0) {
         return "parser stack overflow";
     }

@@ -11,6 +11,9 @@ namespace velmor::TextScript {
 
 namespace {
 
+// The line of a missing script's error, in the engine's own numbering.
+constexpr int32_t kLineScriptMissing = 2977;
+
 constexpr std::u16string_view kJumpTableFile = u"iv.txt";
 constexpr std::u16string_view kPrologueLabel = u"PRSK";
 
@@ -47,14 +50,14 @@ std::unique_ptr<ScriptStateGroup> ScriptHost::MakeGroup() {
 std::string LoadScriptText(IArchive* archive, std::u16string_view name) {
     ComPtr<ICompressedFile> file = archive ? archive->OpenCompressedFile(name) : nullptr;
     if (!file) {
-        RaiseError(u"script/scr_gui", 2977, ExceptionHandleT::kError, nullptr,
+        RaiseError(u"script/scr_gui", kLineScriptMissing, ExceptionHandleT::kError, nullptr,
                    u"Script: file not found '%s'", name);
     }
     int64_t size = file->GetSize();
     std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
     uint64_t decoded = file->Decompress(text.data());
     // A member that does not decode reads as the text the decoder gave, an empty one
-    // when it gave none, as the game has always read it; the game then ends without a
+    // when it gave none, so a damaged member never stops the start; the game then ends without a
     // word, so the debug output names the member.
     if (decoded != text.size()) {
         DebugPrint(decoded == 0 ? u"Script: '%s' does not decode; it reads as an empty text\n"

@@ -18,13 +18,16 @@ namespace {
 // Held input bits that make the group tell its task to skip.
 constexpr uint32_t kTaskSkipBits = 0x50000;
 
+// The line of the missing frame step's error, in the engine's own numbering.
+constexpr int32_t kLineNoFrameStep = 27;
+
 // One frame of the game, through the step the start-up installed.
 void StepFrame() {
     FrameHook doFrame = GetDoFrameHook();
     if (!doFrame) {
         // Without the frame step the task would never see time pass: fail, not hang.
         DebugPrint(u"Script: no frame step installed\n");
-        RaiseError(u"textscript", __LINE__, ExceptionHandleT::kError, nullptr,
+        RaiseError(u"textscript", kLineNoFrameStep, ExceptionHandleT::kError, nullptr,
                    u"Script: no frame step installed");
     }
     doFrame();
