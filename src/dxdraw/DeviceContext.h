@@ -3,7 +3,13 @@
 // attaching another returns the one it showed before, so that an owner can put it back.
 #pragma once
 
+#include "lib/WinTypes.h"
+
 #include <cstdint>
+
+namespace velmor {
+class Font;
+}
 
 namespace velmor::DxDraw {
 
@@ -30,10 +36,37 @@ public:
     }
     const BitmapView& Bitmap() const { return m_bitmap; }
 
-    // FIXME: glyph drawing and pixel scrolling arrive with the message text views.
+    // Text output. The font belongs to the caller, who keeps it alive while it is
+    // selected; selecting returns the font selected before (null at first).
+    Font* SelectFont(Font* font) {
+        Font* previous = m_pFont;
+        m_pFont = font;
+        return previous;
+    }
+    Font* GetFont() const { return m_pFont; }
+    // Colours 0x00BBGGRR. A new context writes black text on an opaque white background.
+    void SetTextColour(uint32_t colour) { m_textColour = colour; }
+    void SetBackColour(uint32_t colour) { m_backColour = colour; }
+    void SetOpaqueBackground(bool opaque) { m_opaqueBackground = opaque; }
+
+    // Draws `ch` in the selected font with its cell's top-left at (x, y). Only 8-bit
+    // bitmaps with the grey palette take text: a covered pixel becomes the grey level of
+    // the text colour (its low byte), and with an opaque background every other pixel of
+    // the cell the level of the background colour. The cell is the font's height tall
+    // and reaches the bitmap's right edge; nothing outside the bitmap is written.
+    void DrawGlyph(int32_t x, int32_t y, char32_t ch);
+    // The width text measurement gives `ch` in the selected font; 0 without one.
+    int32_t TextExtent(char32_t ch) const;
+    // Moves the pixels of `rect` (cut to the bitmap) by (dx, dy) inside it: what moves
+    // out of the rectangle is lost, and what nothing moves onto keeps its old pixels.
+    void Scroll(const RECT& rect, int32_t dx, int32_t dy);
 
 private:
     BitmapView m_bitmap;
+    Font* m_pFont = nullptr;
+    uint32_t m_textColour = 0;
+    uint32_t m_backColour = 0xFFFFFF;
+    bool m_opaqueBackground = true;
 };
 
 } // namespace velmor::DxDraw

@@ -12,6 +12,8 @@
 
 namespace velmor::DxDraw {
 
+struct TextState;
+
 // A point as a pair of signed 16-bit coordinates (the polygon fills take these).
 struct POINTS {
     int16_t x = 0;
@@ -53,9 +55,10 @@ public:
                           uint32_t alpha) = 0;
     virtual void Fill(const RECT* rect, uint32_t rgb, uint32_t alpha) = 0;
     virtual void SetAlpha(const RECT* rect, uint32_t alpha) = 0;
-    // FIXME: glyph drawing arrives with the message text views.
-    virtual int DrawChar(void* textState, uint32_t ch) {
-        (void)textState, (void)ch;
+    // Draws one character as the text state lays it out (see DxSurface32); a surface
+    // that cannot take text draws nothing and returns 0.
+    virtual int DrawChar(TextState* state, uint32_t ch) {
+        (void)state, (void)ch;
         return 0;
     }
 

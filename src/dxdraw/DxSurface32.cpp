@@ -1,17 +1,21 @@
 #include "dxdraw/DxSurface32.h"
 
 #include "dxdraw/BlendRoutines.h"
+#include "dxdraw/TextState.h"
 #include "misc/Debug.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace velmor::DxDraw {
 
 namespace {
 
-// The line of the refused 16-bit surface, in the engine's own numbering.
+// The lines of the refused 16-bit surface and of text drawn without a font, in the
+// engine's own numbering.
 constexpr int kLineNo16Bit = 1253;
+constexpr int kLineNoNoFont = 500;
 
 using namespace blend;
 
@@ -335,6 +339,149 @@ void DxSurface32::FillTriangle(const POINTS* points, DxSurface* src, const POINT
         }
     }
     MarkDirty(&box);
+}
+
+namespace {
+
+constexpr uint32_t kLineFeed = 10;
+
+// Where a pass draws the glyph, from the character's top-left corner.
+struct Offset {
+    int32_t dx;
+    int32_t dy;
+};
+constexpr Offset kAtCorner[] = {{0, 0}};
+constexpr Offset kShadowPlace[] = {{1, 1}};
+constexpr Offset kShadowBold[] = {{2, 1}};
+// An outlined character's shadow fills the block its outline covers, one pixel lower
+// and to the right.
+constexpr Offset kShadowOutline[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1},
+                                     {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+constexpr Offset kShadowOutlineBold[] = {{3, 0}, {3, 1}, {3, 2}};
+constexpr Offset kOutlineRing[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                   {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+constexpr Offset kOutlineBold[] = {{2, -1}, {2, 0}, {2, 1}};
+constexpr Offset kBoldPlace[] = {{1, 0}};
+
+// Draws the shadow, then the outline, then the fill, each at every place of its pass.
+void RenderPasses(TextState& s, char32_t ch, int32_t x0, int32_t y0, SIZE size) {
+    TextFont& font = *s.font;
+    const bool bold = (s.flags & text::kBold) != 0;
+    const bool outline = (s.flags & (text::kOutline | text::kOutlineOnly)) != 0;
+    auto pass = [&](std::span<const Offset> places, uint32_t colour) {
+        for (const Offset& o : places) {
+            RECT changed;
+            font.RenderGlyph(s.glyph, x0 + o.dx, y0 + o.dy, ch, colour, size.cx, size.cy, changed);
+        }
+    };
+    if (s.flags & text::kShadow) {
+        pass(kShadowPlace, s.shadowColour);
+        if (outline) {
+            pass(kShadowOutline, s.shadowColour);
+            if (bold) {
+                pass(kShadowOutlineBold, s.shadowColour);
+            }
+        } else if (bold) {
+            pass(kShadowBold, s.shadowColour);
+        }
+    }
+    if (outline) {
+        pass(kOutlineRing, s.outlineColour);
+        if (bold) {
+            pass(kOutlineBold, s.outlineColour);
+        }
+    }
+    if (!(s.flags & text::kOutlineOnly)) {
+        pass(kAtCorner, s.colour);
+        if (bold) {
+            pass(kBoldPlace, s.colour);
+        }
+    }
+}
+
+// The surface's drawing context, attached for the life of a scope.
+class AttachedContext {
+public:
+    explicit AttachedContext(DxImage& image) : m_image(image), m_pDC(image.GetDC()) {}
+    ~AttachedContext() {
+        if (m_pDC) {
+            m_image.ReleaseDC();
+        }
+    }
+    AttachedContext(const AttachedContext&) = delete;
+    AttachedContext& operator=(const AttachedContext&) = delete;
+    DeviceContext* Get() const { return m_pDC; }
+
+private:
+    DxImage& m_image;
+    DeviceContext* m_pDC;
+};
+
+} // namespace
+
+int DxSurface32::DrawChar(TextState* state, uint32_t ch) {
+    if (!state) {
+        return 0;
+    }
+    if (state->Notify(this, text::kEventBefore, ch) == 1) {
+        return 1;
+    }
+    if (!state->font) {
+        Assert("pData->pFont", "dxdraw/dxsurface", kLineNoNoFont);
+        return 0;
+    }
+    TextStateScope begun(*state, this);
+    const SIZE glyph = state->CharSize(ch);
+    WrapAndScroll(*state, ch, glyph.cx + state->charSpacing, glyph.cy + state->lineSpacing);
+    return DrawGlyph(*state, ch, glyph);
+}
+
+void DxSurface32::WrapAndScroll(TextState& s, uint32_t ch, int32_t width, int32_t height) {
+    const RECT rect = s.textRect;
+    // A line feed takes no room on the line, and a character wider than a whole line
+    // stays where the line starts instead of leaving an empty line above it.
+    if (ch != kLineFeed && s.x > 0 && rect.Width() < s.x + width) {
+        s.y += height;
+        s.x = 0;
+        s.Notify(this, text::kEventWrapped, ch);
+    }
+    if (rect.Height() < height + s.y - s.lineSpacing) {
+        if (s.Notify(this, text::kEventScroll, ch) == 0 && GetBits()) {
+            AttachedContext dc(*this);
+            dc.Get()->Scroll(rect, 0, -height);
+        }
+        s.y -= height;
+        RECT strip{rect.left, std::max(rect.top, rect.bottom - height), rect.right, rect.bottom};
+        Fill(&strip, 0, 0);
+        MarkDirty(&rect);
+    }
+}
+
+int DxSurface32::DrawGlyph(TextState& s, uint32_t ch, SIZE size) {
+    if (!GetBits()) {
+        return 0;
+    }
+    AttachedContext dc(*this);
+    if (ch == kLineFeed) {
+        s.x = 0;
+        s.y += size.cy + s.lineSpacing;
+        s.Notify(this, text::kEventLineFeed, ch);
+        return 1;
+    }
+    const int32_t x0 = s.textRect.left + s.x, y0 = s.textRect.top + s.y;
+    {
+        TextStateScope begun(s, this);
+        RenderPasses(s, ch, x0, y0, size);
+    }
+    s.x += size.cx + s.charSpacing;
+    const int32_t bold = (s.flags & text::kBold) ? 1 : 0;
+    const int32_t shadow = (s.flags & text::kShadow) ? 1 : 0;
+    const int32_t ring = (s.flags & (text::kOutline | text::kOutlineOnly)) ? 1 : 0;
+    RECT changed{x0 - ring, y0 - ring, x0 + size.cx + bold + shadow + ring,
+                 y0 + size.cy + shadow + ring};
+    MarkDirty(&changed);
+    s.Notify(this, text::kEventDrawn, ch);
+    return 1;
 }
 
 } // namespace velmor::DxDraw

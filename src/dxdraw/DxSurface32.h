@@ -26,6 +26,13 @@ public:
                   uint32_t alpha) override;
     void Fill(const RECT* rect, uint32_t rgb, uint32_t alpha) override;
     void SetAlpha(const RECT* rect, uint32_t alpha) override;
+    // Lays `ch` into the state's text rectangle at its cursor and draws it with its
+    // font, colours and style, moving the cursor on: a character that does not fit the
+    // line goes to the next, one below the last line scrolls the text up a line and
+    // clears the bottom strip to transparent, and a line feed (10) only moves the
+    // cursor. The state's callback hears of each step (TextState.h). Returns 1 when the
+    // character was drawn or handled, 0 when the surface has no bitmap to draw into.
+    int DrawChar(TextState* state, uint32_t ch) override;
 
     // With a rectangle: dirty grows by the part of it inside the clip rectangle. With
     // null: dirty becomes the whole surface.
@@ -39,6 +46,10 @@ private:
     void FillArea(const RECT* rect, uint32_t pixel, uint32_t keepMask);
     void FillPolygon(const POINTS* points, int count, DxSurface* src, const POINTS* srcPoints,
                      const RECT* clip, const BlendParams* params);
+    // The steps of DrawChar: moving to the next line and scrolling before a character
+    // of the cell width × height, then drawing the glyph of `size` at the cursor.
+    void WrapAndScroll(TextState& state, uint32_t ch, int32_t width, int32_t height);
+    int DrawGlyph(TextState& state, uint32_t ch, SIZE size);
 
     RECT m_rcDirty;
 };
