@@ -25,6 +25,13 @@ inline IArchive* PictureFolder(std::string& dir) {
         }
         folder = pattern;
         archive = CDirArchive::Create(Utf8ToUtf16(folder));
+        // The seed runs go with every test run: the folder goes with the process.
+        std::atexit([] {
+            for (const char* name : {"/p.jpg", "/p.tif", "/p.png", "/p.bmp"}) {
+                std::remove((folder + name).c_str());
+            }
+            std::remove(folder.c_str());
+        });
     }
     dir = folder;
     return archive.Get();

@@ -6,6 +6,7 @@
 #include "lib/Text.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -15,6 +16,10 @@ namespace {
 
 const std::string& TempPath() {
     static const std::string path = "/tmp/fuzz_saf_index_" + std::to_string(::getpid()) + ".saf";
+    // The seed runs go with every test run: the file goes with the process. Registered
+    // once the path exists, so it runs while the path is still there.
+    static const bool cleanup = std::atexit([] { std::remove(path.c_str()); }) == 0;
+    (void)cleanup;
     return path;
 }
 
