@@ -1,0 +1,10 @@
+#include "script/PlayState.h"
+
+namespace velmor {
+
+PlayState& GetPlayState() {
+    static PlayState state;
+    return state;
+}
+
+} // namespace velmor
