@@ -8,6 +8,12 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "platform/font/FontList.h"
+#include "script/GameHooks.h"
+#include "script/GameRecords.h"
+#include "script/SceneState.h"
+#include "script/ScriptStateGroup_App.h"
+#include "script/SystemConfig.h"
+#include "script/SystemImage.h"
 #include "textscript/ScriptHost.h"
 #include "textscript/VariableStore.h"
 
@@ -59,14 +65,45 @@ void MountArchives(GameState& g) {
     GetPlatform().Trace("mount", g.dataRoot);
 }
 
-// FIXME: the game's own group, title screen, save slots and backlog come with the
-// game layer; until then the script plays from its first page on an empty screen.
+// FIXME: the title screen and the save slots come with their screens; until then
+// every run starts a new game from the first page (ScriptHost's defaults).
 class GameScriptHost : public TextScript::ScriptHost {
 public:
     IArchive* ScriptArchive() override { return Game().scriptArchive.Get(); }
-    void BeginScript() override { EnableTitleMenus(Game().menu); }
-    void BeginGame() override { EnableGameMenus(Game().menu); }
+    std::unique_ptr<TextScript::ScriptStateGroup> MakeGroup() override {
+        return std::make_unique<ScriptStateGroup_App>();
+    }
+    void BeginScript() override {
+        GetGameRecords().history.Clear();
+        EnableTitleMenus(Game().menu);
+    }
+    void BeginGame() override {
+        GetSceneState() = SceneState{};
+        EnableGameMenus(Game().menu);
+    }
+    void EndScript() override {
+        GetGameRecords().history.Clear();
+        GetSceneState() = SceneState{};
+    }
 };
+
+// What the game layer reaches in the spine: the view tree, the scripts' pictures, the
+// menu and the load request.
+void InstallGameHooks(GameState& g) {
+    GameHooks hooks;
+    hooks.root = g.screen; // the scene and the boxes are drawn into its back buffer
+    hooks.scriptArchive = g.scriptArchive.Get();
+    hooks.pageWaitMenus = [](bool waiting, bool replay) {
+        SetPageWaitMenus(Game().menu, waiting, replay);
+    };
+    hooks.sceneReplayMenus = [](bool replaying) { SetSceneReplayMenus(Game().menu, replaying); };
+    hooks.requestLoad = [](int slot) {
+        Game().loadSlot = slot;
+        Game().menuRequest = MenuRequest::Load;
+    };
+    hooks.chosenLoadSlot = [] { return Game().loadSlot; };
+    SetGameHooks(hooks);
+}
 
 int PlayScript(std::u16string_view name, int mode) {
     GameScriptHost host;
@@ -92,7 +129,9 @@ void PlayGame(GameState& g) {
     g.fontList = ListJapaneseFonts();
     SetMasterVolume(GetSettings().mainVolume * 255 / 100);
     ResetGlobalSaveState();
+    GetGameRecords().readPages.Clear();
     LoadSystemConfig(g.scriptArchive.Get());
+    InstallGameHooks(g);
 
     GreyScriptMenus(g.menu);
     SetLogoMenus(g.menu, true);
@@ -108,6 +147,7 @@ void PlayGame(GameState& g) {
 }
 
 void ReleaseGame(GameState& g) {
+    SetGameHooks(GameHooks{});
     g.fontList.clear();
     ReleaseSystemImage();
     TextScript::ClearVariables(TextScript::LiveVariables());

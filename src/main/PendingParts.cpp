@@ -15,11 +15,7 @@ void PreloadSystemWaves(IArchive*) {}
 void SetMasterVolume(int) {}
 void StopSoundChannels() {}
 
-void LoadSystemImage(IArchive*) {}
-void ReleaseSystemImage() {}
-
 void ResetGlobalSaveState() {}
-void LoadSystemConfig(IArchive*) {}
 void RunBrandLogo() {}
 void SelectPointerShape(int) {}
 
@@ -29,7 +25,6 @@ bool RunSaveDialog() {
 int RunLoadDialog() {
     return -1;
 }
-void ShowNotice(std::u16string_view, int) {}
 void OpenDebugWindow() {}
 void RunSoundSettingsDialog() {}
 void RunSystemSettingsDialog() {}

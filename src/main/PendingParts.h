@@ -32,14 +32,8 @@ void PreloadSystemWaves(IArchive* systemArchive);
 void SetMasterVolume(int level);
 void StopSoundChannels();
 
-// Graphics: the system image "SYSTEM".
-void LoadSystemImage(IArchive* systemArchive);
-void ReleaseSystemImage();
-
-// The save data's last slot and the read-page record; the system section of
-// config.xml; the brand logo.
+// The save data's last slot; the brand logo.
 void ResetGlobalSaveState();
-void LoadSystemConfig(IArchive* scriptArchive);
 void RunBrandLogo();
 
 // The screen surface's pointer shape.
@@ -50,7 +44,6 @@ void SelectPointerShape(int shape);
 // -1 when none was.
 bool RunSaveDialog();
 int RunLoadDialog();
-void ShowNotice(std::u16string_view text, int milliseconds);
 void OpenDebugWindow();
 void RunSoundSettingsDialog();
 void RunSystemSettingsDialog();

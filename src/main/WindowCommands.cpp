@@ -4,6 +4,7 @@
 #include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
+#include "script/NoticeBox.h"
 
 namespace velmor {
 

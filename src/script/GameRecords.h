@@ -1,0 +1,39 @@
+// What the game keeps across its script runs: the player's two names, the album's
+// picture groups, the pages read, the message history of the run, and the changes the
+// system settings dialog reports to the message window.
+#pragma once
+
+#include "script/MessageHistory.h"
+#include "script/NameList.h"
+#include "script/ReadPageSet.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmor {
+
+struct GameRecords {
+    // A name holds at most this many characters (a save slot keeps 64 with the zero).
+    static constexpr size_t kNameChars = 63;
+    // Bits of `settingsChanged`.
+    static constexpr uint32_t kTextSkip1Changed = 0x4;
+    static constexpr uint32_t kFontChanged = 0x10;
+
+    // The player's names: [0] for the marker #1, [1] for #2. From config.xml at start-up,
+    // then from the name dialog and the saves.
+    std::array<std::u16string, 2> names;
+    NameList album; // the three-character groups of the pictures GRP has shown
+    ReadPageSet readPages;
+    MessageHistory history; // emptied when a script run starts and ends, and by a load
+    uint32_t settingsChanged = 0;
+
+    // Sets name `which` (0 or 1), cut to kNameChars characters.
+    void SetName(size_t which, std::u16string_view name);
+};
+
+GameRecords& GetGameRecords();
+
+} // namespace velmor

@@ -1,0 +1,100 @@
+// The game's message window across the bottom of the screen: the text view of
+// DxMessWindow over a background cut from the system image in the player's window
+// colour, five buttons (history, skip, auto, quick save, quick load) down its right
+// edge and the page wait's blinking icon. It types the messages with the text speed of
+// the settings, restarting a message when the font changes.
+#pragma once
+
+#include "dxdraw/DxMessWindow.h"
+#include "dxdraw/DxSprite.h"
+#include "dxdraw/DxSurface32.h"
+#include "lib/WinTypes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmor {
+
+class MessageWindow : public TextScript::DxMessWindow {
+public:
+    // Where the window lies on the screen, its size and the text view's margins.
+    static constexpr int32_t kX = 0;
+    static constexpr int32_t kY = 400;
+    static constexpr int32_t kWidth = 800;
+    static constexpr int32_t kHeight = 200;
+    static constexpr int32_t kMarginLeft = 8;
+    static constexpr int32_t kMarginRight = 24;
+    static constexpr int32_t kMarginTop = 44;
+    static constexpr int32_t kMarginBottom = 16;
+    static constexpr int32_t kFontHeight = 32;
+    // The delay between typed characters at 100 % speed, in milliseconds.
+    static constexpr int32_t kBaseCharDelay = 10;
+    // A message holds at most this many UTF-16 units with the names put in, the
+    // terminating zero included: a longer one is cut.
+    static constexpr size_t kTextChars = 1024;
+
+    enum Button : int { kHistory = 0, kSkip = 1, kAuto = 2, kQuickSave = 3, kQuickLoad = 4 };
+    static constexpr int kButtons = 5;
+    static constexpr int16_t kButtonIdle = 128; // the level of a button at rest
+    static constexpr int16_t kButtonLit = 255;  // under the mouse, or its mode on
+
+    // A hidden window with the background and buttons cut from `atlas` (none: neither is
+    // drawn), its colour and font from the settings.
+    explicit MessageWindow(DxDraw::DxSurface32* atlas);
+
+    // The background in the colour (red, green, blue) at the level colour[3].
+    void ApplyBaseColour(const std::array<uint8_t, 4>& colour);
+    // The font of the setting FontName at kFontHeight.
+    void ApplyFont();
+
+    // Button k's hit rectangle on the screen.
+    static RECT ButtonRect(int k);
+    DxDraw::DxSprite* GetButton(int k) const { return m_buttons[size_t(k)]; }
+    void SetButtonLevel(int k, int16_t level);
+    void ShowButton(int k, bool shown);
+
+    // Opens the window (with its effect, frames stepped until it is open) when it is
+    // hidden; closes it likewise when it shows. Hide and show it at once.
+    void Open();
+    void Close();
+    void HideNow();
+    void ShowNow();
+
+    // Shows a message whose names are already in place: clears the view, then types it
+    // at the speed of the settings, or prints it at once while skipping. A font change
+    // while it types starts it again in the new font. Steps frames; may raise what a
+    // frame raises.
+    void ShowText(std::u16string_view text);
+    // Prints `text` at once in the view's colour: from the first line when it begins
+    // with 【, from the second otherwise.
+    void PrintAtOnce(std::u16string_view text);
+
+    // The page wait's icon at the bottom right; it blinks while the page waits.
+    DxDraw::DxSprite* AddWaitIcon();
+    void RemoveWaitIcon();
+    DxDraw::DxSprite* GetWaitIcon() const { return m_pIcon; }
+
+    // The delay between typed characters at `percent` of the base delay.
+    static int32_t CharDelay(int32_t percent);
+
+private:
+    void TypeText(std::u16string_view text, uint32_t colour);
+
+    ComPtr<DxDraw::DxSurface32> m_pAtlas;
+    std::array<DxDraw::DxSprite*, kButtons> m_buttons{}; // owned by this group
+    DxDraw::DxSprite* m_pIcon = nullptr;                 // owned by this group
+};
+
+// `text` with each #1 replaced by `first` and each #2 by `second`, cut to
+// MessageWindow::kTextChars - 1 units without splitting a surrogate pair; a # before
+// anything else stays as it is.
+std::u16string SubstituteNames(std::u16string_view text, std::u16string_view first,
+                               std::u16string_view second);
+
+// Whether a message starts on the first line of the window (a speaker's name in 【】).
+bool StartsWithSpeaker(std::u16string_view text);
+
+} // namespace velmor

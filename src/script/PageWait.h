@@ -1,0 +1,26 @@
+// The end of a page: the page is marked as read, and the game waits for the player —
+// unless skipping or auto mode carries it on — with the icon blinking and the window's
+// buttons at hand (history, skip, auto, quick save, quick load). Also the switches of the
+// reading modes that the choices share.
+#pragma once
+
+#include <cstdint>
+
+namespace velmor {
+
+class GameScreen;
+
+// The skip state (0 off, 1 the skip button, 2 Ctrl held) and auto mode, traced when
+// they change.
+void SetSkipState(int state);
+void SetAutoMode(bool on);
+// At a choice, when the settings ask for it (TextSkip2): skipping ends, or else auto
+// mode, and its button goes back to rest.
+void LeaveReadingModesAtChoice();
+
+// The page wait of a page break whose page is `page` (the page that follows it). With
+// `marksPage` the page that ends is marked as read (a scene replay's end marks nothing).
+// Steps frames; may raise what a frame raises.
+void RunPageWait(GameScreen& screen, int32_t page, bool marksPage);
+
+} // namespace velmor

@@ -1,0 +1,17 @@
+#include "script/PendingScreens.h"
+
+namespace velmor {
+
+bool QuickSave() {
+    return false;
+}
+
+int FindNewestQuickSave() {
+    return -1;
+}
+
+void ShowBacklog() {}
+
+void ShowEnding() {}
+
+} // namespace velmor
