@@ -43,6 +43,12 @@ void Platform::Trace(std::string_view event, std::string_view details) {
     }
 }
 
+bool Platform::OpenAudio(uint32_t, AudioPull) {
+    return false;
+}
+
+void Platform::CloseAudio() {}
+
 bool Platform::NextMessage(WindowMessage& out) {
     if (m_messages.empty()) {
         return false;

@@ -10,6 +10,7 @@
 #include "lib/WinTypes.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -156,6 +157,28 @@ public:
     // the button set, icon and default button of mb::.
     virtual int MessageBox(std::u16string_view text, std::u16string_view caption,
                            unsigned flags) = 0;
+
+    // --- audio ---
+    // Writes the next `frames` interleaved 16-bit stereo frames of the mix to `out`.
+    using AudioPull = std::function<void(int16_t* out, size_t frames)>;
+    // Opens the audio output for 16-bit stereo at `rate` frames a second; from then until
+    // CloseAudio the backend calls `pull` whenever it needs frames. One output at a time.
+    //
+    // The thread `pull` runs on: the SDL backend calls it on SDL's audio thread, in real
+    // time, while the main thread goes on (so it must take only short locks and never wait
+    // for the main thread). The headless backend calls it on the main thread inside
+    // PollEvents: each frame pulls the frames of its virtual milliseconds (rate × frame-ms /
+    // 1000, the remainder carried to the next frame), in pieces of at most 10 ms, so a replay
+    // gives the same audio every time.
+    //
+    // False when there is no audio to open (no device, no sound server): the backend has
+    // written one line to standard error, and the game runs silent.
+    virtual bool OpenAudio(uint32_t rate, AudioPull pull);
+    // Stops pulling: once it returns, `pull` is not called again. Nothing when none is open.
+    virtual void CloseAudio();
+    // Whether the output pulls in real time on a thread of its own (SDL) rather than from
+    // the frame step (headless). The base answers false, and opens no audio.
+    virtual bool AudioInRealTime() const { return false; }
 
     // --- dialogs ---
     // Runs `dialog` modally until its model ends it (the game stands still meanwhile)

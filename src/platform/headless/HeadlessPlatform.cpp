@@ -165,6 +165,7 @@ void HeadlessPlatform::PollEvents() {
     ++m_frame;
     m_clock += m_options.frameMs;
     m_clockTotal += m_options.frameMs;
+    RunAudio();
     if (m_forcedExit >= 0) {
         m_input.down[key::kF12] = true;
         return;
@@ -174,6 +175,50 @@ void HeadlessPlatform::PollEvents() {
         return;
     }
     RunSteps();
+}
+
+bool HeadlessPlatform::OpenAudio(uint32_t rate, AudioPull pull) {
+    if (rate == 0 || !pull) {
+        return false;
+    }
+    m_audioPull = std::move(pull);
+    if (rate != m_audioRate) {
+        m_audioRate = rate;
+        m_audioCarry = 0;
+        m_wav.SetRate(rate); // the engine opens its output before its first frame
+    }
+    return true;
+}
+
+void HeadlessPlatform::CloseAudio() {
+    m_audioPull = nullptr;
+}
+
+bool HeadlessPlatform::WriteAudioTo(const std::string& path) {
+    return m_wav.Open(path, m_audioRate);
+}
+
+// The frame's virtual milliseconds of audio, mixed in pieces of 10 ms: the device runs an
+// update pass after each pull, as its streaming thread would every 10 ms.
+void HeadlessPlatform::RunAudio() {
+    if (!m_audioPull && !m_wav.IsOpen()) {
+        return;
+    }
+    m_audioCarry += uint64_t(m_audioRate) * m_options.frameMs;
+    uint64_t frames = m_audioCarry / 1000;
+    m_audioCarry %= 1000;
+    const size_t piece = AudioPieceFrames(m_audioRate);
+    m_audioPiece.resize(2 * piece);
+    while (frames > 0) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, piece));
+        if (m_audioPull) {
+            m_audioPull(m_audioPiece.data(), n);
+        } else {
+            std::fill_n(m_audioPiece.begin(), 2 * n, int16_t(0));
+        }
+        m_wav.Write(m_audioPiece.data(), n);
+        frames -= n;
+    }
 }
 
 // Runs replay steps until one of them has to wait for later frames.

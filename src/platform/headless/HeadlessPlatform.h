@@ -1,11 +1,14 @@
 // The headless backend: no window and no audio device. A virtual clock advances a
 // fixed step per frame, input comes from a replay file, message boxes are answered
 // from it, and every uploaded frame is kept in memory so a replay can write it out.
+// The audio output is pulled in the same virtual time, frame by frame, and the whole
+// mix can be written to a WAV file.
 #pragma once
 
 #include "platform/Platform.h"
 #include "platform/TraceSink.h"
 #include "platform/headless/Replay.h"
+#include "platform/headless/WavWriter.h"
 
 #include <deque>
 #include <string>
@@ -52,6 +55,19 @@ public:
     int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override;
     int RunDialog(DialogModel& dialog) override;
 
+    // Pulled on the main thread inside PollEvents: each frame's virtual milliseconds of
+    // frames, in pieces of at most 10 ms.
+    bool OpenAudio(uint32_t rate, AudioPull pull) override;
+    void CloseAudio() override;
+    bool AudioInRealTime() const override { return false; }
+    // Writes the run's whole mix to a 16-bit stereo WAV file at `path`, one frame's worth
+    // of frames each frame (silence while no output is open) at the rate of the output
+    // opened (44,100 Hz until one opens). The header's sizes are fixed up when the platform
+    // goes. False when the file cannot be made.
+    bool WriteAudioTo(const std::string& path);
+    // Audio frames in each piece pulled: 10 ms at `rate`.
+    static size_t AudioPieceFrames(uint32_t rate) { return rate >= 100 ? rate / 100 : 1; }
+
     // The menu of the main window; none before it was made.
     const MenuModel* Menu() const { return m_menu; }
 
@@ -83,6 +99,7 @@ private:
     };
 
     void RunSteps();
+    void RunAudio();
     bool RunStep(const ReplayStep& step);
     void PressKey(int deviceKey);
     void EndRun(int code, const std::string& why);
@@ -112,6 +129,12 @@ private:
     std::deque<std::string> m_answers;
     std::deque<ReplayStep> m_dialogSteps; // "dialog press" and "dialog set", in order
     std::vector<uint8_t> m_framePixels;
+
+    AudioPull m_audioPull;
+    uint32_t m_audioRate = 44100;
+    uint64_t m_audioCarry = 0; // rate × milliseconds not yet a whole frame, in 1/1000 frames
+    std::vector<int16_t> m_audioPiece;
+    WavWriter m_wav;
 };
 
 } // namespace velmor

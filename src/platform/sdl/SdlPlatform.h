@@ -62,6 +62,12 @@ public:
     int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override;
     int RunDialog(DialogModel& dialog) override;
 
+    // An SDL audio device of the system's default output (SDL_AUDIODRIVER picks the
+    // driver); `pull` runs on SDL's audio thread.
+    bool OpenAudio(uint32_t rate, AudioPull pull) override;
+    void CloseAudio() override;
+    bool AudioInRealTime() const override { return true; }
+
     uint64_t FrameNumber() const override { return m_frame; }
 
     // Failure codes of InitDisplay.
@@ -143,6 +149,11 @@ private:
 
     uint64_t m_frame = 0;
     uint64_t m_deadline = 0;
+
+    // Set before the device starts and cleared after it is closed, so the audio thread
+    // reads it without a lock.
+    AudioPull m_audioPull;
+    uint32_t m_audioDevice = 0; // SDL_AudioDeviceID; 0 while none is open
 };
 
 } // namespace velmor
