@@ -1,39 +1,231 @@
-// FIXME: stand-ins until the sound cues are built: the cues only keep the scene state
-// (which a save records), and nothing is played.
 #include "script/SoundCues.h"
 
+#include "archive/IArchive.h"
 #include "dxdraw/IWaitSound.h"
+#include "lib/Format.h"
 #include "lib/Text.h"
+#include "misc/InputState.h"
+#include "misc/Settings.h"
+#include "platform/Platform.h"
+#include "script/PlayState.h"
+#include "sound/Attenuation.h"
+#include "sound/Sound.h"
+
+#include <algorithm>
+#include <string>
 
 namespace velmor {
 
-void PlayMusicOrVoice(int, std::u16string_view, bool) {}
-void PlayEffect(int, std::u16string_view, bool) {}
+namespace {
 
-void CueMusic(std::u16string_view name) {
-    SceneState& scene = GetSceneState();
-    bool stop = EqualsIgnoreAsciiCase(name, u"00");
-    scene.music.kind = stop ? 0 : 1;
-    scene.music.SetName(stop ? u"" : name);
+constexpr int kChannelCount = SoundDevice::kChannelCount;
+constexpr std::u16string_view kStopName = u"00";
+
+IArchive* g_soundArchive = nullptr;
+std::array<CurrentSound, kChannelCount> g_current;
+
+void TraceLevel(int channel, int level) {
+    if (HasPlatform()) {
+        GetPlatform().Trace("volume", Format8("%d %d", channel, level));
+    }
 }
 
-void CueVoice(std::u16string_view) {}
+// Plays folder + name + ".ogg" on `channel` at `level`; the cue reports nothing when the
+// file is missing or there is no sound.
+void PlayAt(int channel, std::u16string_view folder, std::u16string_view name, bool loop,
+            int level) {
+    std::u16string path(folder);
+    path += name;
+    path += u".ogg";
+    const int32_t id = PlayStream(g_soundArchive, path, channel, loop,
+                                  SoundDevice::kNormalFrequency, VolumeToAttenuation(level), 0);
+    if (id >= 0) {
+        TraceLevel(channel, level);
+    }
+}
+
+// Voices wait while the player skips or fast-forwards: the skip mode, or Ctrl or the right
+// button held.
+bool VoicesHeldBack() {
+    return GetPlayState().skip != 0 || (GetInputState().held & kSkipBits) != 0;
+}
+
+// The voice that played when a click wait began; the wait ends when it stops.
+class VoiceWait final : public TextScript::IWaitSound {
+public:
+    explicit VoiceWait(int32_t playId) : m_playId(playId) {}
+    bool IsPlaying() override { return GetChannelState(m_playId) == 1; }
+    void Stop() override { StopChannel(m_playId); }
+
+private:
+    int32_t m_playId;
+};
+
+SceneState::Field& EffectField(int channel) {
+    SceneState& scene = GetSceneState();
+    return channel == 1 ? scene.effect1 : scene.effect2;
+}
+
+} // namespace
+
+void SetSoundArchive(IArchive* archive) {
+    g_soundArchive = archive;
+}
+
+int SoundLevel(SoundKind kind, const SettingsRecord& settings) {
+    switch (kind) {
+    case SoundKind::Voice:
+        return settings.enableVoice ? settings.voiceVolume * 255 / 100 : 0;
+    case SoundKind::Music:
+        return settings.enableBgm ? settings.bgmVolume * 255 / 100 / 10 : 0;
+    case SoundKind::Effect:
+        return settings.enableSe ? settings.seVolume * 255 / 100 / 10 : 0;
+    }
+    return 0;
+}
+
+int MasterLevel(const SettingsRecord& settings) {
+    return settings.mainVolume * 255 / 100;
+}
+
+SoundKind ChannelSoundKind(int channel) {
+    switch (channel) {
+    case kMusicChannel:
+        return SoundKind::Music;
+    case kVoiceChannel:
+        return SoundKind::Voice;
+    default:
+        return SoundKind::Effect;
+    }
+}
+
+void CurrentSound::SetName(std::u16string_view text) {
+    name.fill(0);
+    std::copy_n(text.begin(), std::min(text.size(), kNameChars), name.begin());
+}
+
+std::u16string_view CurrentSound::Name() const {
+    return std::u16string_view(name.data());
+}
+
+bool CurrentSound::Holds(std::u16string_view text) const {
+    return text.size() <= kNameChars && EqualsIgnoreAsciiCase(Name(), text);
+}
+
+const CurrentSound& GetCurrentSound(int channel) {
+    return g_current[std::clamp(channel, 0, kChannelCount - 1)];
+}
+
+void PlayMusicOrVoice(int channel, std::u16string_view name, bool restart) {
+    const bool voice = channel == kVoiceChannel;
+    const int32_t id = GetChannelId(channel);
+    if (voice && !GetSettings().enableVoice) {
+        StopChannelAt(channel);
+        return;
+    }
+    if (voice && !restart) {
+        StopChannelAt(channel);
+        if (VoicesHeldBack()) {
+            return;
+        }
+    }
+    CurrentSound& record = g_current[channel];
+    if (GetChannelState(id) == 1 && record.Holds(name)) {
+        return; // the same sound goes on
+    }
+    StopChannelAt(channel);
+    const int level = SoundLevel(voice ? SoundKind::Voice : SoundKind::Music, GetSettings());
+    record.state = 0;
+    record.level = level;
+    record.SetName(name);
+    PlayAt(channel, voice ? u"voice/" : u"bgm/", name, !voice, level);
+}
+
+void PlayEffect(int channel, std::u16string_view name, bool loop) {
+    StopChannelAt(channel);
+    PlayAt(channel, u"se/", name, loop, SoundLevel(SoundKind::Effect, GetSettings()));
+}
+
+void CueMusic(std::u16string_view name) {
+    SceneState::Field& music = GetSceneState().music;
+    if (EqualsIgnoreAsciiCase(name, kStopName)) {
+        StopChannelAt(kMusicChannel);
+        music = {};
+        return;
+    }
+    PlayMusicOrVoice(kMusicChannel, name, false);
+    music.kind = 1;
+    music.SetName(name);
+}
+
+void CueVoice(std::u16string_view name) {
+    if (EqualsIgnoreAsciiCase(name, kStopName)) {
+        StopChannelAt(kVoiceChannel);
+        return;
+    }
+    PlayMusicOrVoice(kVoiceChannel, name, false);
+}
 
 void CueEffect(int channel, std::u16string_view name, bool loop) {
-    SceneState::Field& field = channel == 1 ? GetSceneState().effect1 : GetSceneState().effect2;
+    PlayEffect(channel, name, loop);
+    SceneState::Field& field = EffectField(channel);
     field.kind = loop ? SceneState::kEffectLoop : SceneState::kEffectOnce;
     field.SetName(name);
 }
 
 void StopEffect(int channel) {
-    (channel == 1 ? GetSceneState().effect1 : GetSceneState().effect2) = {};
+    StopChannelAt(channel);
+    EffectField(channel) = {};
 }
 
-void StopVoice() {}
-std::shared_ptr<TextScript::IWaitSound> PlayingVoice() {
-    return nullptr;
+void StopVoice() {
+    StopChannelAt(kVoiceChannel);
 }
-void RestoreSounds(const SceneState&) {}
-void StopAllSounds() {}
+
+std::shared_ptr<TextScript::IWaitSound> PlayingVoice() {
+    const int32_t id = GetChannelId(kVoiceChannel);
+    if (GetChannelState(id) != 1) {
+        return nullptr;
+    }
+    return std::make_shared<VoiceWait>(id);
+}
+
+void RestoreSounds(const SceneState& scene) {
+    if (scene.music.kind != 0) {
+        PlayMusicOrVoice(kMusicChannel, scene.music.Name(), true);
+    }
+    for (int channel : {1, 2}) {
+        const SceneState::Field& field = channel == 1 ? scene.effect1 : scene.effect2;
+        if (field.kind == SceneState::kEffectLoop) {
+            PlayEffect(channel, field.Name(), true);
+        }
+    }
+}
+
+void StopAllSounds() {
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        StopChannelAt(channel);
+    }
+}
+
+void ApplyMasterVolume() {
+    GetSoundDevice().SetMasterVolume(VolumeToAttenuation(MasterLevel(GetSettings())));
+}
+
+void SetChannelLevel(int channel, int level) {
+    if (SetChannelVolume(GetChannelId(channel), VolumeToAttenuation(level))) {
+        TraceLevel(channel, level);
+    }
+}
+
+void ApplySoundLevels() {
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const int level = SoundLevel(ChannelSoundKind(channel), GetSettings());
+        if (channel == kMusicChannel || channel == kVoiceChannel) {
+            g_current[channel].level = level;
+        }
+        SetChannelLevel(channel, level);
+    }
+}
 
 } // namespace velmor

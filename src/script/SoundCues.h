@@ -6,6 +6,8 @@
 
 #include "script/SceneState.h"
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +16,44 @@ namespace velmor {
 namespace TextScript {
 class IWaitSound;
 }
+class IArchive;
+struct SettingsRecord;
+
+// The channels of the sound device the cues play on.
+constexpr int kMusicChannel = 0;
+constexpr int kVoiceChannel = 3;
+
+// The sound archive the cues play from ("bgm/", "voice/", "se/"); the spine sets it once the
+// data are mounted and clears it before they go. None: every cue plays nothing.
+void SetSoundArchive(IArchive* archive);
+
+// Levels 0 … 255 by the settings. A sound whose switch is off is at 0; voices play at
+// VoiceVolume × 255 / 100, music and effects at a tenth of their volume's level, so at the
+// same setting they sit well below the voices.
+enum class SoundKind { Music, Voice, Effect };
+int SoundLevel(SoundKind kind, const SettingsRecord& settings);
+// The whole mix: MainVolume × 255 / 100.
+int MasterLevel(const SettingsRecord& settings);
+// The kind of sound a channel plays: 0 music, 1 and 2 effects, 3 voice.
+SoundKind ChannelSoundKind(int channel);
+
+// What a music or voice cue left on its channel: the level it plays at and its name. The
+// same music asked for again continues when the record still holds its name.
+struct CurrentSound {
+    static constexpr size_t kNameChars = 19;
+    int state = 0; // always 0
+    int level = 0;
+    std::array<char16_t, kNameChars + 1> name{};
+
+    // Keeps `text`, cut to kNameChars: the record is never overrun.
+    void SetName(std::u16string_view text);
+    std::u16string_view Name() const;
+    // Whether the record holds `text` (case-insensitive). A longer name than the record
+    // keeps never matches: only part of it is known, and another piece whose name begins
+    // the same way must not pass for it.
+    bool Holds(std::u16string_view text) const;
+};
+const CurrentSound& GetCurrentSound(int channel);
 
 // Channel 0 (music, "bgm/", loops) or 3 (voice, "voice/", once). `restart` is true only
 // when a load restores the music. The same music asked for again continues.
@@ -36,5 +76,13 @@ std::shared_ptr<TextScript::IWaitSound> PlayingVoice();
 void RestoreSounds(const SceneState& scene);
 // All four channels stopped (the end of every game run).
 void StopAllSounds();
+
+// The master volume from the settings.
+void ApplyMasterVolume();
+// Sets the sound playing on `channel` to `level` (0 … 255); nothing when none plays.
+void SetChannelLevel(int channel, int level);
+// Every playing channel at the level its kind has by the settings now (their switches and
+// volumes): at start-up and when the sound settings change.
+void ApplySoundLevels();
 
 } // namespace velmor
