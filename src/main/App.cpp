@@ -9,12 +9,15 @@
 #include "main/DriverDialog.h"
 #include "main/Game.h"
 #include "main/PendingParts.h"
+#include "main/PlatformSoundOutput.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
 #include "misc/InputDevice.h"
 #include "misc/Settings.h"
 #include "platform/FileLock.h"
 #include "platform/Host.h"
+#include "script/SoundCues.h"
+#include "sound/Sound.h"
 
 #include <cstdio>
 #include <exception>
@@ -132,7 +135,7 @@ void StopDevices(bool soundStarted) {
     g.displayFullScreen = GetPlatform().IsFullScreen();
     GetPlatform().ReleaseDisplay();
     if (soundStarted) {
-        StopSound();
+        ShutdownSound();
     }
 }
 
@@ -140,7 +143,7 @@ void StopDevices(bool soundStarted) {
 // the drawing speed's check mark.
 bool ApplyStartSettings() {
     const SettingsRecord& settings = GetSettings();
-    ApplySoundSwitches(settings.enableBgm != 0, settings.enableVoice != 0, settings.enableSe != 0);
+    ApplySoundLevels();
     SetTextSpeed(MessageWaitIndex(settings.messageWait));
     SetAutoSpeed(MessageSkipIndex(settings.messageSkip));
     if (!CreateScreenSurface(settings.skipFrame)) {
@@ -152,10 +155,18 @@ bool ApplyStartSettings() {
     return true;
 }
 
+// What the sound device plays through: the platform's audio output.
+SoundOutput& PlatformAudio() {
+    static PlatformSoundOutput output;
+    return output;
+}
+
 // Brings up sound and input and applies the settings; false (with sound stopped again
-// when it had started) when one of them failed.
+// when it had started) when one of them failed. With no audio to open sound is only
+// unavailable and the game runs silent; a device that fails to start has shown its box.
 bool StartSoundAndInput(bool& soundStarted) {
-    soundStarted = StartSound(SoundStartFor(GetSettings(), Game().switches));
+    soundStarted =
+        InitSound(SoundParametersFor(GetSettings(), Game().switches), &PlatformAudio()) == 0;
     if (!soundStarted) {
         return false;
     }
@@ -165,23 +176,8 @@ bool StartSoundAndInput(bool& soundStarted) {
 
 } // namespace
 
-SoundStart SoundStartFor(const SettingsRecord& settings, const Switches& switches) {
-    SoundStart start;
-    start.enabled = !switches.noSound;
-    switch (settings.soundFreq) {
-    case 1:
-        start.sampleRate = 22050;
-        break;
-    case 2:
-        start.sampleRate = 11025;
-        break;
-    default:
-        start.sampleRate = 44100;
-        break;
-    }
-    start.raisedPriority = settings.soundPriority > 0;
-    start.streamSize = settings.streamSize;
-    return start;
+SoundParameters SoundParametersFor(const SettingsRecord& settings, const Switches& switches) {
+    return SoundParameters::FromSettings(settings, switches.noSound);
 }
 
 std::string InstanceLockPath(const std::string& folder) {

@@ -5,6 +5,7 @@
 #include "main/CommandLine.h"
 #include "main/PendingParts.h"
 #include "misc/Error.h"
+#include "sound/SoundParameters.h"
 
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ int StartDevices(bool& fatal);
 struct SettingsRecord;
 // How sound starts for these settings and switches: on unless "-S", the output rate of
 // `SoundFreq`, the streaming priority and segment length.
-SoundStart SoundStartFor(const SettingsRecord& settings, const Switches& switches);
+SoundParameters SoundParametersFor(const SettingsRecord& settings, const Switches& switches);
 
 // The file whose lock keeps a second instance out, in the user data folder `folder`.
 std::string InstanceLockPath(const std::string& folder);

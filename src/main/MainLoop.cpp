@@ -8,12 +8,15 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "platform/font/FontList.h"
+#include "script/BrandLogo.h"
 #include "script/GameHooks.h"
 #include "script/GameRecords.h"
 #include "script/SceneState.h"
 #include "script/ScriptStateGroup_App.h"
+#include "script/SoundCues.h"
 #include "script/SystemConfig.h"
 #include "script/SystemImage.h"
+#include "sound/Sound.h"
 #include "textscript/ScriptHost.h"
 #include "textscript/VariableStore.h"
 
@@ -122,12 +125,14 @@ int PlayScript(std::u16string_view name, int mode) {
 // Everything between mounting and releasing; an exception leaves it to RunGame's
 // release step.
 void PlayGame(GameState& g) {
-    if (SoundAvailable()) {
-        PreloadSystemWaves(g.systemArchive.Get());
+    SetSoundArchive(g.soundArchive.Get());
+    if (IsSoundAvailable()) {
+        LoadStaticWave(0, g.systemArchive.Get(), u"SUBMIT.WAV");
+        LoadStaticWave(1, g.systemArchive.Get(), u"CANCEL.WAV");
     }
     LoadSystemImage(g.systemArchive.Get());
     g.fontList = ListJapaneseFonts();
-    SetMasterVolume(GetSettings().mainVolume * 255 / 100);
+    ApplyMasterVolume();
     ResetGlobalSaveState();
     GetGameRecords().readPages.Clear();
     LoadSystemConfig(g.scriptArchive.Get());
@@ -135,14 +140,14 @@ void PlayGame(GameState& g) {
 
     GreyScriptMenus(g.menu);
     SetLogoMenus(g.menu, true);
-    RunBrandLogo();
+    ShowBrandLogo();
     SetLogoMenus(g.menu, false);
 
     int mode = 0;
     do {
         GreyScriptMenus(g.menu);
         mode = PlayScript(u"_start.txt", mode);
-        StopSoundChannels();
+        StopAllSounds();
     } while (mode != 0);
 }
 
@@ -152,7 +157,8 @@ void ReleaseGame(GameState& g) {
     ReleaseSystemImage();
     TextScript::ClearVariables(TextScript::LiveVariables());
     TextScript::ClearVariables(TextScript::SnapshotStore());
-    StopSoundChannels();
+    StopAllSounds();
+    SetSoundArchive(nullptr);
     g.systemArchive.Reset();
     g.scriptArchive.Reset();
     g.soundArchive.Reset();

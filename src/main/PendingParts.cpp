@@ -2,21 +2,7 @@
 
 namespace velmor {
 
-bool StartSound(const SoundStart&) {
-    return true; // no device yet, so nothing that could fail
-}
-void StopSound() {}
-void ApplySoundSwitches(bool, bool, bool) {}
-
-bool SoundAvailable() {
-    return false;
-}
-void PreloadSystemWaves(IArchive*) {}
-void SetMasterVolume(int) {}
-void StopSoundChannels() {}
-
 void ResetGlobalSaveState() {}
-void RunBrandLogo() {}
 void SelectPointerShape(int) {}
 
 bool RunSaveDialog() {

@@ -1,5 +1,7 @@
 #include "sound/Sound.h"
 
+#include "archive/ArchiveLoad.h"
+
 namespace velmor {
 
 SoundDevice& GetSoundDevice() {
@@ -55,6 +57,16 @@ bool SetChannelVolume(int32_t playId, int32_t volume) {
 
 bool LoadStaticWave(int slot, const void* bytes, size_t length) {
     return GetSoundDevice().LoadStaticWave(slot, bytes, length);
+}
+
+bool LoadStaticWave(int slot, IArchive* archive, std::u16string_view path) {
+    uint64_t size = 0;
+    LoadedBuffer bytes(static_cast<uint8_t*>(LoadArchiveFile(archive, path, nullptr, &size)));
+    if (!bytes) {
+        GetSoundDevice().LoadStaticWave(slot, nullptr, 0); // a missing wave leaves it empty
+        return false;
+    }
+    return GetSoundDevice().LoadStaticWave(slot, bytes.get(), static_cast<size_t>(size));
 }
 
 } // namespace velmor

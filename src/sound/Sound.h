@@ -26,5 +26,8 @@ int GetChannelState(int32_t playId);
 int32_t GetChannelId(int number);
 bool SetChannelVolume(int32_t playId, int32_t volume);
 bool LoadStaticWave(int slot, const void* bytes, size_t length);
+// The RIFF wave `path` of `archive` into static slot `slot`; false, with the slot empty, when
+// the member is missing or is no wave.
+bool LoadStaticWave(int slot, IArchive* archive, std::u16string_view path);
 
 } // namespace velmor

@@ -320,6 +320,10 @@ void SoundDevice::SetMasterVolume(int32_t volume) {
     }
 }
 
+int32_t SoundDevice::MasterVolume() const {
+    return m_pMixer ? m_pMixer->MasterVolume() : kVolumeFull;
+}
+
 bool SoundDevice::LoadStaticWave(int slot, const void* bytes, size_t length) {
     if (slot < 0 || slot >= kStaticSlotCount) {
         return false;

@@ -92,8 +92,9 @@ public:
     // Sets the volume (hundredths of a decibel) of the channel playing `playId`; false when
     // no channel with a buffer plays it.
     bool SetChannelVolume(int32_t playId, int32_t volume);
-    // The volume of the whole mix, hundredths of a decibel.
+    // The volume of the whole mix, hundredths of a decibel (0 while sound is unavailable).
     void SetMasterVolume(int32_t volume);
+    int32_t MasterVolume() const;
 
     // Keeps a copy of a whole RIFF wave file in slot 0 … 127 and makes a buffer of its samples;
     // false (and the slot empty) when the data cannot be parsed or the buffer not filled.

@@ -6,6 +6,8 @@
 #include "main/Game.h"
 #include "misc/Settings.h"
 #include "platform/FileLock.h"
+#include "sound/Attenuation.h"
+#include "sound/Sound.h"
 
 #include "TracedPlatform.h"
 
@@ -304,25 +306,106 @@ TEST(DriverDialogTest, ListsTheDriversSelectsTheFirstAndEndsWithTheChoiceOrMinus
     EXPECT_EQ(empty.Result(), -1);
 }
 
+// Watches the sound device from inside the game's frames and the platform's audio output.
+class SoundWatchingPlatform : public FaultyPlatform {
+public:
+    using FaultyPlatform::FaultyPlatform;
+    bool audioOpen = false;
+    bool opened = false;
+    size_t pulled = 0;
+    bool availableInGame = false;
+    bool wavesInGame[2] = {};
+    int32_t masterInGame = 1;
+
+    bool OpenAudio(uint32_t rate, AudioPull pull) override {
+        opened = audioOpen = true;
+        return FaultyPlatform::OpenAudio(rate, [this, pull](int16_t* out, size_t frames) {
+            pulled += frames;
+            pull(out, frames);
+        });
+    }
+    void CloseAudio() override {
+        audioOpen = false;
+        FaultyPlatform::CloseAudio();
+    }
+    void PollEvents() override {
+        availableInGame = IsSoundAvailable();
+        wavesInGame[0] = GetSoundDevice().StaticWave(0) != nullptr;
+        wavesInGame[1] = GetSoundDevice().StaticWave(1) != nullptr;
+        masterInGame = GetSoundDevice().MasterVolume();
+        FaultyPlatform::PollEvents();
+    }
+};
+
+// A RIFF wave of `frames` silent 16-bit stereo frames.
+std::string Wave(uint32_t frames) {
+    std::string w = "RIFF";
+    auto put = [&w](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            w += static_cast<char>(v >> (8 * i));
+        }
+    };
+    put(36 + 4 * frames, 4);
+    w += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(22050, 4);
+    put(22050 * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    w += "data";
+    put(4 * frames, 4);
+    w += std::string(4 * frames, '\0');
+    return w;
+}
+
+TEST_F(AppTest, SoundRunsOnThePlatformsOutputWithTheSystemWavesAndGoesBeforeThePlatform) {
+    std::ofstream(m_root / "system/SUBMIT.WAV", std::ios::binary) << Wave(100);
+    std::ofstream(m_root / "system/CANCEL.WAV", std::ios::binary) << Wave(50);
+    std::string error;
+    ASSERT_TRUE(SafWriter({}).Pack(m_root / "system", m_root / "game/system.saf", error)) << error;
+
+    auto platform = std::make_unique<SoundWatchingPlatform>(HeadlessOptions{}, ReplayScript{});
+    EXPECT_EQ(Run(*platform, {}, "MainVolume=20\nSoundFreq=1\n"), 0);
+    EXPECT_TRUE(platform->availableInGame);
+    EXPECT_TRUE(platform->wavesInGame[0]);
+    EXPECT_TRUE(platform->wavesInGame[1]);
+    EXPECT_EQ(platform->masterInGame, VolumeToAttenuation(20 * 255 / 100));
+    EXPECT_GT(platform->pulled, 0u) << "the frames pull the mix";
+    EXPECT_EQ(platform->pulled, platform->FrameNumber() * 22050 * 16 / 1000)
+        << "every frame's milliseconds at the rate of SoundFreq 1";
+    EXPECT_FALSE(platform->audioOpen) << "sound is shut down while the platform is there";
+    EXPECT_FALSE(IsSoundAvailable());
+
+    // "-S": the game runs without sound, and nothing is opened.
+    auto silent = std::make_unique<SoundWatchingPlatform>(HeadlessOptions{}, ReplayScript{});
+    EXPECT_EQ(Run(*silent, {"-S"}), 0);
+    EXPECT_FALSE(silent->availableInGame);
+    EXPECT_FALSE(silent->wavesInGame[0]);
+    EXPECT_FALSE(silent->opened);
+}
+
 TEST(SoundStartTest, FollowsTheSettingsAndTheSoundSwitch) {
     SettingsRecord s;
-    const std::pair<int, int> rates[] = {
+    const std::pair<int, uint32_t> rates[] = {
         {0, 44100}, {1, 22050}, {2, 11025}, {3, 44100}, {-1, 44100}};
     for (auto [freq, rate] : rates) {
         s.soundFreq = freq;
-        EXPECT_EQ(SoundStartFor(s, {}).sampleRate, rate) << freq;
+        EXPECT_EQ(SoundParametersFor(s, {}).sampleRate, rate) << freq;
     }
     s.soundPriority = 1;
     s.streamSize = 8;
     Switches noSound;
     noSound.noSound = true;
-    SoundStart start = SoundStartFor(s, noSound);
-    EXPECT_FALSE(start.enabled);
-    EXPECT_TRUE(start.raisedPriority);
+    SoundParameters start = SoundParametersFor(s, noSound);
+    EXPECT_FALSE(start.soundOn);
+    EXPECT_EQ(start.threadPriority, 2);
     EXPECT_EQ(start.streamSize, 8);
     EXPECT_EQ(start.channels, 2);
-    EXPECT_EQ(start.bits, 16);
-    EXPECT_TRUE(SoundStartFor(SettingsRecord(), {}).enabled);
+    EXPECT_EQ(start.bitsPerSample, 16);
+    EXPECT_TRUE(SoundParametersFor(SettingsRecord(), {}).soundOn);
+    EXPECT_EQ(SoundParametersFor(SettingsRecord(), {}).threadPriority, 1);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ const char kHelp[] =
     "Plays the game found in the program's folder (or --game=DIR).\n"
     "\n"
     "  --game=DIR        the folder that holds system.saf and the other data\n"
-    "  --headless        no window and no sound: a virtual clock and a replay file\n"
+    "  --headless        no window and no sound device: a virtual clock and a replay file\n"
     "  --replay=FILE     input for a headless run, one command a line: frames N,\n"
     "                    move X Y, click [X Y], rclick [X Y], press KEY, hold KEY N,\n"
     "                    down KEY, up KEY, type TEXT, wheel N, answer BUTTON,\n"
@@ -33,6 +33,8 @@ const char kHelp[] =
     "                    until TEXT [FRAMES], quit (see README.md)\n"
     "  --trace=FILE      write the run's events, one a line\n"
     "  --shots=DIR       where the replay's 'shot NAME' writes NAME.png\n"
+    "  --audio=FILE.wav  write a headless run's whole mix, in virtual time, as a 16-bit\n"
+    "                    stereo WAV file\n"
     "  --frame-ms=N      virtual milliseconds per headless frame (default 16)\n"
     "  --max-frames=N    end a headless run after N frames (exit code 2)\n"
     "  --help            this text\n"
@@ -47,6 +49,7 @@ struct ProgramOptions {
     bool headless = false;
     std::string replay;
     std::string trace;
+    std::string audio;
     HeadlessOptions headlessOptions;
 };
 
@@ -74,7 +77,7 @@ bool ParseOption(const std::string& arg, ProgramOptions& o, bool& help) {
     } else if (value("game", v)) {
         o.app.gameFolder = v.empty() || v.back() == '/' ? v : v + "/";
     } else if (value("replay", o.replay) || value("trace", o.trace) ||
-               value("shots", o.headlessOptions.shotsDir)) {
+               value("shots", o.headlessOptions.shotsDir) || value("audio", o.audio)) {
     } else if (value("frame-ms", v)) {
         if (!ParseNumber(v, n, 1) || n > 1000) {
             return false;
@@ -126,7 +129,14 @@ std::unique_ptr<Platform> MakeHeadless(const ProgramOptions& o, int& exitCode) {
     }
     // Without a replay nothing would ever end the run but --max-frames.
     options.quitAtEnd = !o.replay.empty();
-    return std::make_unique<HeadlessPlatform>(options, std::move(script));
+    auto platform = std::make_unique<HeadlessPlatform>(options, std::move(script));
+    // Opened now, before the game enters its folder, so a relative name is the caller's.
+    if (!o.audio.empty() && !platform->WriteAudioTo(o.audio)) {
+        std::fprintf(stderr, "velmor: cannot write the audio file '%s'\n", o.audio.c_str());
+        exitCode = kExitError;
+        return nullptr;
+    }
+    return platform;
 }
 
 } // namespace
@@ -146,6 +156,11 @@ int main(int argc, char** argv) {
     if (help) {
         std::fputs(kHelp, stdout);
         return 0;
+    }
+    if (!o.audio.empty() && !o.headless) {
+        std::fprintf(stderr, "velmor: --audio needs --headless: a run with a window plays "
+                             "its sound to the audio device\n");
+        return kExitUsage;
     }
     // Made before the platform, so that it goes after it: the platform holds it as a
     // trace sink to the end.
