@@ -12,6 +12,4 @@ int FindNewestQuickSave() {
 
 void ShowBacklog() {}
 
-void ShowEnding() {}
-
 } // namespace velmor

@@ -1,7 +1,7 @@
-// FIXME: stand-ins for the screens the message window and the ending commands open that
-// are not built yet. Each is called where the real one will be and pretends to nothing:
-// no save is made or found, no history or credits are shown. The save database replaces
-// QuickSave and FindNewestQuickSave, the backlog ShowBacklog, the ending ShowEnding.
+// FIXME: stand-ins for the screens the message window opens that are not built yet. Each
+// is called where the real one will be and pretends to nothing: no save is made or found,
+// no history is shown. The save database replaces QuickSave and FindNewestQuickSave, the
+// backlog ShowBacklog.
 #pragma once
 
 namespace velmor {
@@ -12,7 +12,5 @@ bool QuickSave();
 int FindNewestQuickSave();
 // The message history viewer; returns when the player closes it.
 void ShowBacklog();
-// The credits roll of END and END2.
-void ShowEnding();
 
 } // namespace velmor

@@ -4,12 +4,14 @@
 #include "lib/Text.h"
 #include "misc/Error.h"
 #include "misc/Settings.h"
+#include "script/ChoiceMenu.h"
+#include "script/EndingSequence.h"
 #include "script/GameRecords.h"
 #include "script/GameScreen.h"
 #include "script/MessageWindow.h"
 #include "script/PageWait.h"
-#include "script/PendingScreens.h"
 #include "script/PlayState.h"
+#include "script/RouteSelection.h"
 #include "script/SceneState.h"
 #include "script/ScriptStateGroup_App.h"
 #include "script/ScriptTrace.h"
@@ -78,8 +80,8 @@ ScriptStateNode_App::Handler ScriptStateNode_App::HandlerFor(uint8_t nodeKind) {
         for (uint8_t k = kind::kEffect1Once; k <= kind::kEffect2Stop; ++k) {
             t[k] = &ScriptStateNode_App::RunEffect;
         }
-        // FIXME: the choices (SEL, SSL) get their handlers with the choice screens;
-        // until then they go to the base class, which passes over them.
+        t[kind::kChoice] = &ScriptStateNode_App::RunChoice;
+        t[kind::kRouteSelect] = &ScriptStateNode_App::RunRouteSelect;
         return t;
     }();
     return nodeKind < table.size() ? table[nodeKind] : nullptr;
@@ -93,7 +95,11 @@ ScriptStateNode* ScriptStateNode_App::Execute() {
     try {
         return (this->*handler)();
     } catch (TextScript::ScriptError2& e) {
-        e.SetLine(Line()); // errors are reported on the line of the command that ran
+        // Errors are reported on the line of the command that ran; a choice names the line
+        // of the item chosen itself.
+        if (Kind() != kind::kChoice) {
+            e.SetLine(Line());
+        }
         throw;
     }
 }
@@ -250,6 +256,14 @@ ScriptStateNode* ScriptStateNode_App::RunSceneEnd() {
     RunPageWait(Screen(), Page(), false);
     TextScript::SnapshotVariables();
     return nullptr;
+}
+
+ScriptStateNode* ScriptStateNode_App::RunChoice() {
+    return RunChoiceMenu(*this);
+}
+
+ScriptStateNode* ScriptStateNode_App::RunRouteSelect() {
+    return RunRouteSelection(*this);
 }
 
 ScriptStateNode* ScriptStateNode_App::RunMusic() {

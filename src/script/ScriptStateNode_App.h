@@ -63,6 +63,8 @@ private:
     ScriptStateNode* RunWindowOff();
     ScriptStateNode* RunSceneFlag();
     ScriptStateNode* RunEnd();
+    ScriptStateNode* RunChoice();
+    ScriptStateNode* RunRouteSelect();
     ScriptStateNode* RunSceneEnd();
     ScriptStateNode* RunMusic();
     ScriptStateNode* RunVoice();

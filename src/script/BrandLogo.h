@@ -1,0 +1,13 @@
+// The brand logo the game opens with: the maker's picture fades in, holds five seconds
+// and fades out, over everything else. A left click shows it whole at once during the
+// fade-in and takes it away at once during the fade-out; any click ends the hold.
+#pragma once
+
+namespace velmor {
+
+// Shows "brand" of the script archive in the root group (a missing picture is the picture
+// loader's engine error). Steps frames; the logo is gone when it returns, also when a
+// frame raises.
+void ShowBrandLogo();
+
+} // namespace velmor
