@@ -2,6 +2,8 @@
 // frames, so the replay's F12 ends it in order and the frame limit ends it with its
 // exit code, instead of a process that only a signal stops.
 
+#include "MinimalGameData.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,13 +40,15 @@ protected:
         fs::remove_all(m_root);
         m_game = m_root / "game";
         // The system archive the start needs, and the scripts and sounds as folders.
-        WriteFile(m_root / "pack/SYSTEM.bmp", "BM");
+        WriteFile(m_root / "pack/SYSTEM.bmp", velmor::test::MinimalSystemBmp());
         std::string pack = std::string(VELMOR_BIN_DIR) + "/saf pack " + (m_root / "pack").string() +
                            " " + (m_game / "system.saf").string();
         fs::create_directories(m_game);
         ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
         WriteFile(m_game / "script/data/_start.txt", "\n.LAB LOOP\n.JMP LOOP\n");
         WriteFile(m_game / "script/data/iv.txt", "");
+        WriteFile(m_game / "script/data/config.xml", velmor::test::MinimalConfigXml());
+        WriteFile(m_game / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
         fs::create_directories(m_game / "script/sound");
     }
     void TearDown() override { fs::remove_all(m_root); }

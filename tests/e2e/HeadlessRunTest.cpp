@@ -1,6 +1,7 @@
 // Whole runs of the engine, headless: the program is started as a player would start
 // it, with a replay, and judged by its exit code, trace, standard error and settings.
 
+#include "MinimalGameData.h"
 #include "main/App.h"
 #include "platform/FileLock.h"
 
@@ -55,9 +56,11 @@ protected:
 
     // A game whose scripts lie in folders beside system.saf.
     void MakeFolderGame(const std::string& start = "テスト\n") {
-        Pack(m_game / "system.saf", {{"SYSTEM.bmp", "BM"}});
+        Pack(m_game / "system.saf", {{"SYSTEM.bmp", velmor::test::MinimalSystemBmp()}});
         WriteFile(m_game / "script/data/_start.txt", start);
         WriteFile(m_game / "script/data/iv.txt", "");
+        WriteFile(m_game / "script/data/config.xml", velmor::test::MinimalConfigXml());
+        WriteFile(m_game / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
         fs::create_directories(m_game / "script/sound");
     }
 
@@ -145,9 +148,11 @@ TEST_F(HeadlessRunTest, DataRootFallsBackToTheDataFolderBesideTheProgram) {
     m_game = m_root / "bin";
     fs::create_directories(m_game);
     fs::path data = m_root / "data";
-    Pack(data / "system.saf", {{"SYSTEM.bmp", "BM"}});
+    Pack(data / "system.saf", {{"SYSTEM.bmp", velmor::test::MinimalSystemBmp()}});
     WriteFile(data / "script/data/_start.txt", "テスト\n");
     WriteFile(data / "script/data/iv.txt", "");
+    WriteFile(data / "script/data/config.xml", velmor::test::MinimalConfigXml());
+    WriteFile(data / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
     fs::create_directories(data / "script/sound");
     EXPECT_EQ(Run("quit\n"), 0);
     EXPECT_NE(Trace().find("mount ../data/"), std::string::npos) << Trace();
@@ -155,7 +160,9 @@ TEST_F(HeadlessRunTest, DataRootFallsBackToTheDataFolderBesideTheProgram) {
 
 TEST_F(HeadlessRunTest, AMissingStartScriptIsAFatalErrorReportedOnStandardError) {
     MakeFolderGame();
-    Pack(m_game / "script.saf", {{"iv.txt", ""}});
+    Pack(m_game / "script.saf", {{"iv.txt", ""},
+                                 {"config.xml", velmor::test::MinimalConfigXml()},
+                                 {"brand.bmp", velmor::test::MinimalSystemBmp()}});
     Pack(m_game / "sound.saf", {{"se/a.ogg", "x"}});
     // "-A" takes the archives although the folder has a start script.
     EXPECT_EQ(Run("quit\n", "-A"), 1);
