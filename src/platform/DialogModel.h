@@ -36,7 +36,22 @@ struct DialogControl {
     int group = 0;
     int limit = 0;
     bool enabled = true;
+    // A slider's steps: the arrow keys and the wheel move it by `lineStep`, Page Up and
+    // Page Down by `pageStep` (none when 0), Home and End to `min` and `max`.
+    int lineStep = 1;
+    int pageStep = 0;
+    // A vertical slider has `min` at its top, as a vertical trackbar has; a horizontal
+    // one has it at the left.
+    bool vertical = false;
 };
+
+// How the player moves a slider besides dragging it. The "up" moves go towards `min`
+// (the left or the top end), as Left, Up and Page Up move a trackbar; Top is Home and
+// Bottom is End.
+enum class SliderMove { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
+
+// The position `slider` takes by `move`, kept within min..max.
+int MovedSliderPosition(const DialogControl& slider, SliderMove move);
 
 class DialogModel {
 public:
@@ -66,9 +81,17 @@ public:
     std::vector<DialogControl> controls; // in the order they are shown
     int defaultButton = kDialogOk;       // the button Enter presses
 
+protected:
+    // A control the dialog made itself; its id must be one of the dialog's.
+    DialogControl& Must(int id);
+
 private:
     bool m_ended = false;
     int m_result = kDialogCancel;
 };
+
+// Moves slider `id` of `dialog` as the player would and tells the dialog when its
+// position changed; false when it did not (already at that end, or no such slider).
+bool MoveSlider(DialogModel& dialog, int id, SliderMove move);
 
 } // namespace velmor

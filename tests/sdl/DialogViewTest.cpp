@@ -2,6 +2,7 @@
 #include "SdlTestWindow.h"
 
 #include "platform/DialogModel.h"
+#include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SyntheticEvents.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,131 @@ TEST_F(DialogViewTest, TheDropDownOpensWithTheMouseAndTakesTheClickedItem) {
                                  click.Up(),
                              });
     EXPECT_EQ(result, 1); // "opengl"
+}
+
+// A vertical slider over 0..255 (a trackbar's minimum at the top) and a horizontal one,
+// each counting the changes it was told of.
+class SliderDialog : public DialogModel {
+public:
+    static constexpr int kVertical = 1032;
+    static constexpr int kHorizontal = 1052;
+    void OnOpen() override {
+        caption = u"サウンド設定";
+        DialogControl vertical;
+        vertical.kind = DialogControl::Kind::Slider;
+        vertical.id = kVertical;
+        vertical.text = u"R";
+        vertical.max = 255;
+        vertical.value = 100;
+        vertical.pageStep = 16;
+        vertical.vertical = true;
+        Add(vertical);
+        DialogControl horizontal = vertical;
+        horizontal.id = kHorizontal;
+        horizontal.max = 100;
+        horizontal.value = 50;
+        horizontal.pageStep = 10;
+        horizontal.vertical = false;
+        Add(horizontal);
+        DialogControl& ok = Add({});
+        ok.kind = DialogControl::Kind::Button;
+        ok.id = kDialogOk;
+        ok.text = u"OK";
+    }
+    void OnChange(int id) override { changes.push_back({id, Control(id)->value}); }
+    std::vector<std::pair<int, int>> changes;
+};
+
+// Points at a control's middle, or at `dy` from its top, and waits for it to stand still.
+std::function<bool()> PointAt(std::function<const DrawnControl*()> find, float dy = -1) {
+    return [find, dy, x = 0, y = 0]() mutable {
+        const DrawnControl* c = find();
+        if (!c) {
+            return false;
+        }
+        int cx = static_cast<int>((c->left + c->right) / 2);
+        int cy = static_cast<int>(dy < 0 ? (c->top + c->bottom) / 2 : c->top + dy);
+        if (cx != x || cy != y) {
+            x = cx, y = cy;
+            return false;
+        }
+        Ev::Motion(x, y);
+        return true;
+    };
+}
+
+// A key held for one frame: ImGui sees a key that goes down and up in one frame as
+// never pressed.
+std::vector<std::function<bool()>> Stroke(const char* key) {
+    int scancode = ScancodeFromName(key);
+    return {[scancode] {
+                Ev::Key(scancode, true);
+                return true;
+            },
+            [scancode] {
+                Ev::Key(scancode, false);
+                return true;
+            }};
+}
+
+TEST_F(DialogViewTest, ASliderUnderThePointerTakesHomeEndThePageKeysAndTheWheel) {
+    SliderDialog dialog;
+    using C = SliderDialog;
+    auto value = [&dialog](int id, int expected) {
+        return [&dialog, id, expected] {
+            EXPECT_EQ(dialog.Control(id)->value, expected);
+            return true;
+        };
+    };
+    auto wheel = [](int notches) {
+        return [notches] {
+            Ev::Wheel(notches);
+            return true;
+        };
+    };
+    std::vector<std::function<bool()>> steps{PointAt([this] { return Drawn(C::kVertical); })};
+    for (const char* key : {"End", "Home", "PageDown"}) {
+        for (auto& step : Stroke(key)) {
+            steps.push_back(step);
+        }
+    }
+    steps.push_back(value(C::kVertical, 16));
+    steps.push_back(wheel(1)); // up: towards the top, the minimum
+    steps.push_back(value(C::kVertical, 15));
+    steps.push_back(PointAt([this] { return Drawn(C::kHorizontal); }));
+    for (auto& step : Stroke("PageUp")) {
+        steps.push_back(step);
+    }
+    steps.push_back(value(C::kHorizontal, 40));
+    Click click;
+    steps.push_back(click.Down([this] { return Drawn(kDialogOk); }));
+    steps.push_back(click.Up());
+    EXPECT_EQ(Run(dialog, steps), kDialogOk);
+    EXPECT_EQ(dialog.changes, (std::vector<std::pair<int, int>>{{C::kVertical, 255},
+                                                                {C::kVertical, 0},
+                                                                {C::kVertical, 16},
+                                                                {C::kVertical, 15},
+                                                                {C::kHorizontal, 40}}));
+}
+
+TEST_F(DialogViewTest, AVerticalSliderHasItsMinimumAtTheTop) {
+    SliderDialog dialog;
+    Click top, ok;
+    auto nearTop = [this] {
+        const DrawnControl* c = Drawn(SliderDialog::kVertical);
+        static DrawnControl at;
+        if (!c) {
+            return c;
+        }
+        at = *c;
+        at.bottom = at.top + 4; // the click lands at the middle of this strip
+        return static_cast<const DrawnControl*>(&at);
+    };
+    int result = Run(dialog, {top.Down(nearTop), top.Up(),
+                              ok.Down([this] { return Drawn(kDialogOk); }), ok.Up()});
+    EXPECT_EQ(result, kDialogOk);
+    ASSERT_FALSE(dialog.changes.empty());
+    EXPECT_LT(dialog.changes.back().second, 16);
 }
 
 } // namespace

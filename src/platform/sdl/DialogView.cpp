@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <optional>
 #include <string>
 
 namespace velmor {
@@ -14,6 +15,8 @@ constexpr float kMinWidth = 320.0f;
 constexpr float kButtonWidth = 88.0f;
 constexpr size_t kEditBytesPerUnit = 3; // a UTF-16 unit takes at most 3 bytes of UTF-8
 constexpr size_t kEditDefaultBytes = 1024;
+constexpr float kVerticalSliderWidth = 24.0f;
+constexpr float kVerticalSliderHeight = 160.0f;
 
 std::string Label(const DialogControl& control) {
     return Utf16ToUtf8(control.text) + "##" + std::to_string(control.id);
@@ -46,6 +49,7 @@ int LimitEdit(ImGuiInputTextCallbackData* data) {
 } // namespace
 
 void DialogView::Draw(int depth, bool top) {
+    m_top = top;
     ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(kMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
@@ -73,13 +77,37 @@ void DialogView::Note(const DialogControl& control, int item, const std::string&
     m_drawn.push_back({control.id, item, label, min.x, min.y, max.x, max.y});
 }
 
+// Buttons that follow each other share a row, as a dialog's OK and cancel do; so do
+// vertical sliders, and the colour sample after them; and a caption (static text
+// without an id) and the text or edit box with an id that it names.
+bool DialogView::SharesRow(const DialogControl* previous, const DialogControl& control) {
+    using Kind = DialogControl::Kind;
+    if (!previous) {
+        return false;
+    }
+    if (previous->kind == Kind::Button && control.kind == Kind::Button) {
+        return true;
+    }
+    if (previous->kind == Kind::Label && previous->id < 0 && control.id >= 0 &&
+        (control.kind == Kind::Label || control.kind == Kind::Edit)) {
+        return true;
+    }
+    bool previousVertical = previous->kind == Kind::Slider && previous->vertical;
+    bool vertical = control.kind == Kind::Slider && control.vertical;
+    return previousVertical && (vertical || control.kind == Kind::Colour);
+}
+
 void DialogView::DrawControls() {
     m_drawn.clear();
-    bool previousWasButton = false;
+    const DialogControl* previous = nullptr;
     for (DialogControl& control : m_model.controls) {
         ImGui::PushID(control.id);
         ImGui::BeginDisabled(!control.enabled);
-        DrawControl(control, previousWasButton);
+        if (SharesRow(previous, control)) {
+            ImGui::SameLine();
+        }
+        previous = &control;
+        DrawControl(control);
         if (control.kind != DialogControl::Kind::Combo) { // a drop-down notes itself
             Note(control, -1, Utf16ToUtf8(control.text));
         }
@@ -88,14 +116,8 @@ void DialogView::DrawControls() {
     }
 }
 
-// Buttons that follow each other share a row, as a dialog's OK and cancel do.
-void DialogView::DrawControl(DialogControl& control, bool& previousWasButton) {
+void DialogView::DrawControl(DialogControl& control) {
     using Kind = DialogControl::Kind;
-    bool button = control.kind == Kind::Button;
-    if (button && previousWasButton) {
-        ImGui::SameLine();
-    }
-    previousWasButton = button;
     switch (control.kind) {
     case Kind::Label:
         ImGui::TextUnformatted(Utf16ToUtf8(control.text).c_str());
@@ -117,9 +139,7 @@ void DialogView::DrawControl(DialogControl& control, bool& previousWasButton) {
         DrawRadio(control);
         break;
     case Kind::Slider:
-        if (ImGui::SliderInt(Label(control).c_str(), &control.value, control.min, control.max)) {
-            Queue(Action::Change, control.id);
-        }
+        DrawSlider(control);
         break;
     case Kind::Combo:
         DrawChoice(control);
@@ -150,6 +170,60 @@ void DialogView::DrawRadio(DialogControl& control) {
         }
     }
     Queue(Action::Change, control.id);
+}
+
+void DialogView::DrawSlider(DialogControl& control) {
+    bool changed = false;
+    if (control.vertical) {
+        // ImGui puts a vertical slider's maximum at the top, a trackbar its minimum. Its
+        // number is left out: upside down it would not be the position.
+        int shown = control.min + control.max - control.value;
+        if (ImGui::VSliderInt(Label(control).c_str(),
+                              ImVec2(kVerticalSliderWidth, kVerticalSliderHeight), &shown,
+                              control.min, control.max, "")) {
+            control.value = control.min + control.max - shown;
+            changed = true;
+        }
+    } else {
+        changed =
+            ImGui::SliderInt(Label(control).c_str(), &control.value, control.min, control.max);
+    }
+    // Under the pointer counts by place: once a key has moved the keyboard focus, ImGui
+    // no longer calls anything hovered until the mouse moves.
+    bool pointed = ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (!changed && m_top && control.enabled && (pointed || ImGui::IsItemFocused())) {
+        changed = MoveByKeys(control, pointed);
+    }
+    if (changed) {
+        Queue(Action::Change, control.id);
+    }
+}
+
+// The wheel over a slider steps it; Home, End, Page Up and Page Down move it while it is
+// under the pointer or has the keyboard. True when it moved.
+bool DialogView::MoveByKeys(DialogControl& control, bool pointed) {
+    const ImGuiIO& io = ImGui::GetIO();
+    std::optional<SliderMove> move;
+    if (pointed && io.MouseWheel != 0) {
+        move = io.MouseWheel > 0 ? SliderMove::LineUp : SliderMove::LineDown;
+    } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Home))) {
+        move = SliderMove::Top;
+    } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_End))) {
+        move = SliderMove::Bottom;
+    } else if (control.pageStep > 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_PageUp))) {
+        move = SliderMove::PageUp;
+    } else if (control.pageStep > 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_PageDown))) {
+        move = SliderMove::PageDown;
+    }
+    if (!move) {
+        return false;
+    }
+    int position = MovedSliderPosition(control, *move);
+    if (position == control.value) {
+        return false;
+    }
+    control.value = position;
+    return true;
 }
 
 // The items of a drop-down or list box; choosing another one is a change.

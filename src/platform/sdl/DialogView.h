@@ -40,7 +40,11 @@ private:
 
     void Queue(Action action, int id) { m_actions.emplace_back(action, id); }
     void DrawControls();
-    void DrawControl(DialogControl& control, bool& previousWasButton);
+    static bool SharesRow(const DialogControl* previous, const DialogControl& control);
+    void DrawControl(DialogControl& control);
+    void DrawSlider(DialogControl& control);
+    // `pointed`: the slider lies under the pointer, so the wheel moves it too.
+    bool MoveByKeys(DialogControl& control, bool pointed);
     void DrawItems(DialogControl& control);
     void DrawChoice(DialogControl& control);
     void DrawList(DialogControl& control);
@@ -52,6 +56,7 @@ private:
     DialogModel& m_model;
     std::vector<std::pair<Action, int>> m_actions;
     std::vector<DrawnControl> m_drawn;
+    bool m_top = false; // the view takes input in this frame
 };
 
 } // namespace velmor
