@@ -11,10 +11,6 @@ bool RunSaveDialog() {
 int RunLoadDialog() {
     return -1;
 }
-void OpenDebugWindow() {}
-void RunSoundSettingsDialog() {}
-void RunSystemSettingsDialog() {}
-void RunNameDialog() {}
 void ShowManual() {}
 
 } // namespace velmor

@@ -21,10 +21,6 @@ void SelectPointerShape(int shape);
 // -1 when none was.
 bool RunSaveDialog();
 int RunLoadDialog();
-void OpenDebugWindow();
-void RunSoundSettingsDialog();
-void RunSystemSettingsDialog();
-void RunNameDialog();
 void ShowManual();
 
 } // namespace velmor

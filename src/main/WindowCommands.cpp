@@ -4,7 +4,11 @@
 #include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
+#include "script/DebugWindow.h"
+#include "script/NameDialog.h"
 #include "script/NoticeBox.h"
+#include "script/SoundSettingsDialog.h"
+#include "script/SystemSettingsDialog.h"
 
 namespace velmor {
 
@@ -44,6 +48,14 @@ void Load() {
     }
 }
 
+// The system settings may ask for the other screen mode, which then switches as with
+// Alt+Enter.
+void SystemSettings() {
+    if (OpenSystemSettings(Game().fontList, GetPlatform().IsFullScreen())) {
+        RunCommand(cmd::kToggleFullScreen);
+    }
+}
+
 void ChooseDrawingSpeed(int command) {
     CheckDrawingSpeed(Game().menu, DrawingSpeedOf(command));
     if (Game().screen) {
@@ -71,16 +83,16 @@ bool RunDialogCommand(int command) {
         AskToStepBack();
         return true;
     case cmd::kShowVariables:
-        OpenDebugWindow();
+        ShowDebugWindow();
         return true;
     case cmd::kSoundSettings:
-        RunSoundSettingsDialog();
+        OpenSoundSettings();
         return true;
     case cmd::kSystemSettings:
-        RunSystemSettingsDialog();
+        SystemSettings();
         return true;
     case cmd::kChangeName:
-        RunNameDialog();
+        OpenNameDialog();
         return true;
     case cmd::kManual:
         ShowManual();
