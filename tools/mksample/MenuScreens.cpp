@@ -167,6 +167,9 @@ void PaintRouteButton(PictureSet& pictures, const Canvas& backdrop, const Route&
     pictures[name] = {std::move(c), PictureFormat::Png, "script"};
 }
 
+// The banner behind the turn caption, which the engine writes itself ("ターン 1") in the
+// player's font into the rows 284 to 316: the middle of the band stays free of any text
+// of its own and of the sparkles, and only a quiet line of guidance sits under it.
 void PaintTurnBanner(PictureSet& pictures) {
     Canvas c(800, 600);
     for (int y = 220; y < 380; ++y) {
@@ -176,11 +179,10 @@ void PaintTurnBanner(PictureSet& pictures) {
     }
     c.FillRect(0, 242, 800, 244, WithAlpha(kGold, 220));
     c.FillRect(0, 356, 800, 358, WithAlpha(kGold, 220));
-    for (int i = 0; i < 6; ++i) {
-        Sparkle(c, 60.0f + 136 * i, 300, 5, WithAlpha(kGold, 160));
+    for (float x : {60.0f, 160.0f, 260.0f, 540.0f, 640.0f, 740.0f}) {
+        Sparkle(c, x, 300, 5, WithAlpha(kGold, 160));
     }
-    DrawText(c, "― 探索 ―", 400, 250, 28, kPale);
-    DrawText(c, "行き先を選んでください", 400, 322, 22, {210, 215, 255, 255});
+    DrawText(c, "行き先を選んでください", 400, 326, 20, {210, 215, 255, 255});
     pictures["turnbg"] = {std::move(c), PictureFormat::Png, "script"};
 }
 

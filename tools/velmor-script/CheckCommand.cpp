@@ -27,7 +27,8 @@ const char* const kCheckUsage =
     ".JMP, .PJP, .RJP, .SEL, jump-table entry or judge block names but the script does not\n"
     "define or that has no page break before it, and every .RJP run that is not exactly\n"
     "three lines. Warns of every jump back that closes a loop with no page wait, choice\n"
-    "or ending on the way. Exit code 1 when there is any finding, warnings included.\n";
+    "or ending on the way, and of every run of more than three .SEL lines (a choice shows\n"
+    "three items). Exit code 1 when there is any finding, warnings included.\n";
 
 // The script archive as the engine mounts it: the folder when it holds "_start.txt",
 // otherwise "script.saf".
@@ -244,6 +245,7 @@ public:
 
 private:
     void Check(std::u16string_view label, std::u16string_view where, int32_t line);
+    void CheckChoiceRun(const TextScript::ScriptStateNode& first);
     void Report(std::u16string_view where, int32_t line, std::u16string_view message);
 
     TextScript::ScriptStateGroup& m_group;
@@ -288,6 +290,7 @@ void LabelChecker::CheckScript() {
         default:
             break;
         }
+        CheckChoiceRun(*n);
         bool runStart =
             n->Kind() == kRandomJump && (!n->Prev() || n->Prev()->Kind() != kRandomJump);
         if (runStart) {
@@ -299,6 +302,25 @@ void LabelChecker::CheckScript() {
                 Report(name, n->Line(), u"RJP: ジャンプ先を３つ指定してください。");
             }
         }
+    }
+}
+
+// The game's choice panel has rows for three items: a longer run of .SEL lines shows its
+// first three, and the labels of the rest cannot be reached from it.
+void LabelChecker::CheckChoiceRun(const TextScript::ScriptStateNode& first) {
+    constexpr uint8_t kChoice = 10;
+    constexpr int kMaxItems = 3;
+    if (first.Kind() != kChoice || (first.Prev() && first.Prev()->Kind() == kChoice)) {
+        return;
+    }
+    int count = 0;
+    for (const auto* n = &first; n && n->Kind() == kChoice; n = n->Next()) {
+        ++count;
+    }
+    if (count > kMaxItems) {
+        Report(m_group.ScriptName(), first.Line(),
+               Format(u"warning: the choice here has %d .SEL lines; only the first %d are shown",
+                      count, kMaxItems));
     }
 }
 

@@ -1,0 +1,283 @@
+// The sample game played to each of its endings, headless, by a replay that gives only
+// what a player gives: clicks through the logo, the menu's text and auto speeds, the
+// window's auto button, the choices and the route buttons. The trace shows the way the
+// story took; the shots show the in-text choice, the route selection and a credit.
+
+#include "dxdraw/DecodePng.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Where the replays click: the message window's auto button, the rows of an in-text
+// choice and the middle of each route button.
+constexpr const char* kAutoButton = "776 500";
+std::string ItemPoint(int item) {
+    return "400 " + std::to_string(168 + 42 * item);
+}
+std::string RoutePoint(const std::string& button) {
+    const int x = button == "A"    ? 121
+                  : button == "B"  ? 307
+                  : button == "C"  ? 493
+                  : button == "D"  ? 679
+                  : button == "AB" ? 214
+                                   : 586;
+    return std::to_string(x) + " 300";
+}
+
+// The logo clicked away, "はじめから" chosen on the title (its items lie every 48 pixels
+// from (524, 248), as the sample's config.xml says), and the fastest text and auto speeds
+// from the menu.
+const std::string kToNewGame = "click 10 10\nclick 10 10\nclick 10 10\nframes 40\n"
+                               "move 648 316\nframes 1\nclick 648 316\nframes 3\n"
+                               "menu 40020\nmenu 40025\n";
+
+// One step of a way through the story: an in-text choice of item `item` (from 0), or a
+// route button `route`.
+struct Step {
+    int item = -1;
+    std::string route;
+};
+
+class StoryPlaythroughTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::path(::testing::TempDir()) /
+                 ("velmor_story_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "shots");
+    }
+    // VELMOR_KEEP_SHOTS=1 keeps the shots and traces for a look.
+    void TearDown() override {
+        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
+            fs::remove_all(m_root);
+        }
+    }
+
+    // The replay of a way through the story: a new game from the title, auto mode switched
+    // on at the first page and again after every choice (a choice ends it), each step taken
+    // when it is offered, and shots of the first choice, the first route selection and the
+    // first credit.
+    static std::string Replay(const std::vector<Step>& steps, const std::string& ending) {
+        std::string r = kToNewGame + "until wait\nclick " + std::string(kAutoButton) + "\n";
+        bool choiceShot = false, routeShot = false;
+        for (const Step& s : steps) {
+            if (s.item >= 0) {
+                r += "until choice\nmove " + ItemPoint(s.item) + "\nframes 3\n";
+                if (!choiceShot) {
+                    r += "shot choice\n";
+                    choiceShot = true;
+                }
+                // The page that asked waits again at once, in the frame of the choice.
+                r += "click " + ItemPoint(s.item) + "\nframes 2\n";
+            } else {
+                r += "until route\nmove " + RoutePoint(s.route) + "\nframes 3\n";
+                if (!routeShot) {
+                    r += "shot route\n";
+                    routeShot = true;
+                }
+                r += "click " + RoutePoint(s.route) + "\nuntil wait\n";
+            }
+            r += "click " + std::string(kAutoButton) + "\n";
+        }
+        r += "until end " + ending + " 100000\n";
+        if (ending != "END1") {
+            // The first credit whole, then each one clicked on; the music fades after the last.
+            r += "until credit 1 3000\nframes 30\nshot credit\nclick 10 10\n"
+                 "until credit 2 3000\nframes 20\nclick 10 10\n"
+                 "until credit 3 3000\nframes 20\nclick 10 10\n"
+                 "until credit 4 3000\nframes 20\nclick 10 10\n"
+                 "until volume 0 0 3000\n";
+        }
+        r += "frames 10\nquit\n";
+        return r;
+    }
+
+    // Plays the built sample game with `replay`; returns the exit code.
+    int Play(const std::string& replay) {
+        std::ofstream(m_root / "replay.txt", std::ios::binary) << replay;
+        const std::string bin = VELMOR_BIN_DIR;
+        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
+                          "/velmor --headless --game=" + bin +
+                          " --replay=" + (m_root / "replay.txt").string() +
+                          " --trace=" + (m_root / "trace.txt").string() +
+                          " --shots=" + (m_root / "shots").string() +
+                          " --frame-ms=16 </dev/null 2>" + (m_root / "stderr.txt").string();
+        const auto start = std::chrono::steady_clock::now();
+        int status = std::system(cmd.c_str());
+        m_wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        m_trace = ReadFile(m_root / "trace.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The events of the trace without their frames, in order, that begin with one of
+    // `prefixes`.
+    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
+        std::vector<std::string> out;
+        std::istringstream in(m_trace);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string event = line.substr(line.find(' ') + 1);
+            for (const std::string& p : prefixes) {
+                if (event.rfind(p, 0) == 0) {
+                    out.push_back(event);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+    bool Has(const std::string& event) const {
+        return m_trace.find(" " + event + "\n") != std::string::npos;
+    }
+
+    // A shot's pixel (x, y) as 0xRRGGBB; each shot is decoded once.
+    uint32_t ShotPixel(const std::string& name, int x, int y) {
+        velmor::DxDraw::DecodedDib& dib = m_shots[name];
+        if (dib.empty()) {
+            const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
+            dib =
+                velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        }
+        if (dib.size() < 40) {
+            ADD_FAILURE() << "shot " << name << " did not decode";
+            return 0;
+        }
+        const int32_t width = int32_t(dib[4] | dib[5] << 8 | dib[6] << 16 | dib[7] << 24);
+        const int32_t height = int32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | dib[11] << 24);
+        const int bytes = (dib[14] | dib[15] << 8) / 8;
+        const size_t row = (size_t(width) * size_t(bytes) + 3) & ~size_t(3);
+        const uint8_t* p = dib.data() + 40 + row * size_t(height - 1 - y) + size_t(x * bytes);
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+
+    fs::path m_root;
+    std::string m_trace;
+    double m_wallMs = 0;
+    std::map<std::string, velmor::DxDraw::DecodedDib> m_shots;
+};
+
+TEST_F(StoryPlaythroughTest, TheTrueEndingFollowsTheBondsAndBothCluesAndRollsTheCredits) {
+    const std::vector<Step> way = {{0, ""}, {0, ""},    {0, ""}, {-1, "A"},
+                                   {0, ""}, {-1, "AB"}, {0, ""}};
+    ASSERT_EQ(Play(Replay(way, "END")), 0) << ReadFile(m_root / "stderr.txt") << m_trace;
+    EXPECT_EQ(Events({"choice", "chose", "turn", "route", "end", "credit"}),
+              (std::vector<std::string>{
+                  "choice \"「一緒に探そう」と言う\"",
+                  "chose 1",
+                  "choice \"紗良の手を取る\" \"紗良の荷物を持ってあげる\"",
+                  "chose 1",
+                  "choice \"「四人で一緒に探そう」\" \"「おばあさんの話を聞かせて」\" "
+                  "\"「先生に聞いてみよう」\"",
+                  "chose 1",
+                  "turn 1",
+                  "route A B C D",
+                  "routed 1",
+                  "choice \"「弾いてみて」と頼む\" \"黙って待つ\"",
+                  "chose 1",
+                  "turn 2",
+                  "route AB C D",
+                  "routed 5",
+                  "choice \"古いアルバムをめくる\" \"閉館の張り紙に従って出る\"",
+                  "chose 1",
+                  "end END",
+                  "credit 1",
+                  "credit 2",
+                  "credit 3",
+                  "credit 4"}));
+    // The texts of the way taken: the hand held, the ramune of the random stall, the music
+    // room before the library, and the true ending's last line.
+    EXPECT_NE(m_trace.find("「……うん。ありがとう、湊くん」"), std::string::npos);
+    EXPECT_NE(m_trace.find("ラムネ、おばあちゃんも好きだったんだ。"), std::string::npos);
+    EXPECT_LT(m_trace.find("グランドピアノが月の光を浴びていた"),
+              m_trace.find("五十年前の星灯祭のアルバム"));
+    EXPECT_NE(m_trace.find("来年も、また一緒に弾こうね"), std::string::npos);
+    EXPECT_EQ(m_trace.find("おばあちゃんの続きじゃないけど"), std::string::npos);
+    // The music faded in steps to silence after the last credit.
+    EXPECT_GE(Events({"volume 0 "}).size(), 40u);
+
+    // The shots: the item under the mouse lit red, the route button under the mouse lit
+    // unlike its neighbour, a credit picture.
+    bool red = false;
+    for (int y = 152; y < 184 && !red; y += 2) {
+        for (int x = 192; x < 608 && !red; x += 2) {
+            const uint32_t p = ShotPixel("choice", x, y);
+            red = (p >> 16) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+        }
+    }
+    EXPECT_TRUE(red);
+    EXPECT_NE(ShotPixel("route", 46, 397), ShotPixel("route", 232, 397));
+    EXPECT_NE(ShotPixel("credit", 400, 300), 0u);
+}
+
+TEST_F(StoryPlaythroughTest, TheNormalEndingRollsTheCreditsToo) {
+    const std::vector<Step> way = {{0, ""}, {0, ""}, {2, ""}, {-1, "C"}, {-1, "CD"}, {0, ""}};
+    ASSERT_EQ(Play(Replay(way, "END2")), 0) << ReadFile(m_root / "stderr.txt") << m_trace;
+    EXPECT_EQ(Events({"turn", "route", "end", "credit 4"}),
+              (std::vector<std::string>{"turn 1", "route A B C D", "routed 3", "turn 2",
+                                        "route A B CD", "routed 6", "end END2", "credit 4"}));
+    EXPECT_NE(m_trace.find("職員室まで行ってみたが"), std::string::npos);
+    EXPECT_NE(m_trace.find("旧校舎の廊下は"), std::string::npos);
+    EXPECT_NE(m_trace.find("おばあちゃんの続きじゃないけど"), std::string::npos);
+}
+
+TEST_F(StoryPlaythroughTest, TheQuietEndingHasNoCredits) {
+    const std::vector<Step> way = {{0, ""}, {1, ""},   {2, ""}, {-1, "D"},
+                                   {1, ""}, {-1, "B"}, {1, ""}};
+    ASSERT_EQ(Play(Replay(way, "END1")), 0) << ReadFile(m_root / "stderr.txt") << m_trace;
+    EXPECT_EQ(Events({"route", "end", "credit"}),
+              (std::vector<std::string>{"route A B C D", "routed 4", "route A B CD", "routed 2",
+                                        "end END1"}));
+    EXPECT_NE(m_trace.find("ちょっと！　水瀬のばか！"), std::string::npos);
+    EXPECT_NE(m_trace.find("また、来年ね。"), std::string::npos);
+}
+
+TEST_F(StoryPlaythroughTest, ReturningToTheTitleDuringTheTurnBannerLeavesNothingOfIt) {
+    // The three choices of the prologue, then the title asked for while the banner shows.
+    std::string replay = kToNewGame + "until wait\nclick " + std::string(kAutoButton) + "\n";
+    for (int i = 0; i < 3; ++i) {
+        replay += "until choice\nclick " + ItemPoint(0) + "\nframes 2\nclick " + kAutoButton + "\n";
+    }
+    replay += "until turn\nframes 40\nshot banner\nmenu 40003\nframes 3\nshot after\nquit\n";
+    ASSERT_EQ(Play(replay), 0) << ReadFile(m_root / "stderr.txt") << m_trace;
+    EXPECT_TRUE(Has("menu 40003"));
+    EXPECT_TRUE(Events({"routed"}).empty());
+    // The banner's gold lines and white caption show in the first shot; after it, the
+    // band is dark (the next game's first picture has only begun to fade in).
+    auto bright = [](uint32_t p) { return (p >> 16) > 100 || ((p >> 8) & 0xFF) > 100; };
+    EXPECT_TRUE(bright(ShotPixel("banner", 400, 243)));
+    int caption = 0;
+    for (int y = 230; y < 370; y += 2) {
+        for (int x = 0; x < 800; x += 4) {
+            const uint32_t p = ShotPixel("banner", x, y);
+            const bool white = (p >> 16) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+            caption += white && y >= 284 && y < 316;
+            EXPECT_FALSE(bright(ShotPixel("after", x, y))) << x << "," << y;
+        }
+    }
+    EXPECT_GT(caption, 0);
+}
+
+} // namespace
