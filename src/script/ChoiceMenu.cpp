@@ -111,6 +111,20 @@ void PrintAll(TextScript::DxMessView2& view, const std::vector<ChoiceMenu::Item>
 
 } // namespace
 
+int32_t KeyStep(uint32_t pressed) {
+    return (pressed & (kDownBit | kRightBit)) ? 1 : (pressed & (kUpBit | kLeftBit)) ? -1 : 0;
+}
+
+int32_t NextItem(int32_t lit, int32_t step, int32_t count) {
+    if (count <= 0) {
+        return -1;
+    }
+    if (lit < 0) {
+        return step > 0 ? 0 : count - 1;
+    }
+    return (lit + step + count) % count;
+}
+
 int32_t ChoiceTextWidth(std::u16string_view text) {
     return kPixelsPerUnit * DisplayWidth(text);
 }
@@ -177,8 +191,14 @@ int ChoiceMenu::Choose(DxDraw::DxDrawGroup& layer, const std::vector<Item>& item
             view->SetFont(kFontHeight, 0, GetSettings().fontName.c_str());
             PrintAll(*view.Get(), items, hover.selection);
         }
-        const int32_t under =
-            hover.Track(hits.data(), int32_t(hits.size()), input.mouseX, input.mouseY, nullptr);
+        hover.Track(hits.data(), int32_t(hits.size()), input.mouseX, input.mouseY, nullptr);
+        // The cursor keys light the next or previous item, as the other menus do; the
+        // mouse takes the light back when it moves onto an item.
+        if (const int32_t step = KeyStep(input.pressed); step != 0) {
+            hover.previous = hover.selection;
+            hover.selection = NextItem(hover.selection, step, int32_t(items.size()));
+            hover.changed = hover.previous != hover.selection;
+        }
         if (hover.changed) {
             if (hover.previous >= 0) {
                 PrintItem(*view.Get(), items[size_t(hover.previous)], kIdleColour);
@@ -187,8 +207,12 @@ int ChoiceMenu::Choose(DxDraw::DxDrawGroup& layer, const std::vector<Item>& item
                 PrintItem(*view.Get(), items[size_t(hover.selection)], kLitColour);
             }
         }
-        if (under >= 0 && (input.pressed & kLeftButtonBit)) {
-            return under;
+        // A click chooses the item under the mouse, Enter the lit one.
+        if (hover.hit >= 0 && (input.pressed & kLeftButtonBit)) {
+            return hover.hit;
+        }
+        if (hover.selection >= 0 && (input.pressed & kConfirmBit)) {
+            return hover.selection;
         }
     }
 }

@@ -1,6 +1,7 @@
-// The in-text choice: a run of SEL lines becomes one menu drawn over the lower half of the
-// scene, each item on a row of a panel cut from the system image, lit red under the mouse
-// and chosen with a left click. The chosen item's label says where the story goes on.
+// The in-text choice: a run of SEL lines becomes one menu drawn over the scene, each item on
+// a row of a panel cut from the system image, lit red under the mouse (or by the cursor
+// keys) and chosen with a left click (or Enter). The chosen item's label says where the
+// story goes on.
 #pragma once
 
 #include "dxdraw/DxDrawGroup.h"
@@ -55,8 +56,8 @@ public:
     static std::vector<TextScript::ScriptStateNode*> MenuNodes(TextScript::ScriptStateNode* first);
 
     // Shows the menu of `items` (one to kMaxItems) in `layer` and waits for a left click
-    // on one; returns its index. Steps frames. The abort of a menu request passes through
-    // and takes the panel and the view away with it.
+    // on one, or Enter on the one the keys lit; returns its index. Steps frames. The abort of a
+    // menu request passes through and takes the panel and the view away with it.
     static int Choose(DxDraw::DxDrawGroup& layer, const std::vector<Item>& items);
 };
 
@@ -64,6 +65,12 @@ public:
 // (or before the label of a pending debug jump); a missing label is a ScriptError2 on the
 // chosen line.
 TextScript::ScriptStateNode* RunChoiceMenu(TextScript::ScriptStateNode& first);
+
+// The cursor keys in `pressed` as a step between items: +1 down or right, -1 up or left.
+int32_t KeyStep(uint32_t pressed);
+// The item lit after `step` from `lit` (-1: none, so the first or the last) among `count`,
+// round the end.
+int32_t NextItem(int32_t lit, int32_t step, int32_t count);
 
 // The width in pixels of `text` in the choices' font.
 int32_t ChoiceTextWidth(std::u16string_view text);

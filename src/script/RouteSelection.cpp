@@ -200,8 +200,12 @@ int32_t RouteSelection::Choose(DxDraw::DxDrawGroup& root, const std::vector<Butt
     const InputState& input = GetInputState();
     for (;;) {
         WaitFrames(1, 0);
-        const int32_t under =
-            hover.Track(rects.data(), int32_t(rects.size()), input.mouseX, input.mouseY, nullptr);
+        hover.Track(rects.data(), int32_t(rects.size()), input.mouseX, input.mouseY, nullptr);
+        if (const int32_t step = KeyStep(input.pressed); step != 0) {
+            hover.previous = hover.selection;
+            hover.selection = NextItem(hover.selection, step, int32_t(layout.size()));
+            hover.changed = hover.previous != hover.selection;
+        }
         if (hover.changed) {
             if (hover.previous >= 0) {
                 show(hover.previous, false);
@@ -210,8 +214,13 @@ int32_t RouteSelection::Choose(DxDraw::DxDrawGroup& root, const std::vector<Butt
                 show(hover.selection, true);
             }
         }
-        if (under >= 0 && (input.pressed & kLeftButtonBit)) {
-            return layout[size_t(under)].result; // the buttons go first, then the background
+        // A click chooses the button under the mouse, Enter the lit one; the buttons go
+        // first, then the background.
+        if (hover.hit >= 0 && (input.pressed & kLeftButtonBit)) {
+            return layout[size_t(hover.hit)].result;
+        }
+        if (hover.selection >= 0 && (input.pressed & kConfirmBit)) {
+            return layout[size_t(hover.selection)].result;
         }
     }
 }

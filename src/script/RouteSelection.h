@@ -53,8 +53,9 @@ public:
     // black; a click or a held skip key shortens the holds, never the fades. The banner
     // and its caption are gone when it returns, also when a menu request ends it.
     static void ShowBanner(DxDraw::DxDrawGroup& root, int32_t turn);
-    // The buttons of `layout` over "select/selbg" in `root`, lit under the mouse, until a
-    // left click on one; returns its result. Leaves nothing behind.
+    // The buttons of `layout` over "select/selbg" in `root`, lit under the mouse or by the
+    // cursor keys, until a left click on one or Enter on the lit one; returns its result.
+    // Leaves nothing behind.
     static int32_t Choose(DxDraw::DxDrawGroup& root, const std::vector<Button>& layout);
 };
 

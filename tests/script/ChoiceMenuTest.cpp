@@ -208,6 +208,26 @@ TEST_F(ChoiceRunTest, TheItemUnderTheMouseIsRedAndTurnsWhiteWhenTheMouseLeaves) 
     EXPECT_EQ(TextScript::EvaluateOperand(u"WENT", 0), 1);
 }
 
+TEST_F(ChoiceRunTest, TheCursorKeysLightAnItemRoundTheEndsAndEnterChoosesIt) {
+    // Up from nothing lights the last item, down goes round to the first and on; Enter
+    // takes the lit one while the mouse rests away from the menu.
+    game.frames.script = [this](int f, test::FakePlatform& p) {
+        if (m_opened < 0 && FindEvent("choice ") >= 0) {
+            m_opened = f;
+        }
+        const int at = m_opened < 0 ? -1 : f - m_opened;
+        p.SetKey(key::kUp, at == 2);
+        p.SetKey(key::kDown, at == 4 || at == 6);
+        p.SetKey(key::kEnter, at == 8);
+    };
+    EXPECT_EQ(Run(kFourItems), 0);
+    EXPECT_TRUE(game.trace.Has("chose 2"));
+    EXPECT_EQ(TextScript::EvaluateOperand(u"WENT", 0), 2);
+    EXPECT_EQ(NextItem(-1, 1, 3), 0);
+    EXPECT_EQ(NextItem(2, 1, 3), 0);
+    EXPECT_EQ(NextItem(0, -1, 3), 2);
+}
+
 TEST_F(ChoiceRunTest, AMissingLabelIsReportedOnTheLineOfTheItemChosen) {
     Choose(2);
     try {

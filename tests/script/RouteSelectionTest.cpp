@@ -170,6 +170,18 @@ TEST_F(RouteRunTest, TheChosenButtonGoesThroughTheJudgeTable) {
     }
 }
 
+TEST_F(RouteRunTest, TheCursorKeysLightAButtonAndEnterChoosesIt) {
+    ClickRouteAt(0, [this](int f, test::FakePlatform& p) {
+        const int shown = EventFrame("route");
+        const int at = shown < 0 ? -1 : f - shown;
+        p.input.mouseY = 50; // above the buttons
+        p.SetKey(key::kRight, at == 4 || at == 6);
+        p.SetKey(key::kEnter, at == 8);
+    });
+    EXPECT_EQ(Run(kIv, kScript), 0);
+    EXPECT_TRUE(game.trace.Has("routed 2"));
+}
+
 TEST_F(RouteRunTest, WhileButtonsShowOnlyTheyAndTheBackgroundAreSeenAndTheSceneComesBackBlack) {
     size_t rootChildren = 0;
     bool committedShown = true;
