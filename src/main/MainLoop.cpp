@@ -11,13 +11,16 @@
 #include "script/BrandLogo.h"
 #include "script/GameHooks.h"
 #include "script/GameRecords.h"
+#include "script/SaveDatabase.h"
 #include "script/SceneState.h"
 #include "script/ScriptStateGroup_App.h"
 #include "script/SoundCues.h"
 #include "script/SystemConfig.h"
 #include "script/SystemImage.h"
+#include "script/TitleScreen.h"
 #include "sound/Sound.h"
 #include "textscript/ScriptHost.h"
+#include "textscript/ScriptRunState.h"
 #include "textscript/VariableStore.h"
 
 #include <cstdio>
@@ -68,8 +71,58 @@ void MountArchives(GameState& g) {
     GetPlatform().Trace("mount", g.dataRoot);
 }
 
-// FIXME: the title screen and the save slots come with their screens; until then
-// every run starts a new game from the first page (ScriptHost's defaults).
+// The global records are kept in save.dat between runs: read when a script run starts and
+// written when it ends, so that the pages read, the prologue, the unlocked scenes and
+// pictures and the names outlive the run and the process. Without a data folder (a test of
+// the spine) they stay in memory.
+GlobalSaveData& KeptGlobals() {
+    static GlobalSaveData globals;
+    return globals;
+}
+
+ScriptStateGroup_App* RunningGroup() {
+    return dynamic_cast<ScriptStateGroup_App*>(TextScript::RunState().currentGroup);
+}
+
+void ReadGlobals() {
+    GameRecords& records = GetGameRecords();
+    GlobalSaveData& data = KeptGlobals();
+    // A first start writes the engine's defaults: the names config.xml gave.
+    data.common.names = records.names;
+    data.common.readPages = records.readPages.Bytes();
+    if (!GetDataFolder().empty()) {
+        GetSaveDatabase().LoadGlobals(data);
+    }
+    records.names = data.common.names;
+    records.readPages.Bytes() = data.common.readPages;
+    records.album.Clear();
+    for (const std::u16string& name : data.album) {
+        records.album.Add(name);
+    }
+    if (ScriptStateGroup_App* group = RunningGroup()) {
+        group->SceneList().Clear();
+        for (const std::u16string& name : data.scenes) {
+            group->SceneList().Add(name);
+        }
+    }
+}
+
+void WriteGlobals() {
+    GameRecords& records = GetGameRecords();
+    GlobalSaveData& data = KeptGlobals();
+    data.common.names = records.names;
+    data.common.readPages = records.readPages.Bytes();
+    data.album = records.album.Names();
+    if (ScriptStateGroup_App* group = RunningGroup()) {
+        data.scenes = group->SceneList().Names();
+    }
+    if (!GetDataFolder().empty()) {
+        GetSaveDatabase().SaveGlobals(data);
+    }
+}
+
+// FIXME: loading a save slot comes with the save and load screens; until then a load
+// starts a new game from the first page (ScriptHost's default).
 class GameScriptHost : public TextScript::ScriptHost {
 public:
     IArchive* ScriptArchive() override { return Game().scriptArchive.Get(); }
@@ -78,13 +131,17 @@ public:
     }
     void BeginScript() override {
         GetGameRecords().history.Clear();
+        ReadGlobals();
         EnableTitleMenus(Game().menu);
     }
+    int ShowTitle() override { return velmor::ShowTitle(); }
     void BeginGame() override {
         GetSceneState() = SceneState{};
         EnableGameMenus(Game().menu);
     }
+    void SetPrologueSeen() override { MarkPrologueSeen(); }
     void EndScript() override {
+        WriteGlobals();
         GetGameRecords().history.Clear();
         GetSceneState() = SceneState{};
     }
@@ -105,6 +162,14 @@ void InstallGameHooks(GameState& g) {
         Game().menuRequest = MenuRequest::Load;
     };
     hooks.chosenLoadSlot = [] { return Game().loadSlot; };
+    hooks.loadDialog = [] {
+        const int slot = RunLoadDialog();
+        if (slot >= 0) {
+            Game().loadSlot = slot;
+        }
+        return slot;
+    };
+    hooks.menuCommand = [](int command) { RunCommand(command); };
     SetGameHooks(hooks);
 }
 

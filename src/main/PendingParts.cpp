@@ -11,6 +11,5 @@ bool RunSaveDialog() {
 int RunLoadDialog() {
     return -1;
 }
-void ShowManual() {}
 
 } // namespace velmor

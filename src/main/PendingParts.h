@@ -21,6 +21,5 @@ void SelectPointerShape(int shape);
 // -1 when none was.
 bool RunSaveDialog();
 int RunLoadDialog();
-void ShowManual();
 
 } // namespace velmor

@@ -5,6 +5,7 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/DebugWindow.h"
+#include "script/Manual.h"
 #include "script/NameDialog.h"
 #include "script/NoticeBox.h"
 #include "script/SoundSettingsDialog.h"

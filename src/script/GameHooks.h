@@ -26,6 +26,12 @@ struct GameHooks {
     void (*requestLoad)(int slot) = nullptr;
     // The list index of the save the last load request chose; -1 for none.
     int (*chosenLoadSlot)() = nullptr;
+    // The load dialog for the title: the list index of the save chosen, -1 when it was
+    // cancelled, -3 when there was nothing to load.
+    int (*loadDialog)() = nullptr;
+    // Runs a window menu command as if the player chose it (the title's settings items
+    // open the settings dialogs this way).
+    void (*menuCommand)(int command) = nullptr;
 };
 
 void SetGameHooks(const GameHooks& hooks);

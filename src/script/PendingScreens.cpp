@@ -12,4 +12,6 @@ int FindNewestQuickSave() {
 
 void ShowBacklog() {}
 
+void ShowCgAlbum() {}
+
 } // namespace velmor

@@ -1,7 +1,7 @@
 // FIXME: stand-ins for the screens the message window opens that are not built yet. Each
 // is called where the real one will be and pretends to nothing: no save is made or found,
 // no history is shown. The save database replaces QuickSave and FindNewestQuickSave, the
-// backlog ShowBacklog.
+// backlog ShowBacklog, the CG album ShowCgAlbum.
 #pragma once
 
 namespace velmor {
@@ -12,5 +12,7 @@ bool QuickSave();
 int FindNewestQuickSave();
 // The message history viewer; returns when the player closes it.
 void ShowBacklog();
+// The CG album of the title's extras; returns when the player leaves it.
+void ShowCgAlbum();
 
 } // namespace velmor

@@ -106,7 +106,8 @@ protected:
         WriteFile(m_game / "script/data/_start.txt",
                   ".WAV M1\n" + text + "\n\n.WAV 00\n" + text + "\n\n.LAB LOOP\n.JMP LOOP\n");
         WriteFile(m_game / "script/data/iv.txt", "");
-        WriteFile(m_game / "script/data/brand.bmp", BlackBmp()); // the logo before the game
+        WriteFile(m_game / "script/data/brand.bmp", BlackBmp());       // the logo before the game
+        WriteFile(m_game / "script/data/title/title.bmp", BlackBmp()); // and the title
         WriteFile(m_game / "script/data/config.xml",
                   "<config><system><name first='a' last='b'/><title menu='1,2'/>"
                   "<ending credit='0'/><chr/><chl/></system></config>");
@@ -136,7 +137,10 @@ size_t MixFrameAt(long f) {
 }
 
 TEST_F(AudioRunTest, TheMixHoldsTheMusicWhileItPlaysAndSilenceAfterWav00) {
-    ASSERT_EQ(Run("until wait\nframes 60\nclick\nuntil stop 0\nframes 60\nquit\n"), 0)
+    // The title's start item lies in its second slot from the menu's place (1, 2).
+    ASSERT_EQ(Run("until title\nframes 20\nclick 100 70\n"
+                  "until wait\nframes 60\nclick\nuntil stop 0\nframes 60\nquit\n"),
+              0)
         << ReadFile(m_root / "stderr.txt") << ReadFile(m_root / "trace.txt");
     const std::string trace = ReadFile(m_root / "trace.txt");
     const long started = FrameOf(trace, "sound 0 bgm/M1.ogg");

@@ -79,6 +79,7 @@ TEST_F(SettingsDialogReplayTest, OkTakesTheSpeedAndColourOverAndCancelKeepsThem)
     // red 200 (its slider 55 from the top) and an opaque window. The second visit
     // chooses normal graphics and Default, and cancels.
     const std::string replay = "click 10 10\nclick 10 10\nclick 10 10\n"
+                               "frames 25\nclick 648 316\n" // the title faded in: its start
                                "until wait\nframes 5\nshot before\n"
                                "menu 40028\n"
                                "dialog set 1031 1\n"

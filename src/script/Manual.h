@@ -1,0 +1,27 @@
+// The manual: four pages shown one at a time with buttons for the previous and the next
+// page, which wrap around, and one that closes it (as a right click does). The title's
+// first item and the window menu's "マニュアル" open it.
+#pragma once
+
+#include <cstdint>
+
+namespace velmor {
+
+class Manual {
+public:
+    static constexpr int kPages = 4;
+    enum Button { kPrevious, kNext, kClose, kButtonCount };
+    static constexpr int32_t kButtonSize = 48;
+    static constexpr int32_t kButtonY = 533;
+    static constexpr int32_t kButtonX[kButtonCount] = {561, 635, 709};
+
+    // The page shown after `page` when `button` (kPrevious or kNext) is clicked.
+    static int Turn(int page, int button);
+
+    // Shows the manual until the player closes it.
+    void Run();
+};
+
+void ShowManual();
+
+} // namespace velmor
