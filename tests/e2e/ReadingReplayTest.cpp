@@ -1,0 +1,287 @@
+// Reading the sample game, headless, with only what a player gives: clicks on the pages
+// and on the message window's buttons, a right click, the menu's return to the title. The
+// trace shows the pages, their texts with the hero's names, the click waits, the pictures
+// and their commits; the shots show a page being typed over its picture, the window
+// hidden and back, the flash, and a title screen that keeps nothing of a cut cross-fade.
+
+#include "dxdraw/DecodePng.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The message window's buttons, and a click on the page away from them.
+constexpr const char* kSkipButton = "776 476";
+constexpr const char* kAutoButton = "776 500";
+const std::string kClick = "click 400 300\n";
+
+// The logo clicked away; "はじめから" chosen on the title (its items lie every 48 pixels
+// from (524, 248), as the sample's config.xml says).
+const std::string kPastLogo = "click 10 10\nclick 10 10\nclick 10 10\n";
+const std::string kNewGameOnTitle = "frames 40\nmove 648 316\nframes 1\nclick 648 316\nframes 3\n";
+const std::string kToNewGame = kPastLogo + kNewGameOnTitle;
+
+class ReadingReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::path(::testing::TempDir()) /
+                 ("velmor_reading_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "shots");
+    }
+    // VELMOR_KEEP_SHOTS=1 keeps the shots and traces for a look.
+    void TearDown() override {
+        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
+            fs::remove_all(m_root);
+        }
+    }
+
+    // Plays the built sample game with `replay`; true when it ended with exit code 0.
+    bool Play(const std::string& replay) {
+        std::ofstream(m_root / "replay.txt", std::ios::binary) << replay;
+        const std::string bin = VELMOR_BIN_DIR;
+        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
+                          "/velmor --headless --game=" + bin +
+                          " --replay=" + (m_root / "replay.txt").string() +
+                          " --trace=" + (m_root / "trace.txt").string() +
+                          " --shots=" + (m_root / "shots").string() +
+                          " --frame-ms=16 </dev/null 2>" + (m_root / "stderr.txt").string();
+        const int status = std::system(cmd.c_str());
+        m_trace = ReadFile(m_root / "trace.txt");
+        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!ok) {
+            ADD_FAILURE() << ReadFile(m_root / "stderr.txt") << m_trace;
+        }
+        return ok;
+    }
+
+    // The trace's events (without their frames) that begin with one of `prefixes`, in order.
+    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
+        std::vector<std::string> out;
+        std::istringstream in(m_trace);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string event = line.substr(line.find(' ') + 1);
+            for (const std::string& p : prefixes) {
+                if (event.rfind(p, 0) == 0) {
+                    out.push_back(event);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+    // The frame of the first trace line at or after frame `from` whose event is `event`;
+    // -1 when there is none.
+    long FrameOf(const std::string& event, long from = 0) const {
+        std::istringstream in(m_trace);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t space = line.find(' ');
+            const long frame = std::stol(line.substr(1, space - 1));
+            if (frame >= from && line.compare(space + 1, std::string::npos, event) == 0) {
+                return frame;
+            }
+        }
+        return -1;
+    }
+
+    // A shot's pixel (x, y) as 0xRRGGBB; each shot is decoded once.
+    uint32_t ShotPixel(const std::string& name, int x, int y) {
+        velmor::DxDraw::DecodedDib& dib = m_shots[name];
+        if (dib.empty()) {
+            const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
+            dib =
+                velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        }
+        if (dib.size() < 40) {
+            ADD_FAILURE() << "shot " << name << " did not decode";
+            return 0;
+        }
+        const int32_t width = int32_t(dib[4] | dib[5] << 8 | dib[6] << 16 | dib[7] << 24);
+        const int32_t height = int32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | dib[11] << 24);
+        const int bytes = (dib[14] | dib[15] << 8) / 8;
+        const size_t row = (size_t(width) * size_t(bytes) + 3) & ~size_t(3);
+        const uint8_t* p = dib.data() + 40 + row * size_t(height - 1 - y) + size_t(x * bytes);
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+    // Whether row `y` of a shot has a near-white pixel between x0 and x1: typed text.
+    bool HasText(const std::string& shot, int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = ShotPixel(shot, x, y);
+            if ((p >> 16 & 0xFF) > 230 && (p >> 8 & 0xFF) > 230 && (p & 0xFF) > 230) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    fs::path m_root;
+    std::string m_trace;
+    std::map<std::string, velmor::DxDraw::DecodedDib> m_shots;
+};
+
+TEST_F(ReadingReplayTest, TheFirstPagesAreTypedOverTheirPicturesAndWaitForAClick) {
+    ASSERT_TRUE(Play(kToNewGame + "until wait\n" + kClick + "until wait\n" + kClick +
+                     "until text 3000\nframes 30\nshot typing\nuntil wait\n" + kClick +
+                     "until wait\nquit\n"));
+    EXPECT_EQ(Events({"page", "grp", "chr", "commit", "window", "text", "wait"}),
+              (std::vector<std::string>{
+                  "page 1",
+                  "grp B010000",
+                  "commit 129",
+                  "window open",
+                  "text \"文化祭「星灯祭」の最終日。\\n校門のアーチの向こうで、夕日が傾いていく。"
+                  "\\nあと数時間で、今年のお祭りも終わりだ。\"",
+                  "wait",
+                  "page 2",
+                  "text \"チャイムが鳴り、呼び込みの声が静かになっていく。"
+                  "\\n僕、水瀬湊は、片づけの手を止めて空を見上げた。\"",
+                  "wait",
+                  "page 3",
+                  "chr T010101",
+                  "commit 17",
+                  "text \"【燈子】\\n「水瀬ー！　サボってないで、こっち手伝って！"
+                  "\\n　ステージ、あと三時間で始まるんだから！」\"",
+                  "wait",
+                  "page 4",
+                  "chr T010102",
+                  "commit 17",
+                  "text \"【燈子】\\n「……って、紗良を見なかった？"
+                  "\\n　リハーサルの時間なのに、どこにもいないの」\"",
+                  "wait",
+              }));
+    // Half a second into page 3: the speaker's line and the start of the next are typed
+    // over the classroom with Toko in the middle, the last line not yet.
+    EXPECT_TRUE(HasText("typing", 462, 20, 140));                           // 【燈子】
+    EXPECT_TRUE(HasText("typing", 494, 20, 200));                           // 「水瀬ー！
+    EXPECT_FALSE(HasText("typing", 526, 20, 700));                          // 　ステージ、…
+    EXPECT_NE(ShotPixel("typing", 400, 150), ShotPixel("typing", 60, 150)); // Toko, the wall
+}
+
+TEST_F(ReadingReplayTest, SkippingRunsOverReadPagesAndStopsAtTheFirstUnreadOne) {
+    // Pages 1 to 5 are read once, then the game is played again from the title and the
+    // skip button pressed at the first page.
+    ASSERT_TRUE(Play(kToNewGame + "until wait\n" + kClick + "until wait\n" + kClick +
+                     "until wait\n" + kClick + "until wait\n" + kClick +
+                     "until wait\nmenu 40003\nuntil title\n" + kNewGameOnTitle +
+                     "until wait\nclick " + kSkipButton +
+                     "\nuntil wait 3000\nframes 10\n"
+                     "shot stopped\nquit\n"));
+    const long second = FrameOf("title", FrameOf("menu 40003"));
+    const long on = FrameOf("skip on", second);
+    const long off = FrameOf("skip off", on);
+    ASSERT_GT(on, 0) << m_trace;
+    ASSERT_GT(off, 0) << m_trace;
+    // Pages 2 to 5 go by at once, about 100 ms each, with their pictures copied in place.
+    EXPECT_LT(off - on, 4 * 12);
+    EXPECT_EQ(FrameOf("wait", on), off);
+    EXPECT_EQ(FrameOf("commit 17", on), -1);
+    EXPECT_EQ(FrameOf("page 5", on) < off, true);
+    EXPECT_EQ(FrameOf("page 6", on), -1);
+    // The unread page waits with its text printed whole and the skip button gone.
+    EXPECT_TRUE(HasText("stopped", 494, 20, 400));
+    EXPECT_TRUE(HasText("stopped", 526, 20, 400));
+}
+
+TEST_F(ReadingReplayTest, AutoModeTurnsThePagesUntilALeftClick) {
+    // Page 5 has no voice: its text is typed in about 75 frames, and the click lands in
+    // the auto wait after it.
+    ASSERT_TRUE(Play(kToNewGame + "until wait\nclick " + kAutoButton +
+                     "\nuntil page 5 10000\nuntil text 3000\nframes 110\n" + kClick +
+                     "frames 10\nquit\n"));
+    const long on = FrameOf("auto on");
+    const long page5 = FrameOf("page 5", on);
+    ASSERT_GT(on, 0) << m_trace;
+    ASSERT_GT(page5, 0) << m_trace;
+    // No click wait from the auto button to page 5; a page stays at least the 1200 ms of
+    // twice the auto wait (75 frames) after its text is typed (97 frames on page 2).
+    const long off = FrameOf("auto off", page5);
+    ASSERT_GT(off, 0) << m_trace;
+    EXPECT_EQ(FrameOf("wait", on), off);
+    EXPECT_GE(FrameOf("page 3", on) - FrameOf("page 2", on), 97 + 75);
+    // Page 5 then waits for a click of its own.
+    EXPECT_EQ(FrameOf("page 6", page5), -1);
+}
+
+TEST_F(ReadingReplayTest, ARightClickHidesTheWindowUntilTheNextClick) {
+    ASSERT_TRUE(Play(kToNewGame +
+                     "until wait\nframes 10\nshot shown\nrclick 400 300\n"
+                     "frames 10\nshot hidden\n" +
+                     kClick + "frames 10\nshot back\nframes 10\nquit\n"));
+    EXPECT_EQ(Events({"window", "page"}),
+              (std::vector<std::string>{"page 1", "window open", "window close", "window open"}));
+    EXPECT_EQ(FrameOf("page 2"), -1); // the click that brought it back went to no page
+    // The window's place shows the picture while it is hidden.
+    EXPECT_NE(ShotPixel("hidden", 300, 580), ShotPixel("shown", 300, 580));
+    EXPECT_EQ(ShotPixel("back", 300, 580), ShotPixel("shown", 300, 580));
+    EXPECT_FALSE(HasText("hidden", 494, 20, 400));
+    EXPECT_TRUE(HasText("back", 494, 20, 400));
+}
+
+TEST_F(ReadingReplayTest, TheFlashShowsTheScreenWhiteAndTheNextPictureFadesInSlowly) {
+    // The fastest text and auto mode carry the story to the roof (the first item of each
+    // choice, the route button C), where the lightning flashes twice.
+    std::string r = kToNewGame + "menu 40020\nmenu 40025\nuntil wait\nclick " + kAutoButton + "\n";
+    for (int choice = 0; choice < 3; ++choice) {
+        r += "until choice 20000\nmove 400 168\nframes 3\nclick 400 168\nframes 2\nclick " +
+             std::string(kAutoButton) + "\n";
+    }
+    r += "until route 20000\nmove 493 300\nframes 3\nclick 493 300\nuntil wait 20000\nclick " +
+         std::string(kAutoButton) +
+         "\nuntil flash 2 20000\nframes 5\nshot flash\n"
+         "until commit 20000\nframes 3\nquit\n";
+    ASSERT_TRUE(Play(r));
+    const long flash = FrameOf("flash 2");
+    ASSERT_GT(flash, 0);
+    for (int x : {10, 400, 790}) {
+        EXPECT_EQ(ShotPixel("flash", x, 300), 0xFFFFFFu); // over the window too
+        EXPECT_EQ(ShotPixel("flash", x, 590), 0xFFFFFFu);
+    }
+    // Shown, dark, shown: three 100 ms steps and one frame; then the next picture is
+    // composed and fades in over 129 frames.
+    const long grp = FrameOf("grp E020000", flash);
+    EXPECT_EQ(grp - flash, 3 * 7 + 1);
+    EXPECT_EQ(FrameOf("commit 129", grp), grp + 130);
+}
+
+TEST_F(ReadingReplayTest, ReturningToTheTitleDuringACrossFadeLeavesNothingOfIt) {
+    // The first picture is half faded in when the menu's "タイトルに戻る(&X)" is chosen;
+    // the mouse has left the title's items, as it had the first time.
+    ASSERT_TRUE(
+        Play(kPastLogo + "frames 100\nshot title\n" + kNewGameOnTitle +
+             "until grp B010000\nmove 10 590\nframes 60\nmenu 40003\nuntil title\nframes 101\n"
+             "shot back\nquit\n"));
+    EXPECT_EQ(FrameOf("commit 129"), -1);
+    EXPECT_EQ(FrameOf("window open"), -1);
+    // Both shots are taken the same number of frames after the title appeared.
+    EXPECT_EQ(FrameOf("shot back") - FrameOf("title", FrameOf("menu 40003")),
+              FrameOf("shot title") - FrameOf("title"));
+    for (int y = 20; y < 600; y += 97) {
+        for (int x = 30; x < 800; x += 151) {
+            EXPECT_EQ(ShotPixel("back", x, y), ShotPixel("title", x, y)) << x << "," << y;
+        }
+    }
+}
+
+} // namespace
