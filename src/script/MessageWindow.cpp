@@ -68,7 +68,8 @@ std::u16string SubstituteNames(std::u16string_view text, std::u16string_view fir
         }
     };
     for (size_t i = 0; i < text.size() && out.size() < kLimit; ++i) {
-        if (text[i] == u'#' && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2')) {
+        if (text[i] == u'#' && i + 1 < text.size() &&
+            (text[i + 1] == u'1' || text[i + 1] == u'2')) {
             append(text[i + 1] == u'1' ? first : second);
             ++i;
         } else {

@@ -81,8 +81,9 @@ private:
 
 DxDraw::DxSprite* AddPanel(const RECT& cell, POINT place) {
     DxDraw::SpriteCell c = AtlasCell(cell.left, cell.top, cell.right, cell.bottom);
-    auto panel = std::make_unique<DxDraw::DxSprite>(ComPtr<DxDraw::DxSurface32>::Share(SystemImage()),
-                                                    &c, blend::kSourceAlpha | blend::kOpacity);
+    auto panel =
+        std::make_unique<DxDraw::DxSprite>(ComPtr<DxDraw::DxSurface32>::Share(SystemImage()), &c,
+                                           blend::kSourceAlpha | blend::kOpacity);
     panel->Params().level = kPanelLevel;
     panel->SetPosition(place.x, place.y);
     return Hooks().root->AddChild(std::move(panel));
@@ -164,8 +165,9 @@ bool AskYesNo(std::u16string_view text) {
     }
     FontChangeWatch font;
     ScopedView<DxDraw::DxSprite> panel(AddPanel(kQuestionCell, kQuestionPanel));
-    ScopedView<TextScript::DxMessView2> view(AddView(
-        kQuestionViewHeight, kQuestionView, DxDraw::text::kAntialias | DxDraw::text::kProportional));
+    ScopedView<TextScript::DxMessView2> view(
+        AddView(kQuestionViewHeight, kQuestionView,
+                DxDraw::text::kAntialias | DxDraw::text::kProportional));
     std::array<RECT, 2> hits;
     for (size_t i = 0; i < hits.size(); ++i) {
         hits[i] = RECT{kAnswerHitX[i], kAnswerHitTop, kAnswerHitX[i] + PixelWidth(kAnswers[i]),

@@ -273,8 +273,8 @@ ScriptStateNode* ScriptStateNode_App::RunMusic() {
 
 ScriptStateNode* ScriptStateNode_App::RunVoice() {
     // A voice beside a message plays with the message.
-    const bool besideMessage = IsKind(Prev(), TextScript::kind::kMessage) ||
-                               IsKind(Next(), TextScript::kind::kMessage);
+    const bool besideMessage =
+        IsKind(Prev(), TextScript::kind::kMessage) || IsKind(Next(), TextScript::kind::kMessage);
     if (!besideMessage) {
         CueVoice(Arg(0));
     }

@@ -67,8 +67,8 @@ bool ScanInt(std::u16string_view text, size_t& at, int32_t& value) {
         }
     }
     n = negative ? -n : n;
-    value = int32_t(n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                             : n);
+    value =
+        int32_t(n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : n);
     return true;
 }
 
@@ -99,7 +99,8 @@ std::vector<CharacterPosition> ReadPositions(const XML::XmlNode& table, std::u16
         const std::u16string& name = Attribute(*pos, u"name", posPath);
         const std::u16string& x = Attribute(*pos, u"x", posPath);
         char16_t letter = name.empty() ? u'\0' : name[0];
-        positions.push_back(CharacterPosition{letter == u'*' ? letter : AsciiUpper(letter), ToInt(x)});
+        positions.push_back(
+            CharacterPosition{letter == u'*' ? letter : AsciiUpper(letter), ToInt(x)});
     }
     return positions;
 }
@@ -124,8 +125,8 @@ SystemConfig ReadSystemConfig(std::string_view xml) {
     config.lastName = Attribute(name, u"last", u"system/name");
     config.titleMenu =
         ToPoint(Attribute(Element(system, u"title", u"system/title"), u"menu", u"system/title"));
-    config.creditCount = ToInt(
-        Attribute(Element(system, u"ending", u"system/ending"), u"credit", u"system/ending"));
+    config.creditCount =
+        ToInt(Attribute(Element(system, u"ending", u"system/ending"), u"credit", u"system/ending"));
     for (const XML::XmlNode* bgm : system.FindChildren(u"bgm")) {
         const XML::XmlAttribute* mode = bgm->FindAttribute(u"mode");
         const XML::XmlAttribute* music = bgm->FindAttribute(u"name");

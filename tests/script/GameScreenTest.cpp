@@ -1,11 +1,11 @@
 // The screen model: the frames a commit, the fades, the flash and the ending's fade take,
 // what each leaves on the committed screen, that an abort in the middle leaves no
 // temporary sprite behind, and the pictures GRP, CHR and CHL compose.
+#include "script/GameScreen.h"
 #include "ScriptTestSupport.h"
 #include "archive/IArchive.h"
 #include "dxdraw/DxSurface32.h"
 #include "misc/Error.h"
-#include "script/GameScreen.h"
 #include "script/MessageWindow.h"
 #include "script/SystemConfig.h"
 
@@ -182,8 +182,8 @@ TEST_F(ComposeTest, GrpDrawsTheBaseAndItsDifferencesAndReportsWhatIsMissing) {
     Picture("B010000", 8, 0xFF0000);
     Picture("B011000", 4, 0x00FF00);
     screen->ComposeGrp(u"B011200");
-    EXPECT_EQ(Work(1, 1), 0x0000FF00u);  // the difference over the base
-    EXPECT_EQ(Work(6, 6), 0x00FF0000u);  // the base
+    EXPECT_EQ(Work(1, 1), 0x0000FF00u);    // the difference over the base
+    EXPECT_EQ(Work(6, 6), 0x00FF0000u);    // the base
     EXPECT_EQ(Work(20, 20), kOpaqueBlack); // the work surface is not cleared
     ASSERT_EQ(game.frames.platform.asserts.size(), 1u);
     EXPECT_EQ(game.frames.platform.asserts[0], u"GRP:画像ファイル B010200 がありません。");

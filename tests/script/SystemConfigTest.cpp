@@ -1,8 +1,8 @@
 // The system section of config.xml: what it reads, the engine error that names a missing
 // element or attribute, and the character position tables.
+#include "script/SystemConfig.h"
 #include "ScriptTestSupport.h"
 #include "misc/Error.h"
-#include "script/SystemConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,7 @@ TEST(SystemConfigTest, ReadsNamesPlacesMusicAndPositions) {
     EXPECT_EQ(config.titleMusic, u"TITLE");
     EXPECT_EQ(config.cgModeMusic, u"ALBUM");
     // Letters are upper-cased, "*" stays; a non-numeric x is 0.
-    EXPECT_EQ(config.chrPositions,
-              (std::vector<CharacterPosition>{{u'S', 200}, {u'*', -12}}));
+    EXPECT_EQ(config.chrPositions, (std::vector<CharacterPosition>{{u'S', 200}, {u'*', -12}}));
     EXPECT_EQ(config.chlPositions, (std::vector<CharacterPosition>{{u'T', 0}}));
 }
 
