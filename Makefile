@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run sample-folders test lint test-sanitize bench fuzz clean
+.PHONY: all build run sample-folders test lint test-sanitize test-tsan bench fuzz clean
 
 all: build
 
@@ -47,6 +47,16 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j $(JOBS)
 
+# The tests where threads meet (the sound device's streaming thread, the audio output's
+# thread and the game's) under ThreadSanitizer; its own folder, as it does not mix with ASan.
+TSAN_TESTS = ^(Attenuation|RiffWave|SecondaryBuffer|SoundDevice|SoundMixer|StaticWaves|StreamChannels|SoundCuesTest|SoundLevelTest|HeadlessAudioTest|SdlAudioTest|PlatformSoundOutputTest|MainLoopTest)\.|^AppTest\.Sound
+test-tsan:
+	@scripts/install-deps test
+	cmake -S . -B build-tsan -G Ninja -DVELMOR_TSAN=ON -DVELMOR_TESTS=ON -DVELMOR_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS) --target test_sound test_script test_platform test_main
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --test-dir build-tsan --output-on-failure --no-tests=error -j $(JOBS) -R '$(TSAN_TESTS)'
+
 bench: build
 	@set -e; for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
@@ -64,4 +74,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -91,7 +92,8 @@ long FrameOf(const std::string& trace, const std::string& event) {
 class AudioRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) / "velmor_e2e_audio";
+        m_root = fs::path(::testing::TempDir()) /
+                 ("velmor_e2e_audio_" + std::to_string(::getpid())); // runs may share the folder
         fs::remove_all(m_root);
         m_game = m_root / "game";
         fs::path system = m_root / "system";

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <unistd.h>
 
 namespace velmor {
 namespace {
@@ -35,7 +36,9 @@ uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
 }
 
 fs::path Scratch(const std::string& name) {
-    return fs::path(::testing::TempDir()) / ("velmor_audio_" + name);
+    // Named by the process too: other test runs may share the folder.
+    return fs::path(::testing::TempDir()) /
+           ("velmor_audio_" + std::to_string(::getpid()) + "_" + name);
 }
 
 HeadlessPlatform MakeHeadless(uint32_t frameMs) {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace velmor {
 namespace {
@@ -55,7 +56,9 @@ private:
 class SoundCuesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_folder = fs::path(::testing::TempDir()) / "velmor_sound_cues";
+        // One folder a process: ctest runs each test as a process of its own, side by side.
+        s_folder =
+            fs::path(::testing::TempDir()) / ("velmor_sound_cues_" + std::to_string(::getpid()));
         fs::remove_all(s_folder);
         const std::vector<uint8_t> ogg = ToneOgg();
         for (const char* name : {"bgm/a.ogg", "bgm/b.ogg", "bgm/twenty_characters_long.ogg",
