@@ -25,6 +25,34 @@ namespace fs = std::filesystem;
 namespace velmor {
 namespace {
 
+// A 1 × 1 24-bit BMP.
+std::string TinyBmp() {
+    std::string b = "BM";
+    auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            b += static_cast<char>(v >> (8 * i));
+        }
+    };
+    for (auto [v, bytes] : std::initializer_list<std::pair<uint32_t, int>>{{14 + 40 + 4, 4},
+                                                                           {0, 4},
+                                                                           {14 + 40, 4},
+                                                                           {40, 4},
+                                                                           {1, 4},
+                                                                           {1, 4},
+                                                                           {1, 2},
+                                                                           {24, 2},
+                                                                           {0, 4},
+                                                                           {4, 4},
+                                                                           {2835, 4},
+                                                                           {2835, 4},
+                                                                           {0, 4},
+                                                                           {0, 4},
+                                                                           {0, 4}}) {
+        put(v, bytes); // the file header, the info header and one padded pixel
+    }
+    return b;
+}
+
 // A display and window that fail or fall short, as machines do.
 class FaultyPlatform : public TracedPlatform {
 public:
@@ -71,16 +99,21 @@ protected:
         fs::remove_all(m_root);
     }
 
-    // A game of one page beside its folders.
+    // A game of one page beside its folders, with the system image, the layout file and the
+    // logo the start reads.
     void MakeGame(const fs::path& game) {
         fs::create_directories(m_root / "system");
-        std::ofstream(m_root / "system/SYSTEM.bmp") << "BM";
+        std::ofstream(m_root / "system/SYSTEM.bmp", std::ios::binary) << TinyBmp();
         fs::create_directories(game / "script/data");
         fs::create_directories(game / "script/sound");
         std::string error;
         ASSERT_TRUE(SafWriter({}).Pack(m_root / "system", game / "system.saf", error)) << error;
         std::ofstream(game / "script/data/_start.txt") << "テスト\n";
         std::ofstream(game / "script/data/iv.txt");
+        std::ofstream(game / "script/data/brand.bmp", std::ios::binary) << TinyBmp();
+        std::ofstream(game / "script/data/config.xml")
+            << "<config><system><name first='a' last='b'/><title menu='1,2'/>"
+               "<ending credit='0'/><chr/><chl/></system></config>";
     }
 
     std::unique_ptr<FaultyPlatform> MakePlatform(const std::string& replay = "") {
