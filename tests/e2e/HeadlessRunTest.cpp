@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The brand logo clicked away, then the frames the script needs to fail: the script is
+// compiled after the logo.
+const std::string kPastLogo = "click 10 10\nclick 10 10\nclick 10 10\nframes 100\nquit\n";
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -165,7 +169,7 @@ TEST_F(HeadlessRunTest, AMissingStartScriptIsAFatalErrorReportedOnStandardError)
                                  {"brand.bmp", velmor::test::MinimalSystemBmp()}});
     Pack(m_game / "sound.saf", {{"se/a.ogg", "x"}});
     // "-A" takes the archives although the folder has a start script.
-    EXPECT_EQ(Run("quit\n", "-A"), 1);
+    EXPECT_EQ(Run(kPastLogo, "-A"), 1);
     std::string err = Stderr();
     EXPECT_NE(err.find("Exception Error:\n    Type: 0\n  Source: script/scr_gui\n    Line: 2977\n"),
               std::string::npos)
@@ -180,7 +184,7 @@ TEST_F(HeadlessRunTest, ASyntaxErrorEndsTheGameWithTheScriptAndLineInTheDebugOut
     // The parser stops after the line break that ends ".JMP", so the reader's line
     // counter already stands on line 4.
     MakeFolderGame("テスト\n\n.JMP\n");
-    EXPECT_EQ(Run("quit\n"), 1);
+    EXPECT_EQ(Run(kPastLogo), 1);
     std::string err = Stderr();
     EXPECT_NE(err.find("Exception Error:\n    Type: 0\n  Source: _start.txt\n    Line: 4\n"),
               std::string::npos)
