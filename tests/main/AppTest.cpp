@@ -111,6 +111,8 @@ protected:
         std::ofstream(game / "script/data/_start.txt") << "テスト\n";
         std::ofstream(game / "script/data/iv.txt");
         std::ofstream(game / "script/data/brand.bmp", std::ios::binary) << TinyBmp();
+        fs::create_directories(game / "script/data/title");
+        std::ofstream(game / "script/data/title/title.bmp", std::ios::binary) << TinyBmp();
         std::ofstream(game / "script/data/config.xml")
             << "<config><system><name first='a' last='b'/><title menu='1,2'/>"
                "<ending credit='0'/><chr/><chl/></system></config>";
@@ -227,8 +229,9 @@ TEST_F(AppTest, TheFullScreenValueWrittenIsTheModeTheDisplayRanIn) {
 }
 
 TEST_F(AppTest, TheMenusOpenAsTheLogoEndsAndAGameStarts) {
-    // The logo plays, then one pass of the script loop starts a game from the title.
-    auto platform = MakePlatform();
+    // The logo plays, then the title's start item (its second slot from the menu's place
+    // (1, 2)) starts a game, whose first page waits.
+    auto platform = MakePlatform("until title\nframes 20\nclick 100 70\nuntil wait\n");
     EXPECT_EQ(Run(*platform, {"-D"}), 0);
     ASSERT_TRUE(platform->Traced("mount ./"));
     const MenuModel& menu = *platform->Menu();
