@@ -120,7 +120,10 @@ protected:
     }
 
     test::GameFixture game;
-    fs::path m_dir = fs::path(::testing::TempDir()) / "velmor_route";
+    // A folder per test: ctest runs the tests of this fixture side by side.
+    fs::path m_dir = fs::path(::testing::TempDir()) /
+                     ("velmor_route_" +
+                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ComPtr<IArchive> m_archive;
     std::unique_ptr<ScriptStateGroup_App> m_group;
     std::map<std::string, int> m_eventFrames; // the frame each event was first seen at
