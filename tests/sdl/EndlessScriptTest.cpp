@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../e2e/MinimalGameData.h"
 #include <chrono>
 #include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,13 +76,15 @@ TEST(EndlessScriptTest, TheCloseButtonStillEndsALoopThatNeverWaits) {
     fs::path root = fs::path(::testing::TempDir()) / "velmor_sdl_endless";
     fs::remove_all(root);
     fs::path game = root / "game";
-    WriteFile(root / "pack/SYSTEM.bmp", "BM");
+    WriteFile(root / "pack/SYSTEM.bmp", velmor::test::MinimalSystemBmp());
     fs::create_directories(game);
     std::string error;
     ASSERT_TRUE(SafWriter(SafPackOptions{}).Pack(root / "pack", game / "system.saf", error))
         << error;
     WriteFile(game / "script/data/_start.txt", "\n.LAB LOOP\n.JMP LOOP\n");
     WriteFile(game / "script/data/iv.txt", "");
+    WriteFile(game / "script/data/config.xml", velmor::test::MinimalConfigXml());
+    WriteFile(game / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
     fs::create_directories(game / "script/sound");
 
     // The engine keeps process-wide state and enters the game folder: it plays in a
