@@ -49,6 +49,7 @@ protected:
         WriteFile(m_game / "script/data/iv.txt", "");
         WriteFile(m_game / "script/data/config.xml", velmor::test::MinimalConfigXml());
         WriteFile(m_game / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
+        WriteFile(m_game / "script/data/title/title.bmp", velmor::test::MinimalSystemBmp());
         fs::create_directories(m_game / "script/sound");
     }
     void TearDown() override { fs::remove_all(m_root); }
@@ -73,20 +74,28 @@ protected:
     fs::path m_game;
 };
 
+// The title's start item lies in its second slot from the menu's place (1, 2); the script
+// loops from the frame after it is chosen.
+constexpr const char* kStart = "until title\nframes 20\nclick 100 70\n";
+
 TEST_F(EndlessScriptTest, TheReplaysQuitEndsTheLoopInOrder) {
-    for (const char* replay : {"frames 30\nquit\n", "frames 30\npress F12\n"}) {
+    for (const char* end : {"frames 30\nquit\n", "frames 30\npress F12\n"}) {
+        const std::string replay = std::string(kStart) + end;
         fs::remove_all(m_root / "xdg");
         EXPECT_EQ(Run(replay), 0) << replay;
         std::string trace = Trace();
         EXPECT_NE(trace.find("mount ./"), std::string::npos) << trace;
-        EXPECT_NE(trace.find("F31 exit 0"), std::string::npos) << replay << trace;
+        EXPECT_NE(trace.find("title-item"), std::string::npos) << replay << trace;
+        EXPECT_NE(trace.find(" exit 0"), std::string::npos) << replay << trace;
         EXPECT_NE(Ini().find("FullScreen="), std::string::npos) << "the settings were written";
     }
 }
 
 TEST_F(EndlessScriptTest, TheFrameLimitEndsTheLoopWithItsCode) {
-    EXPECT_EQ(Run("frames 1000000\n", "--max-frames=40"), 2);
-    EXPECT_NE(Trace().find("F41 exit 2"), std::string::npos) << Trace();
+    EXPECT_EQ(Run(std::string(kStart) + "frames 1000000\n", "--max-frames=2000"), 2);
+    EXPECT_NE(Trace().find("title-item"), std::string::npos) << Trace();
+    EXPECT_NE(Trace().find(" exit 2"), std::string::npos)
+        << Trace().substr(Trace().size() > 400 ? Trace().size() - 400 : 0);
     EXPECT_NE(Ini().find("FullScreen="), std::string::npos);
 }
 
