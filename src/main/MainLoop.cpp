@@ -132,6 +132,7 @@ public:
     void BeginScript() override {
         GetGameRecords().history.Clear();
         ReadGlobals();
+        m_globalsRead = true;
         EnableTitleMenus(Game().menu);
     }
     int ShowTitle() override { return velmor::ShowTitle(); }
@@ -141,10 +142,17 @@ public:
     }
     void SetPrologueSeen() override { MarkPrologueSeen(); }
     void EndScript() override {
-        WriteGlobals();
+        // A run that failed before the records were read has nothing to write, and must
+        // not cover its own error with the save file's.
+        if (m_globalsRead) {
+            WriteGlobals();
+        }
         GetGameRecords().history.Clear();
         GetSceneState() = SceneState{};
     }
+
+private:
+    bool m_globalsRead = false;
 };
 
 // What the game layer reaches in the spine: the view tree, the scripts' pictures, the
