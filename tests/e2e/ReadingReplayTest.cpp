@@ -4,6 +4,7 @@
 // and their commits; the shots show a page being typed over its picture, the window
 // hidden and back, the flash, and a title screen that keeps nothing of a cut cross-fade.
 
+#include "ShotPixels.h"
 #include "dxdraw/DecodePng.h"
 
 #include <gtest/gtest.h>
@@ -117,12 +118,7 @@ protected:
             ADD_FAILURE() << "shot " << name << " did not decode";
             return 0;
         }
-        const int32_t width = int32_t(dib[4] | dib[5] << 8 | dib[6] << 16 | dib[7] << 24);
-        const int32_t height = int32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | dib[11] << 24);
-        const int bytes = (dib[14] | dib[15] << 8) / 8;
-        const size_t row = (size_t(width) * size_t(bytes) + 3) & ~size_t(3);
-        const uint8_t* p = dib.data() + 40 + row * size_t(height - 1 - y) + size_t(x * bytes);
-        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        return velmor::test::DibPixel(dib, x, y);
     }
     // Whether row `y` of a shot has a near-white pixel between x0 and x1: typed text.
     bool HasText(const std::string& shot, int y, int x0, int x1) {

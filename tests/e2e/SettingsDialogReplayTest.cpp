@@ -3,6 +3,7 @@
 // message window at once and its settings reach velmor.ini at the end of the run; a
 // cancelled second visit changes nothing.
 
+#include "ShotPixels.h"
 #include "dxdraw/DecodePng.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +63,7 @@ protected:
             ADD_FAILURE() << "shot " << name << " did not decode";
             return 0;
         }
-        const int32_t width = int32_t(dib[4] | dib[5] << 8 | dib[6] << 16 | dib[7] << 24);
-        const int32_t height = int32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | dib[11] << 24);
-        const int bytes = (dib[14] | dib[15] << 8) / 8;
-        const size_t row = (size_t(width) * size_t(bytes) + 3) & ~size_t(3);
-        const uint8_t* p = dib.data() + 40 + row * size_t(height - 1 - y) + size_t(x * bytes);
-        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        return velmor::test::DibPixel(dib, x, y);
     }
 
     fs::path m_root;
