@@ -45,14 +45,10 @@ void Fade(DxDraw::DxSprite& sprite, bool in) {
     }
 }
 
-bool MusicPlays() {
-    return GetChannelState(GetChannelId(kMusicChannel)) == 1;
-}
-
 } // namespace
 
 void FadeOutMusic(uint32_t stepMs) {
-    if (!MusicPlays()) {
+    if (!IsChannelSounding(kMusicChannel)) {
         return;
     }
     // Music that the settings switched off plays at level 0 and stays silent.

@@ -178,8 +178,21 @@ void StopEffect(int channel) {
     EffectField(channel) = {};
 }
 
+void PlayTestVoice(std::u16string_view name, int level) {
+    StopChannelAt(kVoiceChannel);
+    CurrentSound& record = g_current[kVoiceChannel];
+    record.state = 0;
+    record.level = level;
+    record.SetName(name);
+    PlayAt(kVoiceChannel, u"voice/", name, false, level);
+}
+
 void StopVoice() {
     StopChannelAt(kVoiceChannel);
+}
+
+bool IsChannelSounding(int channel) {
+    return GetChannelState(GetChannelId(channel)) == 1;
 }
 
 std::shared_ptr<TextScript::IWaitSound> PlayingVoice() {

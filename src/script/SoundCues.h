@@ -67,8 +67,13 @@ void CueVoice(std::u16string_view name);                          // VOI; "00" s
 void CueEffect(int channel, std::u16string_view name, bool loop); // S1A S1B S2A S2B
 void StopEffect(int channel);                                     // S1M S2M
 
+// The voice test of the sound settings: `name` from the start at `level`, heard even while
+// the settings switch voices off.
+void PlayTestVoice(std::u16string_view name, int level);
 // The voice channel stopped (a page that ends with a click stops its voice).
 void StopVoice();
+// Whether a sound plays on `channel` now.
+bool IsChannelSounding(int channel);
 // The voice that plays now, for a click wait that ends with it; null when none plays.
 std::shared_ptr<TextScript::IWaitSound> PlayingVoice();
 // After a load: the music of a set music flag and the looping effects of `scene` start

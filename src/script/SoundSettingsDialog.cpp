@@ -63,19 +63,7 @@ public:
         SetChannelLevel(channel, LevelAt(channel, percent, false));
     }
     void TestVoice(int percent) override {
-        StopChannelAt(kVoiceChannel);
-        {
-            // A voice cue plays nothing while voices are off; the test is heard anyway.
-            SettingsRecord& live = GetSettings();
-            struct Restore {
-                SettingsRecord& live;
-                uint8_t enabled;
-                ~Restore() { live.enableVoice = enabled; }
-            } restore{live, live.enableVoice};
-            live.enableVoice = 1;
-            PlayMusicOrVoice(kVoiceChannel, kTestVoice, true);
-        }
-        SetChannelLevel(kVoiceChannel, LevelAt(kVoiceChannel, percent, true));
+        PlayTestVoice(kTestVoice, LevelAt(kVoiceChannel, percent, true));
     }
     void TestEffect(int channel, int percent) override {
         PlayEffect(channel, kTestEffect, false);

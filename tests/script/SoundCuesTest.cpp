@@ -244,6 +244,18 @@ TEST_F(SoundCuesTest, AVoiceStartsAgainFromItsBeginningAndItsWaitStopsIt) {
     StopVoice();
 }
 
+TEST_F(SoundCuesTest, TheVoiceTestIsHeardWhileVoicesAreOffAndLeavesThemOff) {
+    GetSettings().enableVoice = 0;
+    CueVoice(u"v1");
+    PlayTestVoice(u"v2", 200);
+    EXPECT_TRUE(Plays(3));
+    EXPECT_TRUE(IsChannelSounding(3));
+    EXPECT_EQ(m_lines.Take(), "sound 3 voice/v2.ogg\nvolume 3 200\n");
+    EXPECT_EQ(GetSettings().enableVoice, 0);
+    CueVoice(u"v1"); // still off for the story's voices
+    EXPECT_FALSE(IsChannelSounding(3));
+}
+
 TEST_F(SoundCuesTest, MusicSwitchedOffStillRecordsItsNameAndPlaysAtLevelZero) {
     GetSettings().enableBgm = 0;
     CueMusic(u"a");
