@@ -18,8 +18,11 @@ namespace velmor {
 struct GameRecords {
     // A name holds at most this many characters (a save slot keeps 64 with the zero).
     static constexpr size_t kNameChars = 63;
-    // Bits of `settingsChanged`.
+    // Bits of `settingsChanged`: the system settings set them when OK takes a change
+    // over; the message window clears the skip and font bits once it has acted on them.
+    static constexpr uint32_t kDisplaySpeedChanged = 0x2;
     static constexpr uint32_t kTextSkip1Changed = 0x4;
+    static constexpr uint32_t kTextSkip2Changed = 0x8;
     static constexpr uint32_t kFontChanged = 0x10;
 
     // The player's names: [0] for the marker #1, [1] for #2. From config.xml at start-up,

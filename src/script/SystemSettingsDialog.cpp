@@ -123,13 +123,13 @@ bool TakeSystemSettings(const SETTINGS& copy, bool fullScreen) {
     SettingsRecord& live = GetSettings();
     uint32_t changed = 0;
     if (copy.displaySpeed != live.displaySpeed) {
-        changed |= kDisplaySpeedChanged;
+        changed |= GameRecords::kDisplaySpeedChanged;
     }
     if (copy.textSkip1 != live.textSkip1) {
         changed |= GameRecords::kTextSkip1Changed;
     }
     if (copy.textSkip2 != live.textSkip2) {
-        changed |= kTextSkip2Changed;
+        changed |= GameRecords::kTextSkip2Changed;
     }
     if (copy.fontName != live.fontName) {
         changed |= GameRecords::kFontChanged;

@@ -53,11 +53,6 @@ private:
     std::vector<std::u16string> m_fonts;
 };
 
-// The bits of GameRecords::settingsChanged for the display speed and TextSkip2, beside
-// the two that the message window names itself.
-constexpr uint32_t kDisplaySpeedChanged = 0x2;
-constexpr uint32_t kTextSkip2Changed = 0x8;
-
 // Takes over what the dialog ended with OK on: the message window hears of a changed
 // display speed, skip switch or font through GameRecords::settingsChanged, and a new
 // colour shows at once; then `copy` replaces the settings record. True when `copy`
