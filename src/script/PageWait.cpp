@@ -6,6 +6,7 @@
 #include "misc/Error.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
+#include "script/Backlog.h"
 #include "script/GameHooks.h"
 #include "script/GameRecords.h"
 #include "script/GameScreen.h"

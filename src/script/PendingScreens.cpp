@@ -10,8 +10,4 @@ int FindNewestQuickSave() {
     return -1;
 }
 
-void ShowBacklog() {}
-
-void ShowCgAlbum() {}
-
 } // namespace velmor

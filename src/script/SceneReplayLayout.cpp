@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::u16string_view kSource = u"script/scr_gui";
 constexpr std::u16string_view kConfigFile = u"config.xml";
-constexpr std::u16string_view kElement = u"sceneplay";
 // The lines of the layout's errors, in the engine's own numbering.
 constexpr int32_t kLineConfigMissing = 1712;
 constexpr int32_t kLineUnparsable = 1716;
@@ -99,23 +98,35 @@ int32_t Size(const XML::XmlNode& element, std::u16string_view name, int32_t fall
     const std::u16string* value = FindAttribute(element, name);
     int32_t size = fallback;
     if (value && (!ReadNumbers(*value, &size, 1) || size <= 0)) {
-        Malformed(name, kElement);
+        Malformed(name, element.name);
     }
     return size;
 }
 
 SceneReplayLayout::PageButton ReadButton(const XML::XmlNode& element, std::u16string_view name) {
     int32_t v[8];
-    Numbers(element, name, kElement, v, 8);
+    Numbers(element, name, element.name, v, 8);
     if (v[2] < 0 || v[3] < 0) {
-        Malformed(name, kElement);
+        Malformed(name, element.name);
     }
     return {RECT{v[0], v[1], v[0] + v[2], v[1] + v[3]}, RECT{v[4], v[5], v[4] + v[2], v[5] + v[3]},
             RECT{v[6], v[7], v[6] + v[2], v[7] + v[3]}};
 }
 
-std::vector<SceneReplayLayout::Entry> ReadPage(const XML::XmlNode& page) {
-    constexpr std::u16string_view kPath = u"sceneplay/page/cg";
+// The text content of `element`: its text nodes one after another.
+std::u16string TextOf(const XML::XmlNode& element) {
+    std::u16string text;
+    for (const auto& child : element.children) {
+        if (child->kind == XML::XmlNode::kText) {
+            text += child->text;
+        }
+    }
+    return text;
+}
+
+std::vector<SceneReplayLayout::Entry> ReadPage(const XML::XmlNode& page,
+                                               std::u16string_view layout) {
+    const std::u16string path = std::u16string(layout) + u"/page/cg";
     std::vector<SceneReplayLayout::Entry> entries;
     for (const XML::XmlNode* cg : page.FindChildren(u"cg")) {
         if (cg->kind != XML::XmlNode::kElement) {
@@ -123,9 +134,10 @@ std::vector<SceneReplayLayout::Entry> ReadPage(const XML::XmlNode& page) {
         }
         SceneReplayLayout::Entry entry;
         int32_t pos[2];
-        Numbers(*cg, u"pos", kPath, pos, 2);
+        Numbers(*cg, u"pos", path, pos, 2);
         entry.pos = POINT{pos[0], pos[1]};
-        entry.flag = Attribute(*cg, u"flag", kPath);
+        entry.flag = Attribute(*cg, u"flag", path);
+        entry.text = TextOf(*cg);
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -155,14 +167,18 @@ RECT SceneReplayLayout::ThumbnailCell(int32_t index, bool lit) const {
 }
 
 SceneReplayLayout ReadSceneReplayLayout(std::string_view xml) {
+    return ReadThumbnailLayout(xml, u"sceneplay");
+}
+
+SceneReplayLayout ReadThumbnailLayout(std::string_view xml, std::u16string_view name) {
     XML::XmlTree root = XML::ParseXml(xml.data(), xml.size(), true);
     if (!root) {
         RaiseError(kSource, kLineUnparsable, ExceptionHandleT::kError, nullptr,
                    u"config.xml: the file cannot be parsed");
     }
-    const XML::XmlNode* element = root->FindChild(kElement);
+    const XML::XmlNode* element = root->FindChild(name);
     if (!element || element->kind != XML::XmlNode::kElement) {
-        Missing(kElement);
+        Missing(name);
     }
     SceneReplayLayout layout;
     layout.width = Size(*element, u"width", layout.width);
@@ -170,7 +186,7 @@ SceneReplayLayout ReadSceneReplayLayout(std::string_view xml) {
     if (const std::u16string* thumb = FindAttribute(*element, u"thumbsize")) {
         int32_t v[2];
         if (!ReadNumbers(*thumb, v, 2) || v[0] < 0 || v[1] < 0) {
-            Malformed(u"thumbsize", kElement);
+            Malformed(u"thumbsize", name);
         }
         layout.litX = v[0];
         layout.rowStep = v[1];
@@ -180,16 +196,20 @@ SceneReplayLayout ReadSceneReplayLayout(std::string_view xml) {
     layout.buttons[SceneReplayLayout::kNext] = ReadButton(*element, u"next");
     for (const XML::XmlNode* page : element->FindChildren(u"page")) {
         if (page->kind == XML::XmlNode::kElement) {
-            layout.pages.push_back(ReadPage(*page));
+            layout.pages.push_back(ReadPage(*page, name));
         }
     }
     if (layout.pages.empty()) {
-        Missing(u"sceneplay/page");
+        Missing(std::u16string(name) + u"/page");
     }
     return layout;
 }
 
 SceneReplayLayout LoadSceneReplayLayout(IArchive* scriptArchive) {
+    return LoadThumbnailLayout(scriptArchive, u"sceneplay");
+}
+
+SceneReplayLayout LoadThumbnailLayout(IArchive* scriptArchive, std::u16string_view name) {
     uint64_t size = 0;
     LoadedBuffer text(
         static_cast<uint8_t*>(LoadArchiveText(scriptArchive, kConfigFile, nullptr, &size)));
@@ -197,7 +217,8 @@ SceneReplayLayout LoadSceneReplayLayout(IArchive* scriptArchive) {
         RaiseError(kSource, kLineConfigMissing, ExceptionHandleT::kError, nullptr,
                    u"Script: file not found '%s'", kConfigFile);
     }
-    return ReadSceneReplayLayout(std::string_view(reinterpret_cast<const char*>(text.get()), size));
+    return ReadThumbnailLayout(std::string_view(reinterpret_cast<const char*>(text.get()), size),
+                               name);
 }
 
 bool IsSceneUnlocked(const NameList& scenes, std::u16string_view flag) {

@@ -1,7 +1,8 @@
 // The layout of the scene replay pages, from the `sceneplay` element of "config.xml": the
 // thumbnails' size and cells, the exit, previous and next buttons, and the pages of scene
 // entries, each with its place on the screen and its flag (the scene's unlock name and
-// the label where it begins).
+// the label where it begins). The CG album's `cgalbum` element has the same form; its
+// entries' text names the pictures of each thumbnail.
 #pragma once
 
 #include "archive/IArchive.h"
@@ -29,6 +30,7 @@ struct SceneReplayLayout {
     struct Entry {
         POINT pos;
         std::u16string flag;
+        std::u16string text; // the element's text content
     };
 
     int32_t width = 140;
@@ -52,6 +54,10 @@ struct SceneReplayLayout {
 SceneReplayLayout ReadSceneReplayLayout(std::string_view xml);
 // The same for "config.xml" in `scriptArchive`.
 SceneReplayLayout LoadSceneReplayLayout(IArchive* scriptArchive);
+// The same from the element `name` of that form (the album's `cgalbum`); the errors name
+// it in place of `sceneplay`.
+SceneReplayLayout ReadThumbnailLayout(std::string_view xml, std::u16string_view name);
+SceneReplayLayout LoadThumbnailLayout(IArchive* scriptArchive, std::u16string_view name);
 
 // Whether the scene of `flag` has been unlocked: its flag is in `scenes` (ignoring case).
 bool IsSceneUnlocked(const NameList& scenes, std::u16string_view flag);
