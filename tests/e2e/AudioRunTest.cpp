@@ -146,11 +146,6 @@ TEST_F(AudioRunTest, TheMixHoldsTheMusicWhileItPlaysAndSilenceAfterWav00) {
         << ReadFile(m_root / "stderr.txt") << ReadFile(m_root / "trace.txt");
     const std::string trace = ReadFile(m_root / "trace.txt");
     const long started = FrameOf(trace, "sound 0 bgm/M1.ogg");
-    if (started < 0 && trace.find(" text ") != std::string::npos) {
-        GTEST_SKIP() << "the script ran but its .WAV started no music: the command executor "
-                        "does not call CueMusic yet\n"
-                     << trace;
-    }
     ASSERT_GE(started, 0) << trace;
     const long stopped = FrameOf(trace, "stop 0");
     const long exited = FrameOf(trace, "exit 0");

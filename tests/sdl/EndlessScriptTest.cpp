@@ -5,12 +5,14 @@
 
 #include "archive/SafWriter.h"
 #include "main/App.h"
+#include "platform/TraceSink.h"
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SyntheticEvents.h"
 
 #include <gtest/gtest.h>
 
 #include "../e2e/MinimalGameData.h"
+#include <atomic>
 #include <chrono>
 #include <csignal>
 
@@ -29,16 +31,49 @@ using Ev = SyntheticEvents;
 
 // Exit codes of the child that plays the game.
 constexpr int kNoPlatform = 90;
-constexpr int kNoBox = 91; // the game ended without asking
+constexpr int kNoBox = 91;       // the game ended without asking
+constexpr int kNoTitleItem = 92; // the title's start item was never chosen
 
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The game, in this process: the window's close button is pressed once the script is
-// looping, and the box that asks is answered "yes" (Left moves the focus from the
-// default "no"). Returns the process's exit code, or kNoBox when no box was shown.
+// Watches the trace on the game's thread for the title and the item chosen on it; the
+// menu bar's height is taken there too, where the window lives.
+class TitleWatch final : public TraceSink {
+public:
+    explicit TitleWatch(const SdlPlatform& platform) : m_platform(platform) {}
+    void TraceLine(std::string_view line) override {
+        if (line.find(" title-item ") != std::string_view::npos) {
+            chosen = true;
+        } else if (line.ends_with(" title")) {
+            bar = m_platform.MenuBarHeight();
+            title = true;
+        }
+    }
+    std::atomic<bool> title{false}, chosen{false};
+    std::atomic<int> bar{0};
+
+private:
+    const SdlPlatform& m_platform;
+};
+
+// A left click at (x, y) of the window, pressed and released in frames of their own as a
+// hand would.
+void Click(int x, int y) {
+    using namespace std::chrono_literals;
+    Ev::Motion(x, y);
+    std::this_thread::sleep_for(50ms);
+    Ev::Button(0, true, x, y);
+    std::this_thread::sleep_for(50ms);
+    Ev::Button(0, false, x, y);
+}
+
+// The game, in this process: the logo is clicked away, the title's start item chosen, and
+// once the script is looping the window's close button is pressed; the box that asks is
+// answered "yes" (Left moves the focus from the default "no"). Returns the process's exit
+// code, or kNoBox when no box was shown.
 int PlayAndClose(const fs::path& game, const fs::path& dataHome) {
     UseDummyDisplay();
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
@@ -48,6 +83,8 @@ int PlayAndClose(const fs::path& game, const fs::path& dataHome) {
         return kNoPlatform;
     }
     SetPlatform(platform.get());
+    TitleWatch watch(*platform);
+    platform->AddTraceSink(watch);
     int boxFrames = 0;
     // The box's keyboard navigation sees a key only while it is held across a frame.
     platform->SetModalFrameHook([&] {
@@ -58,9 +95,21 @@ int PlayAndClose(const fs::path& game, const fs::path& dataHome) {
             Ev::Stroke(ScancodeFromName("Return"));
         }
     });
-    // Nothing before the script steps a frame, so the script is looping by then.
-    std::thread closer([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::thread closer([&watch] {
+        using namespace std::chrono_literals;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!watch.title && std::chrono::steady_clock::now() < deadline) {
+            Click(10, 40); // the logo
+            std::this_thread::sleep_for(100ms);
+        }
+        // The title's start item lies in its second slot from the menu's place (1, 2);
+        // its items answer once the title has faded in.
+        while (!watch.chosen && std::chrono::steady_clock::now() < deadline) {
+            Click(100, watch.bar + 70);
+            std::this_thread::sleep_for(100ms);
+        }
+        // The script runs its loop now, which never waits for the player.
+        std::this_thread::sleep_for(300ms);
         Ev::WindowEvent(Ev::Window::Close);
     });
     AppOptions options;
@@ -68,7 +117,11 @@ int PlayAndClose(const fs::path& game, const fs::path& dataHome) {
     options.gameFolder = game.string() + "/";
     int code = RunApplication(options);
     closer.join();
+    platform->RemoveTraceSink(watch);
     SetPlatform(nullptr);
+    if (!watch.chosen) {
+        return kNoTitleItem;
+    }
     return boxFrames == 0 ? kNoBox : code;
 }
 
@@ -85,6 +138,7 @@ TEST(EndlessScriptTest, TheCloseButtonStillEndsALoopThatNeverWaits) {
     WriteFile(game / "script/data/iv.txt", "");
     WriteFile(game / "script/data/config.xml", velmor::test::MinimalConfigXml());
     WriteFile(game / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
+    WriteFile(game / "script/data/title/title.bmp", velmor::test::MinimalSystemBmp());
     fs::create_directories(game / "script/sound");
 
     // The engine keeps process-wide state and enters the game folder: it plays in a
