@@ -1,0 +1,306 @@
+// The CG album and the backlog of the sample game, headless, driven only by what a player
+// gives: clicks on the title's extras, the album's pages and thumbnails, the message
+// window's history button, the wheel, the cursor keys and the scroll bar. A first game
+// plays to the music room, which shows the pictures E04 and E01; a later start finds them
+// unlocked in the album and their scene in the scene replay. The trace shows what each
+// screen did; the shots what it showed.
+
+#include "ShotPixels.h"
+#include "dxdraw/DecodePng.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Where the replays click. The title's items and a submenu's lie every 48 pixels from
+// (524, 248); the album's and the replay's places come from the sample's config.xml.
+std::string TitleItem(int slot) {
+    return "648 " + std::to_string(268 + 48 * slot);
+}
+constexpr const char* kFirstThumbnail = "170 192";  // E01 on page 1, E04 on page 2
+constexpr const char* kSecondThumbnail = "400 192"; // E02 on page 1, E05 on page 2
+constexpr const char* kPrevious = "100 568";
+constexpr const char* kNext = "240 568";
+constexpr const char* kAutoButton = "776 500";
+constexpr const char* kHistoryButton = "776 452";
+constexpr const char* kNewestFace = "48 480"; // the face of the newest voiced message
+
+// The logo clicked away (the title appears with the third click) and the title faded in.
+const std::string kToTitle = "click 10 10\nclick 10 10\nclick 10 10\nframes 25\n";
+
+std::string Click(const std::string& point, int frames = 3) {
+    return "move " + point + "\nframes 1\nclick " + point + "\nframes " + std::to_string(frames) +
+           "\n";
+}
+
+// A new game played with auto mode through the prologue and the music room's route to
+// the last picture of its scene (E04 and E01 are shown on the way, SC_MUSIC unlocked),
+// then back to the title by the menu, which ends the run and keeps its records.
+std::string PlayToTheMusicRoom() {
+    std::string r = kToTitle + Click(TitleItem(1)) + "menu 40020\nmenu 40025\nuntil wait\nclick " +
+                    kAutoButton + "\n";
+    for (const std::string step : {"400 168", "400 168", "400 168", "121 300", "400 168"}) {
+        const bool route = step == "121 300";
+        r += std::string("until ") + (route ? "route" : "choice") + "\nmove " + step +
+             "\nframes 3\nclick " + step + "\n" + (route ? "until text\n" : "") +
+             "frames 10\nclick " + kAutoButton + "\n";
+    }
+    return r + "until grp E012000 20000\nuntil text\nmenu 40003\nuntil title\nframes 20\nquit\n";
+}
+
+// A message as the trace shows it: between its quotes, with "\n" for a line feed.
+std::u32string TracedText(const std::string& event) {
+    const size_t open = event.find('"');
+    std::string text = event.substr(open + 1, event.rfind('"') - open - 1);
+    for (size_t at = 0; (at = text.find("\\n", at)) != std::string::npos;) {
+        text.replace(at, 2, "\n");
+    }
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = length == 1 ? c : c & (0x3F >> (length - 1));
+        for (int k = 1; k < length; ++k) {
+            cp = cp << 6 | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
+        }
+        out.push_back(cp);
+        i += size_t(length);
+    }
+    return out;
+}
+
+// The display lines a message takes in the backlog: 46 characters or up to a line feed
+// each, and the empty line after it.
+int DisplayLines(const std::u32string& text) {
+    int lines = 1;
+    size_t column = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\n') {
+            ++lines, column = 0;
+        } else if (column == 46) {
+            ++lines, column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return (text.empty() ? 0 : lines) + 1;
+}
+
+class AlbumBacklogReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Other test runs of the same machine may play at the same time: each process
+        // keeps to a folder of its own.
+        m_root = fs::path(::testing::TempDir()) /
+                 ("velmor_album_" + std::to_string(::getpid()) + "_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "shots");
+    }
+    // VELMOR_KEEP_SHOTS=1 keeps the shots and traces for a look.
+    void TearDown() override {
+        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
+            fs::remove_all(m_root);
+        }
+    }
+
+    // Plays the built sample game with `replay`; returns the exit code. The data folder
+    // stays between the plays of one test, as a player's save file does.
+    int Play(const std::string& replay) {
+        std::ofstream(m_root / "replay.txt", std::ios::binary) << replay;
+        const std::string bin = VELMOR_BIN_DIR;
+        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
+                          "/velmor --headless --game=" + bin +
+                          " --replay=" + (m_root / "replay.txt").string() +
+                          " --trace=" + (m_root / "trace.txt").string() +
+                          " --shots=" + (m_root / "shots").string() +
+                          " --frame-ms=16 </dev/null 2>" + (m_root / "stderr.txt").string();
+        int status = std::system(cmd.c_str());
+        m_trace = ReadFile(m_root / "trace.txt");
+        m_shots.clear();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The events of the trace without their frames, in order, that begin with one of
+    // `prefixes`.
+    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
+        std::vector<std::string> out;
+        std::istringstream in(m_trace);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string event = line.substr(line.find(' ') + 1);
+            for (const std::string& p : prefixes) {
+                if (event.rfind(p, 0) == 0) {
+                    out.push_back(event);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+    // A shot's pixel (x, y) as 0xRRGGBB; each shot is decoded once.
+    uint32_t ShotPixel(const std::string& name, int x, int y) {
+        velmor::DxDraw::DecodedDib& dib = m_shots[name];
+        if (dib.empty()) {
+            const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
+            dib =
+                velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        }
+        if (dib.size() < 40) {
+            ADD_FAILURE() << "shot " << name << " did not decode";
+            return 0;
+        }
+        return velmor::test::DibPixel(dib, x, y);
+    }
+    // Whether the two shots differ anywhere in the rectangle (left, top)-(right, bottom).
+    bool Differ(const std::string& a, const std::string& b, int left, int top, int right,
+                int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (ShotPixel(a, x, y) != ShotPixel(b, x, y)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::string Diagnostics() { return ReadFile(m_root / "stderr.txt") + m_trace; }
+
+    fs::path m_root;
+    std::string m_trace;
+    std::map<std::string, velmor::DxDraw::DecodedDib> m_shots;
+};
+
+TEST_F(AlbumBacklogReplayTest, TheAlbumUnlocksTheThumbnailsWhosePicturesAnEarlierGameShowed) {
+    // The first start: every thumbnail locked; a click on one, or on the first page's
+    // hidden previous button, does nothing. Then the game to the music room.
+    std::string first = kToTitle + Click(TitleItem(4)) + Click(TitleItem(0), 10) +
+                        "shot locked_p1\n" + Click(kFirstThumbnail) + Click(kPrevious) +
+                        Click(kNext, 5) + "shot locked_p2\n" + Click(kFirstThumbnail) +
+                        "rclick 300 300\nframes 5\n" + Click(TitleItem(5), 10);
+    ASSERT_EQ(Play(first + PlayToTheMusicRoom().substr(kToTitle.size())), 0) << Diagnostics();
+    EXPECT_EQ(Events({"album", "cg", "grp E"}),
+              (std::vector<std::string>{"album 1", "album 2", "grp E040000", "grp E010000",
+                                        "grp E010000", "grp E011000", "grp E012000"}));
+
+    // A later start: E01 and E04 are unlocked. E01's three pictures come one by one; the
+    // next page's hidden next button does nothing; E04's two pictures alternate until a
+    // right click, which returns to the page, and a right click on the page leaves it.
+    std::string second =
+        kToTitle + Click(TitleItem(4)) + Click(TitleItem(0), 10) + "shot unlocked_p1\nmove " +
+        kFirstThumbnail + "\nframes 3\nshot lit\n" + Click(kSecondThumbnail) +
+        Click(kFirstThumbnail) + "shot picture\n" + Click("400 300") + Click("400 300") +
+        Click("400 300") + "rclick 400 300\nframes 5\n" + Click(kNext, 5) + "shot unlocked_p2\n" +
+        Click(kNext) + Click(kFirstThumbnail) + Click("400 300") + Click("400 300") +
+        Click("400 300") + "rclick 400 300\nframes 5\nrclick 300 300\nframes 5\n";
+    ASSERT_EQ(Play(second + "quit\n"), 0) << Diagnostics();
+    EXPECT_EQ(Events({"album", "cg", "sound 0"}),
+              (std::vector<std::string>{
+                  "sound 0 bgm/TITLE.ogg", "sound 0 bgm/ALBUM.ogg", "album 1", "cg E010000",
+                  "cg E011000", "cg E012000", "cg E010000", "album 1", "album 2", "cg E040000",
+                  "cg E041000", "cg E040000", "cg E041000", "album 2", "sound 0 bgm/TITLE.ogg"}));
+
+    // Unlocked thumbnails show their pictures, locked ones the same lock as before.
+    EXPECT_TRUE(Differ("locked_p1", "unlocked_p1", 100, 140, 240, 245));
+    EXPECT_FALSE(Differ("locked_p1", "unlocked_p1", 330, 140, 470, 245));
+    EXPECT_TRUE(Differ("locked_p2", "unlocked_p2", 100, 140, 240, 245));
+    EXPECT_FALSE(Differ("locked_p2", "unlocked_p2", 330, 140, 470, 245));
+    // The unlocked thumbnail under the mouse shows its other cell.
+    EXPECT_TRUE(Differ("unlocked_p1", "lit", 100, 140, 240, 245));
+    // The first page hides the previous button and the last the next button.
+    EXPECT_TRUE(Differ("unlocked_p1", "unlocked_p2", 40, 548, 160, 588));
+    EXPECT_TRUE(Differ("unlocked_p1", "unlocked_p2", 180, 548, 300, 588));
+    // The viewer covers the page with the picture.
+    EXPECT_TRUE(Differ("unlocked_p1", "picture", 100, 140, 240, 245));
+}
+
+TEST_F(AlbumBacklogReplayTest, TheBacklogHoldsTheLast60MessagesScrollsAndPlaysAFacesVoice) {
+    ASSERT_EQ(Play(PlayToTheMusicRoom()), 0) << Diagnostics();
+
+    // The music room's scene replayed sixteen times gives the title's run more than 60
+    // messages; in the seventeenth the backlog opens at the first page wait.
+    std::string r = kToTitle + Click(TitleItem(4)) + Click(TitleItem(1), 10);
+    for (int i = 0; i < 16; ++i) {
+        r += Click(kFirstThumbnail) + "until wait\nclick " + kAutoButton +
+             "\nuntil replay-end 5000\nframes 10\n";
+    }
+    r += Click(kFirstThumbnail) + "until wait\nframes 3\n" + Click(kHistoryButton) +
+         "shot backlog\n";
+    // A face plays its voice; a second click on it while it plays does nothing, a click
+    // elsewhere stops it.
+    r += Click(kNewestFace) + Click(kNewestFace) + Click("400 300");
+    // One line up by the wheel and the up key, one down by the down key; the thumb
+    // dragged to the top of the bar; the scroll bar's lower end held down.
+    r += "wheel 1\nframes 2\nhold UP 2\nframes 2\nhold DOWN 2\nframes 2\n";
+    r += "move 704 548\nframes 1\ndown LBUTTON\nframes 2\nmove 704 40\nframes 2\nup LBUTTON\n"
+         "frames 2\nshot backlog_top\n";
+    r += "move 704 574\nframes 1\nhold LBUTTON 70\nframes 2\n";
+    // Escape, Insert and the right button each close it.
+    r += "press ESCAPE\nframes 5\nshot closed\n" + Click(kHistoryButton) +
+         "press INSERT\nframes 5\n" + Click(kHistoryButton) +
+         "rclick 400 300\nframes 5\nshot closed_again\nquit\n";
+    ASSERT_EQ(Play(r), 0) << Diagnostics();
+
+    // The backlog shows the lines of the newest 60 messages, from the last page.
+    std::vector<std::string> texts = Events({"text "});
+    ASSERT_GT(texts.size(), 60u) << m_trace;
+    int lines = 0;
+    for (size_t i = texts.size() - 60; i < texts.size(); ++i) {
+        lines += DisplayLines(TracedText(texts[i]));
+    }
+    const std::string total = std::to_string(lines);
+    auto at = [&](int first) { return "backlog " + total + " " + std::to_string(first); };
+    const int last = lines - 25;
+
+    std::vector<std::string> events = Events({"backlog", "sound 3", "stop 3"});
+    const auto open = std::find(events.begin(), events.end(), at(last));
+    ASSERT_NE(open, events.end()) << m_trace;
+    std::vector<std::string> expected = {
+        at(last), "sound 3 voice/S0012.ogg", "stop 3", at(last - 1), at(last - 2), at(last - 1),
+        at(0)};
+    const std::vector<std::string> seen(open, events.end());
+    ASSERT_GE(seen.size(), expected.size() + 3) << m_trace;
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + long(expected.size())),
+              expected);
+    // Holding the button on the lower end scrolls a line at every repeat of the input, and
+    // every opening starts at the last page again.
+    size_t i = expected.size();
+    for (int first = 1; i < seen.size() && seen[i] == at(first); ++i, ++first) {
+    }
+    EXPECT_GE(i - expected.size(), 3u) << m_trace;
+    EXPECT_EQ(std::vector<std::string>(seen.begin() + long(i), seen.end()),
+              (std::vector<std::string>{at(last), at(last)}));
+
+    // The thumb sits at the bottom of the bar at the end and at its top after the drag;
+    // the voiced messages have their faces, and the closed viewer gives the message window
+    // back.
+    EXPECT_TRUE(Differ("backlog", "backlog_top", 692, 532, 716, 564));
+    EXPECT_TRUE(Differ("backlog", "backlog_top", 692, 36, 716, 68));
+    EXPECT_TRUE(Differ("backlog", "closed", 24, 456, 72, 504));
+    EXPECT_TRUE(Differ("backlog", "closed", 752, 440, 800, 464));
+    EXPECT_FALSE(Differ("closed", "closed_again", 752, 440, 800, 464));
+}
+
+} // namespace
