@@ -3,7 +3,6 @@
 #include "dxdraw/DxScreenSurface32.h"
 #include "lib/Text.h"
 #include "main/Game.h"
-#include "main/PendingParts.h"
 #include "misc/Error.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
@@ -11,6 +10,7 @@
 #include "script/BrandLogo.h"
 #include "script/GameHooks.h"
 #include "script/GameRecords.h"
+#include "script/GameSaves.h"
 #include "script/SaveDatabase.h"
 #include "script/SceneState.h"
 #include "script/ScriptStateGroup_App.h"
@@ -90,9 +90,11 @@ void ReadGlobals() {
     // A first start writes the engine's defaults: the names config.xml gave.
     data.common.names = records.names;
     data.common.readPages = records.readPages.Bytes();
+    data.common.lastSlot = LastSaveSlot();
     if (!GetDataFolder().empty()) {
         GetSaveDatabase().LoadGlobals(data);
     }
+    LastSaveSlot() = data.common.lastSlot;
     records.names = data.common.names;
     records.readPages.Bytes() = data.common.readPages;
     records.album.Clear();
@@ -112,6 +114,7 @@ void WriteGlobals() {
     GlobalSaveData& data = KeptGlobals();
     data.common.names = records.names;
     data.common.readPages = records.readPages.Bytes();
+    data.common.lastSlot = LastSaveSlot();
     data.album = records.album.Names();
     if (ScriptStateGroup_App* group = RunningGroup()) {
         data.scenes = group->SceneList().Names();
@@ -121,8 +124,8 @@ void WriteGlobals() {
     }
 }
 
-// FIXME: loading a save slot comes with the save and load screens; until then a load
-// starts a new game from the first page (ScriptHost's default).
+// The game's side of a script run: its group, the title screen, the global records read at
+// the start and written at the end, and the restore of a saved game.
 class GameScriptHost : public TextScript::ScriptHost {
 public:
     IArchive* ScriptArchive() override { return Game().scriptArchive.Get(); }
@@ -140,6 +143,9 @@ public:
         GetSceneState() = SceneState{};
         EnableGameMenus(Game().menu);
     }
+    // The scene, the variables and the empty history of the slot; the run restores the
+    // screen and the sounds from the scene when it starts.
+    int32_t LoadSlot(int slot) override { return LoadSavedGame(slot); }
     void SetPrologueSeen() override { MarkPrologueSeen(); }
     void EndScript() override {
         // A run that failed before the records were read has nothing to write, and must
@@ -171,7 +177,7 @@ void InstallGameHooks(GameState& g) {
     };
     hooks.chosenLoadSlot = [] { return Game().loadSlot; };
     hooks.loadDialog = [] {
-        const int slot = RunLoadDialog();
+        const int slot = OpenSaveLoadDialog(SaveLoadDialog::Mode::Load);
         if (slot >= 0) {
             Game().loadSlot = slot;
         }
@@ -206,7 +212,7 @@ void PlayGame(GameState& g) {
     LoadSystemImage(g.systemArchive.Get());
     g.fontList = ListJapaneseFonts();
     ApplyMasterVolume();
-    ResetGlobalSaveState();
+    LastSaveSlot() = -1;
     GetGameRecords().readPages.Clear();
     LoadSystemConfig(g.scriptArchive.Get());
     InstallGameHooks(g);

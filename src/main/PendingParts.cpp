@@ -2,14 +2,6 @@
 
 namespace velmor {
 
-void ResetGlobalSaveState() {}
 void SelectPointerShape(int) {}
-
-bool RunSaveDialog() {
-    return false;
-}
-int RunLoadDialog() {
-    return -1;
-}
 
 } // namespace velmor

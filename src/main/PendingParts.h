@@ -10,16 +10,7 @@
 
 namespace velmor {
 
-// The save data's last slot.
-void ResetGlobalSaveState();
-
 // The screen surface's pointer shape.
 void SelectPointerShape(int shape);
-
-// The dialogs and screens the menu opens. The save dialog returns whether a game was
-// saved; the load dialog the list index of the slot chosen (the slot number - 1), or
-// -1 when none was.
-bool RunSaveDialog();
-int RunLoadDialog();
 
 } // namespace velmor

@@ -1,10 +1,10 @@
 #include "dxdraw/DxScreenSurface32.h"
 #include "main/Game.h"
-#include "main/PendingParts.h"
 #include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/DebugWindow.h"
+#include "script/GameSaves.h"
 #include "script/Manual.h"
 #include "script/NameDialog.h"
 #include "script/NoticeBox.h"
@@ -36,13 +36,13 @@ void AskToStepBack() {
 }
 
 void Save() {
-    if (RunSaveDialog()) {
+    if (OpenSaveLoadDialog(SaveLoadDialog::Mode::Save) != SaveLoadDialog::kCancelled) {
         ShowNotice(u"セーブしました", kSavedNoticeMs);
     }
 }
 
 void Load() {
-    int slot = RunLoadDialog();
+    int slot = OpenSaveLoadDialog(SaveLoadDialog::Mode::Load);
     if (slot >= 0) {
         Game().loadSlot = slot;
         Game().menuRequest = MenuRequest::Load;

@@ -5,6 +5,7 @@
 // its model.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +18,16 @@ constexpr int kDialogCancel = 2; // IDCANCEL: also the window's close button and
 
 struct DialogControl {
     enum class Kind {
-        Label,  // static text
-        Button, // pressing calls OnCommand(id)
-        Check,  // value 0 or 1
-        Radio,  // value 0 or 1; radios of one group share `group`
-        Slider, // value in min..max
-        Combo,  // drop-down list: items, value = selected index or -1
-        List,   // list box: items, value = selected index or -1
-        Edit,   // text; at most `limit` characters when limit > 0
-        Colour, // a filled sample: value = 0x00RRGGBB
+        Label,   // static text
+        Button,  // pressing calls OnCommand(id)
+        Check,   // value 0 or 1
+        Radio,   // value 0 or 1; radios of one group share `group`
+        Slider,  // value in min..max
+        Combo,   // drop-down list: items, value = selected index or -1
+        List,    // list box: items, value = selected index or -1
+        Edit,    // text; at most `limit` characters when limit > 0
+        Colour,  // a filled sample: value = 0x00RRGGBB
+        Picture, // `pixels`: width × height colours 0x00RRGGBB, rows top down
     } kind = Kind::Label;
     int id = 0;
     std::u16string text; // caption of a label, button, check or radio; an edit's text
@@ -43,6 +45,10 @@ struct DialogControl {
     // A vertical slider has `min` at its top, as a vertical trackbar has; a horizontal
     // one has it at the left.
     bool vertical = false;
+    // A picture's size in pixels and its colours; the dialog replaces them as it likes.
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
 };
 
 // How the player moves a slider besides dragging it. The "up" moves go towards `min`
@@ -64,6 +70,10 @@ public:
     virtual void OnCommand(int id);
     // The value or text of control `id` was changed by the user.
     virtual void OnChange(int id) { (void)id; }
+    // Edit box `id` took (`focused`) or lost the keyboard.
+    virtual void OnFocus(int id, bool focused) { (void)id, (void)focused; }
+    // A line of list `id` was double-clicked; it is the list's value by then.
+    virtual void OnDoubleClick(int id) { (void)id; }
 
     // Ends the dialog with `result`; the backend closes it after the current step.
     void End(int result) {

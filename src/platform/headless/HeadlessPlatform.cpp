@@ -121,6 +121,37 @@ bool Accepts(const DialogControl& c, int v) {
     }
 }
 
+// What the trace says of each picture control: its id, size and either the one colour
+// it is filled with ("plain RRGGBB") or a hash of its pixels, so that a replay sees a
+// picture change without the trace holding the pixels.
+std::vector<std::string> PictureLines(const DialogModel& dialog) {
+    std::vector<std::string> lines;
+    for (const DialogControl& c : dialog.controls) {
+        if (c.kind != DialogControl::Kind::Picture) {
+            continue;
+        }
+        char text[96];
+        const bool plain =
+            !c.pixels.empty() && std::all_of(c.pixels.begin(), c.pixels.end(),
+                                             [&](uint32_t p) { return p == c.pixels.front(); });
+        if (plain) {
+            std::snprintf(text, sizeof text, "picture %d %dx%d plain %06X", c.id, c.width, c.height,
+                          c.pixels.front() & 0xFFFFFFu);
+        } else {
+            uint32_t hash = 2166136261u; // FNV-1a over the colours
+            for (uint32_t p : c.pixels) {
+                for (int i = 0; i < 4; ++i) {
+                    hash = (hash ^ ((p >> (8 * i)) & 0xFF)) * 16777619u;
+                }
+            }
+            std::snprintf(text, sizeof text, "picture %d %dx%d hash %08X", c.id, c.width, c.height,
+                          hash);
+        }
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+
 // Writes an 800 × 600 picture of B, G, R, T bytes as RGB rows through `row` (room for
 // one row); false when libpng reports an error. libpng leaves through a longjmp back to
 // the setjmp here, so this frame holds nothing that needs destroying.
@@ -401,6 +432,9 @@ int HeadlessPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDr
 int HeadlessPlatform::RunDialog(DialogModel& dialog) {
     TakeEarlyAnswers();
     dialog.OnOpen();
+    for (const std::string& line : PictureLines(dialog)) {
+        Trace("dialog", line);
+    }
     PlayDialog(dialog);
     if (!dialog.Ended()) {
         dialog.OnCommand(kDialogCancel);
@@ -419,20 +453,25 @@ void HeadlessPlatform::PlayDialog(DialogModel& dialog) {
         m_dialogSteps.pop_front();
         std::string id = std::to_string(step.key);
         const DialogControl* c = dialog.Control(step.key);
+        const std::vector<std::string> before = PictureLines(dialog);
         if (step.kind == ReplayStep::Kind::DialogSet) {
             if (!SetDialogValue(dialog, step.key, step.text)) {
                 Trace("dialog", "set " + id + " " + step.text + " refused");
             }
-            continue;
-        }
-        // Cancel is always there: the close button and Escape.
-        bool pressable = step.key == kDialogCancel ||
-                         (c && c->kind == DialogControl::Kind::Button && c->enabled);
-        if (!pressable) {
+        } else if (step.key == kDialogCancel ||
+                   (c && c->kind == DialogControl::Kind::Button && c->enabled)) {
+            // Cancel is always there: the close button and Escape.
+            dialog.OnCommand(step.key);
+        } else {
             Trace("dialog", "press " + id + " refused");
-            continue;
         }
-        dialog.OnCommand(step.key);
+        // The pictures the step changed, as the player sees them change.
+        const std::vector<std::string> after = PictureLines(dialog);
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (i >= before.size() || before[i] != after[i]) {
+                Trace("dialog", after[i]);
+            }
+        }
     }
 }
 

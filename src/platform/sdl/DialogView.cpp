@@ -2,6 +2,7 @@
 
 #include "lib/Text.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <optional>
@@ -47,6 +48,14 @@ int LimitEdit(ImGuiInputTextCallbackData* data) {
 }
 
 } // namespace
+
+DialogView::~DialogView() {
+    for (auto& [id, picture] : m_pictures) {
+        if (picture.texture) {
+            SDL_DestroyTexture(picture.texture);
+        }
+    }
+}
 
 void DialogView::Draw(int depth, bool top) {
     m_top = top;
@@ -157,6 +166,31 @@ void DialogView::DrawControl(DialogControl& control) {
         ImGui::ColorButton("##colour", colour, ImGuiColorEditFlags_NoTooltip, ImVec2(48, 24));
         break;
     }
+    case Kind::Picture:
+        DrawPicture(control);
+        break;
+    }
+}
+
+// The picture is uploaded again only when its colours changed since the last frame.
+void DialogView::DrawPicture(const DialogControl& control) {
+    const ImVec2 size(static_cast<float>(control.width), static_cast<float>(control.height));
+    const size_t count = static_cast<size_t>(std::max(0, control.width)) *
+                         static_cast<size_t>(std::max(0, control.height));
+    PictureTexture& picture = m_pictures[control.id];
+    if (m_renderer && !picture.texture && count > 0) {
+        picture.texture =
+            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STATIC,
+                              control.width, control.height);
+    }
+    if (picture.texture && control.pixels.size() == count && picture.pixels != control.pixels) {
+        SDL_UpdateTexture(picture.texture, nullptr, control.pixels.data(), control.width * 4);
+        picture.pixels = control.pixels;
+    }
+    if (picture.texture) {
+        ImGui::Image(static_cast<ImTextureID>(picture.texture), size);
+    } else {
+        ImGui::Dummy(size);
     }
 }
 
@@ -232,9 +266,14 @@ void DialogView::DrawItems(DialogControl& control) {
         bool selected = static_cast<int>(i) == control.value;
         ImGui::PushID(static_cast<int>(i));
         std::string text = Utf16ToUtf8(control.items[i]);
-        if (ImGui::Selectable(text.c_str(), selected) && !selected) {
-            control.value = static_cast<int>(i);
-            Queue(Action::Change, control.id);
+        if (ImGui::Selectable(text.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+            if (!selected) {
+                control.value = static_cast<int>(i);
+                Queue(Action::Change, control.id);
+            }
+            if (control.kind == DialogControl::Kind::List && ImGui::IsMouseDoubleClicked(0)) {
+                Queue(Action::DoubleClick, control.id);
+            }
         }
         Note(control, static_cast<int>(i), text);
         ImGui::PopID();
@@ -276,6 +315,12 @@ void DialogView::DrawEdit(DialogControl& control) {
         control.text = Utf8ToUtf16(text.c_str());
         Queue(Action::Change, control.id);
     }
+    const bool focused = ImGui::IsItemActive();
+    bool& had = m_editFocus[control.id];
+    if (focused != had) {
+        had = focused;
+        Queue(focused ? Action::FocusIn : Action::FocusOut, control.id);
+    }
 }
 
 void DialogView::AfterFrame() {
@@ -285,10 +330,20 @@ void DialogView::AfterFrame() {
         if (m_model.Ended()) {
             return;
         }
-        if (action == Action::Command) {
+        switch (action) {
+        case Action::Command:
             m_model.OnCommand(id);
-        } else {
+            break;
+        case Action::Change:
             m_model.OnChange(id);
+            break;
+        case Action::FocusIn:
+        case Action::FocusOut:
+            m_model.OnFocus(id, action == Action::FocusIn);
+            break;
+        case Action::DoubleClick:
+            m_model.OnDoubleClick(id);
+            break;
         }
     }
 }

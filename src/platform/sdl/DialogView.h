@@ -6,9 +6,13 @@
 #include "platform/DialogModel.h"
 #include "platform/sdl/ModalView.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace velmor {
 
@@ -24,7 +28,13 @@ struct DrawnControl {
 
 class DialogView : public ModalView {
 public:
-    explicit DialogView(DialogModel& model) : m_model(model) {}
+    // `renderer` holds the textures of the dialog's pictures; without one a picture shows
+    // as an empty frame of its size.
+    explicit DialogView(DialogModel& model, SDL_Renderer* renderer = nullptr)
+        : m_model(model), m_renderer(renderer) {}
+    ~DialogView() override;
+    DialogView(const DialogView&) = delete;
+    DialogView& operator=(const DialogView&) = delete;
 
     void Draw(int depth, bool top) override;
     void AfterFrame() override;
@@ -36,7 +46,7 @@ public:
     const std::vector<DrawnControl>& Drawn() const { return m_drawn; }
 
 private:
-    enum class Action { Command, Change };
+    enum class Action { Command, Change, FocusIn, FocusOut, DoubleClick };
 
     void Queue(Action action, int id) { m_actions.emplace_back(action, id); }
     void DrawControls();
@@ -50,6 +60,7 @@ private:
     void DrawList(DialogControl& control);
     void DrawEdit(DialogControl& control);
     void DrawRadio(DialogControl& control);
+    void DrawPicture(const DialogControl& control);
     // Records the last item ImGui drew as `control` (or its item `item`).
     void Note(const DialogControl& control, int item, const std::string& label);
 
@@ -57,6 +68,14 @@ private:
     std::vector<std::pair<Action, int>> m_actions;
     std::vector<DrawnControl> m_drawn;
     bool m_top = false; // the view takes input in this frame
+    SDL_Renderer* m_renderer;
+    // A picture's texture and the colours it was last filled with, by control id.
+    struct PictureTexture {
+        SDL_Texture* texture = nullptr;
+        std::vector<uint32_t> pixels;
+    };
+    std::map<int, PictureTexture> m_pictures;
+    std::map<int, bool> m_editFocus; // whether an edit box had the keyboard last frame
 };
 
 } // namespace velmor

@@ -560,7 +560,7 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
             dialog.End(kDialogCancel);
         }
     } else {
-        DialogView view(dialog);
+        DialogView view(dialog, m_renderer);
         RunModal(view);
     }
     if (temporary) {

@@ -1,0 +1,267 @@
+// Saving and loading in the sample game, headless, by the replay's clicks, menu commands
+// and dialog steps: a save into slot 5 with a comment at the stall's choice, played on,
+// loaded from the menu back to the same page, picture and variables; the window's quick
+// save and quick load; and a second start of the program that finds the read pages, the
+// hero's names and the unlocks of the first, and loads slot 5 from the title.
+
+#include "ShotPixels.h"
+#include "dxdraw/DecodePng.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Where the replays click: the title's items, an in-text choice's rows, the message
+// window's buttons, the "はい" and "いいえ" of the game's question, and a place away from
+// everything for the shots.
+std::string TitleItem(int slot) {
+    return "648 " + std::to_string(268 + 48 * slot);
+}
+std::string ItemPoint(int item) {
+    return "400 " + std::to_string(168 + 42 * item);
+}
+constexpr const char* kSkipButton = "776 476";
+constexpr const char* kAutoButton = "776 500";
+constexpr const char* kQuickSaveButton = "776 524";
+constexpr const char* kQuickLoadButton = "776 548";
+constexpr const char* kYes = "320 210";
+constexpr const char* kNo = "440 210";
+constexpr const char* kPage = "400 300";
+constexpr int kButtonsLeft = 740, kButtonsTop = 440; // the window's column of buttons
+
+std::string Click(const std::string& point, int frames = 3) {
+    return "move " + point + "\nframes 1\nclick " + point + "\nframes " + std::to_string(frames) +
+           "\n";
+}
+// The pointer away from the choice's items and the window's buttons, then a shot.
+std::string Shot(const std::string& name) {
+    return "move 10 10\nframes 5\nshot " + name + "\n";
+}
+
+const std::string kToTitle = "click 10 10\nclick 10 10\nclick 10 10\nframes 25\n";
+// A new game with the fastest text and auto speeds.
+const std::string kToNewGame = kToTitle + Click(TitleItem(1)) + "menu 40020\nmenu 40025\n";
+// The notice "セーブしました" stays 2000 ms.
+const std::string kPastNotice = "frames 140\n";
+
+class SaveLoadReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::path(::testing::TempDir()) /
+                 ("velmor_saves_" + std::to_string(::getpid()) + "_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "shots");
+    }
+    // VELMOR_KEEP_SHOTS=1 keeps the shots and traces for a look.
+    void TearDown() override {
+        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
+            fs::remove_all(m_root);
+        }
+    }
+
+    // Plays the built sample game with `replay`; returns the exit code. The data folder
+    // stays between the plays of one test, as a player's save file does.
+    int Play(const std::string& replay, const std::string& run) {
+        std::ofstream(m_root / (run + ".replay"), std::ios::binary) << replay;
+        const std::string bin = VELMOR_BIN_DIR;
+        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
+                          "/velmor --headless --game=" + bin +
+                          " --replay=" + (m_root / (run + ".replay")).string() +
+                          " --trace=" + (m_root / (run + ".trace")).string() +
+                          " --shots=" + (m_root / "shots").string() +
+                          " --frame-ms=16 </dev/null 2>" + (m_root / (run + ".stderr")).string();
+        int status = std::system(cmd.c_str());
+        m_trace = ReadFile(m_root / (run + ".trace"));
+        m_stderr = ReadFile(m_root / (run + ".stderr"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The trace's events without their frames, in order, that begin with one of `prefixes`.
+    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
+        std::vector<std::string> out;
+        std::istringstream in(m_trace);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string event = line.substr(line.find(' ') + 1);
+            for (const std::string& p : prefixes) {
+                if (event.rfind(p, 0) == 0) {
+                    out.push_back(event);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+    // The position in the trace of the first event `event` after `from`; npos for none.
+    size_t Find(const std::string& event, size_t from = 0) const {
+        return m_trace.find(" " + event + "\n", from);
+    }
+
+    // The number of pixels in which two shots differ, leaving out the window's buttons:
+    // the skip button shows only on a page read before, and the page of a load was read
+    // when the game played on past it.
+    int DifferentPixels(const std::string& a, const std::string& b) {
+        const velmor::DxDraw::DecodedDib first = Decode(a), second = Decode(b);
+        if (first.size() < 40 || second.size() < 40) {
+            return -1;
+        }
+        int count = 0;
+        for (int y = 0; y < 600; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                const bool button = x >= kButtonsLeft && y >= kButtonsTop;
+                count += !button && velmor::test::DibPixel(first, x, y) !=
+                                        velmor::test::DibPixel(second, x, y);
+            }
+        }
+        return count;
+    }
+    velmor::DxDraw::DecodedDib Decode(const std::string& name) {
+        const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
+        velmor::DxDraw::DecodedDib dib =
+            velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        EXPECT_GE(dib.size(), 40u) << "shot " << name << " did not decode";
+        return dib;
+    }
+
+    // The blob of the first row of `sql` in the save file; none for no row or a NULL.
+    std::optional<std::string> Blob(const std::string& sql) {
+        const fs::path file = m_root / "xdg/tessaly/velmor_trial/save.dat";
+        sqlite3* db = nullptr;
+        std::optional<std::string> out;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
+                out = std::string(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                  size_t(sqlite3_column_bytes(st, 0)));
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return out;
+    }
+    std::string Values(int slot) {
+        return Blob("SELECT value_data FROM entry WHERE number=" + std::to_string(slot) + ";")
+            .value_or("(none)");
+    }
+    std::string Header(int slot) {
+        return Blob("SELECT header FROM entry WHERE number=" + std::to_string(slot) + ";")
+            .value_or(std::string());
+    }
+    // A variable's value in a slot's value_data: the name, a zero and 32 bits.
+    static std::optional<int32_t> Variable(const std::string& values, const std::string& name) {
+        size_t at = 0;
+        while (at < values.size() && values[at] != '\0') {
+            const size_t end = values.find('\0', at);
+            if (end == std::string::npos || end + 5 > values.size()) {
+                break;
+            }
+            const auto* p = reinterpret_cast<const uint8_t*>(values.data() + end + 1);
+            const int32_t value = int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+            if (values.compare(at, end - at, name) == 0) {
+                return value;
+            }
+            at = end + 5;
+        }
+        return std::nullopt;
+    }
+
+    std::string Diagnostics() const { return m_stderr + m_trace; }
+
+    fs::path m_root;
+    std::string m_trace;
+    std::string m_stderr;
+};
+
+TEST_F(SaveLoadReplayTest, ASaveLoadsBackAndTheGlobalsOutliveTheProcess) {
+    // To the stall's choice in auto mode, the first two choices taken with their first
+    // item ("紗良の手を取る" adds 1 to KIZUNA); saved into slot 5 with a comment.
+    std::string r = kToNewGame + "until wait\n" + Click(kAutoButton);
+    r += "until choice\n" + Click(ItemPoint(0), 2) + Click(kAutoButton);
+    r += "until choice\n" + Click(ItemPoint(0), 2) + Click(kAutoButton);
+    r += "until choice \"「四人で一緒に探そう」\"\nframes 10\n" + Shot("saved");
+    r +=
+        "menu 40010\ndialog set 1021 4\ndialog set 1023 夜の校舎で\ndialog press 1\n" + kPastNotice;
+    // Played on: "四人で一緒に探そう" adds 2 to KIZUNA; two pages later a quick save.
+    // (The page that asked waits as soon as its choice is made.)
+    r += Click(ItemPoint(0)) + Click(kPage) + "until wait\n" + Click(kPage);
+    r += "until wait\nframes 10\n" + Shot("quicksaved") + Click(kQuickSaveButton) + kPastNotice;
+    // Slot 5 loaded from the menu: the same choice on the same picture; saved again into 6.
+    r += "menu 40011\ndialog set 1021 4\ndialog press 1\n";
+    r += "until choice\nframes 10\n" + Shot("loaded");
+    r += "menu 40010\ndialog set 1021 5\ndialog press 1\n" + kPastNotice;
+    // Another way from the choice, then the quick load back to the quick save's page.
+    r += Click(ItemPoint(1)) + Click(kQuickLoadButton) + Click(kYes);
+    r += "until wait\nframes 10\n" + Shot("quickloaded");
+    // New names for the hero before the program ends.
+    r += "menu 40029\ndialog set 1061 星野\ndialog set 1062 灯\ndialog press 1\nframes 3\nquit\n";
+    ASSERT_EQ(Play(r, "first"), 0) << Diagnostics();
+    EXPECT_EQ(m_trace.find("refused"), std::string::npos) << m_trace;
+
+    EXPECT_EQ(Events({"save", "quicksave", "load", "dialog \""}),
+              (std::vector<std::string>{"save 5", "dialog \"セーブ\" -> 4", "quicksave",
+                                        "dialog \"ロード\" -> 4", "load 5", "save 6",
+                                        "dialog \"セーブ\" -> 5", "load 91",
+                                        "dialog \"主人公名変更\" -> 1"}))
+        << m_trace;
+    // The load dialog showed slot 5's thumbnail: a picture, not the gray of an empty slot.
+    const size_t loadDialog = Find("menu 40011");
+    const size_t picture = m_trace.find(" dialog picture 1058 140x105 hash ", loadDialog);
+    EXPECT_LT(picture, m_trace.find(" load 5\n", loadDialog)) << m_trace;
+
+    // The same page and picture after the load, and the variables of the save.
+    EXPECT_EQ(DifferentPixels("saved", "loaded"), 0);
+    EXPECT_EQ(DifferentPixels("quicksaved", "quickloaded"), 0);
+    const std::string header5 = Header(5), header6 = Header(6);
+    ASSERT_EQ(header5.size(), 65796u);
+    ASSERT_EQ(header6.size(), 65796u);
+    EXPECT_EQ(header5.substr(4, 36), std::string("\x96\xe9\x82\xcc\x8d\x5a\x8e\xc9\x82\xc5", 10) +
+                                         std::string(26, '\0')); // 夜の校舎で
+    EXPECT_EQ(header5.substr(56, 4), header6.substr(56, 4));     // the resume page
+    EXPECT_EQ(header5.substr(65636), header6.substr(65636));     // the scene
+    EXPECT_EQ(Values(5), Values(6));
+    EXPECT_EQ(Variable(Values(5), "KIZUNA"), 1);
+    EXPECT_EQ(Variable(Values(91), "KIZUNA"), 3);
+
+    // A second start: the prologue was seen, so the start asks; the names are the new ones,
+    // and the pages read in the first start are skipped. Slot 5 loads from the title first.
+    // (A dialog's steps come before what opens it.)
+    r = kToTitle + "dialog set 1021 4\ndialog press 1\n" + Click(TitleItem(2));
+    r += "until choice\nframes 10\n" + Shot("title_loaded");
+    r += "menu 40003\nuntil title\nframes 25\n" + Click(TitleItem(1), 10) + Click(kNo);
+    r += "until wait\n" + Click(kSkipButton) + "until skip off 5000\nframes 3\nquit\n";
+    ASSERT_EQ(Play(r, "second"), 0) << Diagnostics();
+    EXPECT_EQ(DifferentPixels("saved", "title_loaded"), 0);
+    EXPECT_NE(m_trace.find(" ask \"プロローグをスキップしますか？\" -> no\n"), std::string::npos)
+        << m_trace;
+    EXPECT_NE(m_trace.find("僕、灯星野は"), std::string::npos) << m_trace;
+    const size_t skipOn = Find("skip on");
+    ASSERT_NE(skipOn, std::string::npos) << m_trace;
+    EXPECT_LT(Find("page 5", skipOn), Find("skip off", skipOn)) << m_trace;
+    // The picture groups shown in the first start are still unlocked.
+    const std::string album = Blob("SELECT value_bin FROM global WHERE name='ALBUM';").value_or("");
+    EXPECT_NE(album.find(std::string("B03\0", 4)), std::string::npos);
+}
+
+} // namespace
