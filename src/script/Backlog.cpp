@@ -43,7 +43,8 @@ constexpr int32_t kLineUnparsable = 3194;
 constexpr int32_t kLineElementMissing = 3199;
 constexpr int32_t kLineAttribute = 3204;
 constexpr int kLineFaceMissing = 3277;
-// A face number beyond this would lie past any picture.
+// A face number beyond this would lie past any picture (a cell past the picture's edge
+// draws nothing, as every blit keeps to its source).
 constexpr int64_t kLargestFace = 32767 / 48;
 
 constexpr int32_t kScreenWidth = 800;
@@ -257,7 +258,6 @@ void Backlog::Redraw() {
 
 void Backlog::DrawFaces() {
     const int32_t offset = BacklogLines::kLineHeight * m_first;
-    const int32_t cells = m_pFaces->GetWidth() / kFaceSize;
     for (const BacklogLines::Voice& voice : m_lines.voices) {
         if (!Shown(voice)) {
             continue;
@@ -268,9 +268,6 @@ void Backlog::DrawFaces() {
         if (face == m_faces.end()) {
             Assert("BackLog", "script/scr_gui", kLineFaceMissing, "ボイス番号が規定外です");
             continue;
-        }
-        if (face->number >= cells) {
-            continue; // the picture has no such cell: nothing is read past it
         }
         const RECT cell{kFaceSize * face->number, 0, kFaceSize * (face->number + 1), kFaceSize};
         DxDraw::BlendParams params;

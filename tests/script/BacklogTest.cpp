@@ -1,12 +1,20 @@
 // The backlog's parts that a replay reaches badly: the history cut into display lines with
 // the faces beside the voiced entries, the thumb's place for a first line and the first
 // line for a dragged thumb, and the face table read from config.xml with each malformed
-// part an error that names it.
+// part an error that names it. Then the viewer itself over a short history: opened at the
+// top without a thumb, a font change taken up and handed back, an abort and a voice
+// without a face.
 #include "script/Backlog.h"
+#include "ScriptTestSupport.h"
+#include "archive/IArchive.h"
+#include "dxdraw/DxSurface32.h"
 #include "misc/Error.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +106,98 @@ TEST(BacklogFacesTest, AMissingOrMalformedPartIsAnErrorThatNamesIt) {
     for (const auto& [xml, message] : cases) {
         EXPECT_EQ(ErrorOf(xml), message) << xml;
     }
+}
+
+namespace fs = std::filesystem;
+
+class BacklogViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "title");
+        std::ofstream(m_dir / "config.xml")
+            << R"(<config><system><backlog><face chr="S" number="1"/></backlog></system></config>)";
+        ComPtr<DxDraw::DxSurface32> faces = DxDraw::CreateSurface(32);
+        faces->Create(96, 48);
+        faces->Fill(nullptr, 0x00FF00, 255);
+        ASSERT_TRUE(faces->SaveBmp24(Utf8ToUtf16((m_dir / "title" / "backlogface.bmp").string())));
+        m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
+        GameHooks hooks = Hooks();
+        hooks.scriptArchive = m_archive.Get();
+        SetGameHooks(hooks);
+        MessageHistory& history = GetGameRecords().history;
+        history.Append(u"一つ目", u"");
+        history.Append(u"二つ目の\n二行目", u"S0001");
+        history.Append(u"三つ目", u"");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the viewer; `frame` sets the keys of each frame, counted from its opening. Every
+    // frame is a step of the input repeat, as at 60 frames a second.
+    void Run(std::function<void(int, test::FakePlatform&)> frame) {
+        const int start = game.frames.frame;
+        game.frames.script = [=](int f, test::FakePlatform& p) {
+            p.counter += 17;
+            frame(f - start, p);
+        };
+        ShowBacklog();
+    }
+    std::vector<std::string> Redraws() const {
+        std::vector<std::string> out;
+        for (const std::string& e : game.trace.events) {
+            if (e.rfind("backlog ", 0) == 0) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+
+    test::GameFixture game;
+    fs::path m_dir = fs::path(::testing::TempDir()) / "velmor_backlog_viewer";
+    ComPtr<IArchive> m_archive;
+};
+
+TEST_F(BacklogViewerTest, AShortHistoryStartsAtTheTopWithoutAThumbAndTakesUpAFontChange) {
+    size_t views = 0;
+    uint32_t bitsWhileOpen = ~0u;
+    Run([&](int f, test::FakePlatform& p) {
+        views = f == 2 ? game.root.Children().size() : views;
+        p.SetKey(key::kDown, f >= 2 && f <= 3); // nothing below to scroll to
+        p.input.wheel = f == 4 ? -120 : 0;
+        p.SetKey(key::kUp, f == 5); // nothing above either
+        if (f == 6) {
+            GetGameRecords().settingsChanged |= GameRecords::kFontChanged;
+        }
+        bitsWhileOpen = f == 8 ? GetGameRecords().settingsChanged : bitsWhileOpen;
+        p.SetKey(key::kMouseRight, f == 9);
+    });
+    // "一つ目" and its empty line, two lines and one, one and one: seven lines.
+    EXPECT_EQ(Redraws(), (std::vector<std::string>{"backlog 7 0", "backlog 7 0"}));
+    EXPECT_EQ(views, 3u); // the dim layer, the text view and the scroll bar
+    EXPECT_EQ(bitsWhileOpen & GameRecords::kFontChanged, 0u);
+    EXPECT_NE(GetGameRecords().settingsChanged & GameRecords::kFontChanged, 0u);
+    EXPECT_TRUE(game.root.Children().empty());
+    EXPECT_TRUE(game.frames.platform.asserts.empty());
+}
+
+TEST_F(BacklogViewerTest, AnAbortLeavesNothingOfTheViewerAndGoesOn) {
+    EXPECT_THROW(Run([](int f, test::FakePlatform&) {
+                     if (f == 3) {
+                         throw ScriptException(ScriptException::kTitle);
+                     }
+                 }),
+                 ScriptException);
+    EXPECT_TRUE(game.root.Children().empty());
+}
+
+TEST_F(BacklogViewerTest, AVoiceWithoutAFaceIsReportedAndTheViewerGoesOn) {
+    GetGameRecords().history.Append(u"四つ目", u"X0001");
+    Run([](int f, test::FakePlatform& p) { p.SetKey(key::kEscape, f == 3); });
+    ASSERT_EQ(game.frames.platform.asserts.size(), 1u);
+    EXPECT_NE(game.frames.platform.asserts[0].find(u"ボイス番号が規定外です"),
+              std::u16string::npos);
+    EXPECT_EQ(Redraws(), (std::vector<std::string>{"backlog 9 0"}));
+    EXPECT_TRUE(game.root.Children().empty());
 }
 
 } // namespace
