@@ -1,95 +1,42 @@
 // Whole runs of the engine, headless: the program is started as a player would start
 // it, with a replay, and judged by its exit code, trace, standard error and settings.
 
-#include "MinimalGameData.h"
+#include "GameRun.h"
 #include "main/App.h"
 #include "platform/FileLock.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using namespace velmor::test;
+
 // The brand logo clicked away, then the frames the script needs to fail: the script is
 // compiled after the logo.
-const std::string kPastLogo = "click 10 10\nclick 10 10\nclick 10 10\nframes 100\nquit\n";
+const std::string kToScriptFailure = kPastLogo + "frames 100\nquit\n";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-class HeadlessRunTest : public ::testing::Test {
+class HeadlessRunTest : public GameRun {
 protected:
+    HeadlessRunTest() : GameRun("headless") {}
+
+    // No game yet: each test lays out the game folder it needs.
     void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("velmor_e2e_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
+        GameRun::SetUp();
         m_game = m_root / "game";
         fs::create_directories(m_game);
     }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    // Packs `files` (name, content) into the archive `archive` with our packer.
-    void Pack(const fs::path& archive,
-              const std::vector<std::pair<std::string, std::string>>& files) {
-        fs::path dir = m_root / ("pack_" + archive.filename().string());
-        for (auto& [name, text] : files) {
-            WriteFile(dir / name, text);
-        }
-        fs::create_directories(archive.parent_path());
-        std::string cmd =
-            std::string(VELMOR_BIN_DIR) + "/saf pack " + dir.string() + " " + archive.string();
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
 
     // A game whose scripts lie in folders beside system.saf.
-    void MakeFolderGame(const std::string& start = "テスト\n") {
-        Pack(m_game / "system.saf", {{"SYSTEM.bmp", velmor::test::MinimalSystemBmp()}});
-        WriteFile(m_game / "script/data/_start.txt", start);
-        WriteFile(m_game / "script/data/iv.txt", "");
-        WriteFile(m_game / "script/data/config.xml", velmor::test::MinimalConfigXml());
-        WriteFile(m_game / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
-        fs::create_directories(m_game / "script/sound");
-    }
-
-    // Runs velmor headless with `replay`; returns its exit code.
-    int Run(const std::string& replay, const std::string& options = "") {
-        WriteFile(m_root / "replay.txt", replay);
-        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + VELMOR_BIN_DIR +
-                          "/velmor --headless --game=" + m_game.string() +
-                          " --replay=" + (m_root / "replay.txt").string() +
-                          " --trace=" + (m_root / "trace.txt").string() + " " + options +
-                          " </dev/null 2>" + (m_root / "stderr.txt").string();
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string Trace() { return ReadFile(m_root / "trace.txt"); }
-    std::string Stderr() { return ReadFile(m_root / "stderr.txt"); }
-    std::string Ini() { return ReadFile(m_root / "xdg/tessaly/velmor_trial/velmor.ini"); }
-
-    fs::path m_root;
-    fs::path m_game;
+    void MakeFolderGame(const std::string& start = "テスト\n") { MakeMinimalGame(m_game, start); }
 };
 
 TEST_F(HeadlessRunTest, WithoutGameDataTheRunFailsWithAMessageAndWritesEveryKey) {
-    EXPECT_EQ(Run("quit\n"), 1);
+    EXPECT_EQ(Play("quit\n"), 1);
     EXPECT_NE(Stderr().find("velmor: データがありません。 (searched '" + m_game.string() + "/'"),
               std::string::npos)
         << Stderr();
@@ -107,8 +54,7 @@ TEST_F(HeadlessRunTest, WithoutGameDataTheRunFailsWithAMessageAndWritesEveryKey)
 TEST_F(HeadlessRunTest, AShotTakenWhileTheGameRunsIsWritten) {
     // A page that waits forever keeps the game running until the replay has taken its shot.
     MakeFolderGame("テスト\n\n.LAB LOOP\n.JMP LOOP\n");
-    fs::create_directories(m_root / "shots");
-    EXPECT_EQ(Run("frames 30\nshot first\nquit\n", "--shots=" + (m_root / "shots").string()), 0);
+    EXPECT_EQ(Play("frames 30\nshot first\nquit\n"), 0); // into the shots folder
     EXPECT_EQ(Stderr(), "");
     std::string png = ReadFile(m_root / "shots/first.png");
     ASSERT_GT(png.size(), 8u) << Trace();
@@ -124,11 +70,11 @@ TEST_F(HeadlessRunTest, AStartWhileAnotherProcessHoldsTheLockEndsAtOnce) {
     ASSERT_EQ(running.Acquire(velmor::InstanceLockPath(data.string())),
               velmor::FileLock::Result::Acquired);
     MakeFolderGame();
-    EXPECT_EQ(Run("quit\n"), 0);
+    EXPECT_EQ(Play("quit\n"), 0);
     EXPECT_EQ(Trace(), "F0 exit 0\n"); // nothing was mounted, nothing shown
     EXPECT_FALSE(fs::exists(data / "velmor.ini"));
     running.Unlock();
-    EXPECT_EQ(Run("quit\n"), 0);
+    EXPECT_EQ(Play("quit\n"), 0);
     EXPECT_NE(Trace().find("mount ./"), std::string::npos) << Trace();
 }
 
@@ -136,7 +82,7 @@ TEST_F(HeadlessRunTest, AGameRunsItsScriptToTheEndAndTheSettingsSurvive) {
     MakeFolderGame();
     WriteFile(m_root / "xdg/tessaly/velmor_trial/velmor.ini",
               "[other]\nKeep=1\n[velmor]\nFullScreen=2\nMessageWait=3\nOptions=-W\n");
-    EXPECT_EQ(Run("frames 10\npress F12\n"), 0);
+    EXPECT_EQ(Play("frames 10\npress F12\n"), 0);
     EXPECT_EQ(Stderr(), "");
     std::string trace = Trace();
     EXPECT_NE(trace.find("F0 mount ./"), std::string::npos) << trace;
@@ -152,24 +98,18 @@ TEST_F(HeadlessRunTest, DataRootFallsBackToTheDataFolderBesideTheProgram) {
     m_game = m_root / "bin";
     fs::create_directories(m_game);
     fs::path data = m_root / "data";
-    Pack(data / "system.saf", {{"SYSTEM.bmp", velmor::test::MinimalSystemBmp()}});
-    WriteFile(data / "script/data/_start.txt", "テスト\n");
-    WriteFile(data / "script/data/iv.txt", "");
-    WriteFile(data / "script/data/config.xml", velmor::test::MinimalConfigXml());
-    WriteFile(data / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
-    fs::create_directories(data / "script/sound");
-    EXPECT_EQ(Run("quit\n"), 0);
+    MakeMinimalGame(data, "テスト\n");
+    EXPECT_EQ(Play("quit\n"), 0);
     EXPECT_NE(Trace().find("mount ../data/"), std::string::npos) << Trace();
 }
 
 TEST_F(HeadlessRunTest, AMissingStartScriptIsAFatalErrorReportedOnStandardError) {
     MakeFolderGame();
-    Pack(m_game / "script.saf", {{"iv.txt", ""},
-                                 {"config.xml", velmor::test::MinimalConfigXml()},
-                                 {"brand.bmp", velmor::test::MinimalSystemBmp()}});
+    Pack(m_game / "script.saf",
+         {{"iv.txt", ""}, {"config.xml", MinimalConfigXml()}, {"brand.bmp", MinimalSystemBmp()}});
     Pack(m_game / "sound.saf", {{"se/a.ogg", "x"}});
     // "-A" takes the archives although the folder has a start script.
-    EXPECT_EQ(Run(kPastLogo, "-A"), 1);
+    EXPECT_EQ(Play(kToScriptFailure, "-A"), 1);
     std::string err = Stderr();
     EXPECT_NE(err.find("Exception Error:\n    Type: 0\n  Source: script/scr_gui\n    Line: 2977\n"),
               std::string::npos)
@@ -184,7 +124,7 @@ TEST_F(HeadlessRunTest, ASyntaxErrorEndsTheGameWithTheScriptAndLineInTheDebugOut
     // The parser stops after the line break that ends ".JMP", so the reader's line
     // counter already stands on line 4.
     MakeFolderGame("テスト\n\n.JMP\n");
-    EXPECT_EQ(Run(kPastLogo), 1);
+    EXPECT_EQ(Play(kToScriptFailure), 1);
     std::string err = Stderr();
     EXPECT_NE(err.find("Exception Error:\n    Type: 0\n  Source: _start.txt\n    Line: 4\n"),
               std::string::npos)
@@ -195,10 +135,10 @@ TEST_F(HeadlessRunTest, ASyntaxErrorEndsTheGameWithTheScriptAndLineInTheDebugOut
 
 TEST_F(HeadlessRunTest, BadOptionsReplaysAndResponseFilesAreRefused) {
     MakeFolderGame();
-    EXPECT_EQ(Run("press NOSUCHKEY\n"), 2);
+    EXPECT_EQ(Play("press NOSUCHKEY\n"), 2);
     EXPECT_NE(Stderr().find("unknown key 'NOSUCHKEY'"), std::string::npos);
-    EXPECT_EQ(Run("quit\n", "--frame-ms=0"), 2);
-    EXPECT_EQ(Run("quit\n", "@" + (m_root / "missing.rsp").string()), 1);
+    EXPECT_EQ(Play("quit\n", "--frame-ms=0"), 2);
+    EXPECT_EQ(Play("quit\n", "@" + (m_root / "missing.rsp").string()), 1);
     EXPECT_NE(Trace().find("msgbox \"File not found '"), std::string::npos) << Trace();
 }
 

@@ -1,0 +1,195 @@
+// What the end-to-end replays share: a scratch folder of each test's own, velmor run
+// headless on a game folder with a replay, the trace, settings and shots the run leaves,
+// the least game folder the start accepts, and the replay steps that bring the sample
+// game to its title and to a new game.
+#pragma once
+
+#include "MinimalGameData.h"
+#include "ShotPixels.h"
+#include "dxdraw/DecodePng.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace velmor::test {
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Where the sample game's replays click. The title's items lie every 48 pixels from
+// (524, 248), as the sample's config.xml says; a submenu's items use the same places.
+inline std::string TitleItem(int slot) {
+    return "648 " + std::to_string(268 + 48 * slot);
+}
+inline constexpr const char* kSkipButton = "776 476"; // the message window's buttons
+inline constexpr const char* kAutoButton = "776 500";
+
+// A click as a hand gives it: the pointer moved there first, then `frames` frames after.
+inline std::string Click(const std::string& point, int frames = 3) {
+    return "move " + point + "\nframes 1\nclick " + point + "\nframes " + std::to_string(frames) +
+           "\n";
+}
+
+// The brand logo clicked away: the title appears with the third click.
+inline const std::string kPastLogo = "click 10 10\nclick 10 10\nclick 10 10\n";
+// The logo clicked away and the title faded in.
+inline const std::string kToTitle = kPastLogo + "frames 25\n";
+// On the title, once it has faded in: "はじめから".
+inline const std::string kNewGameOnTitle = "frames 40\n" + Click(TitleItem(1));
+
+// On the title of a minimal game (MakeMinimalGame): its start item, in the second slot
+// from the menu's place (1, 2). The script runs from the frame after it is chosen.
+inline const std::string kMinimalGameStart = "until title\nframes 20\nclick 100 70\n";
+
+// A test's own scratch folder, and velmor played headless in it: the replay, trace,
+// standard error and settings of a run lie there, the shots in its folder "shots".
+// VELMOR_KEEP_SHOTS=1 keeps the folder for a look.
+class GameRun : public ::testing::Test {
+protected:
+    // `name` names the scratch folder, with the process and the test: ctest runs tests
+    // side by side, and other test runs of the machine may play at the same time.
+    explicit GameRun(std::string name) : m_name(std::move(name)) {}
+
+    void SetUp() override {
+        m_root = std::filesystem::path(::testing::TempDir()) /
+                 ("velmor_" + m_name + "_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "shots");
+        m_game = VELMOR_BIN_DIR; // the built sample game
+    }
+    void TearDown() override {
+        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
+            std::filesystem::remove_all(m_root);
+        }
+    }
+
+    // Plays the game in m_game with `replay` and the further `options`; returns the exit
+    // code. A run that outlasts m_timeoutSeconds (when set) is ended and fails with 124.
+    // The data folder stays between the plays of one test, as a player's save file does.
+    int Play(const std::string& replay, const std::string& options = "") {
+        WriteFile(m_root / "replay.txt", replay);
+        const std::string timeout =
+            m_timeoutSeconds > 0 ? "timeout " + std::to_string(m_timeoutSeconds) + " " : "";
+        const std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + timeout +
+                                VELMOR_BIN_DIR + "/velmor --headless --game=" + m_game.string() +
+                                " --replay=" + (m_root / "replay.txt").string() +
+                                " --trace=" + (m_root / "trace.txt").string() +
+                                " --shots=" + (m_root / "shots").string() + " --frame-ms=16 " +
+                                options + " </dev/null 2>" + (m_root / "stderr.txt").string();
+        const int status = std::system(cmd.c_str());
+        m_trace = ReadFile(m_root / "trace.txt");
+        m_shots.clear();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The last run's trace, standard error and settings file.
+    const std::string& Trace() const { return m_trace; }
+    std::string Stderr() const { return ReadFile(m_root / "stderr.txt"); }
+    std::string Ini() const { return ReadFile(m_root / "xdg/tessaly/velmor_trial/velmor.ini"); }
+    // What to print when a run failed.
+    std::string Diagnostics() const { return Stderr() + m_trace; }
+
+    // The trace's events (without their frames) that begin with one of `prefixes`, in order.
+    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
+        std::vector<std::string> out;
+        std::istringstream in(m_trace);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string event = line.substr(line.find(' ') + 1);
+            for (const std::string& p : prefixes) {
+                if (event.rfind(p, 0) == 0) {
+                    out.push_back(event);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+    // The frame of the first trace line at or after frame `from` whose event is `event`;
+    // -1 when there is none.
+    long FrameOf(const std::string& event, long from = 0) const {
+        std::istringstream in(m_trace);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t space = line.find(' ');
+            const long frame = std::stol(line.substr(1, space - 1));
+            if (frame >= from && line.compare(space + 1, std::string::npos, event) == 0) {
+                return frame;
+            }
+        }
+        return -1;
+    }
+
+    // Pixel (x, y) of the last run's shot `name` as 0xRRGGBB; each shot is decoded once.
+    uint32_t ShotPixel(const std::string& name, int x, int y) {
+        velmor::DxDraw::DecodedDib& dib = m_shots[name];
+        if (dib.empty()) {
+            const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
+            dib =
+                velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        }
+        if (dib.size() < 40) {
+            ADD_FAILURE() << "shot " << name << " did not decode";
+            return 0;
+        }
+        return DibPixel(dib, x, y);
+    }
+
+    // Packs `files` (name, content) into the archive `archive` with our packer.
+    void Pack(const std::filesystem::path& archive,
+              const std::vector<std::pair<std::string, std::string>>& files) {
+        const std::filesystem::path dir = m_root / ("pack_" + archive.filename().string());
+        for (auto& [name, bytes] : files) {
+            WriteFile(dir / name, bytes);
+        }
+        std::filesystem::create_directories(archive.parent_path());
+        const std::string cmd =
+            std::string(VELMOR_BIN_DIR) + "/saf pack " + dir.string() + " " + archive.string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+
+    // A game in `folder` with the least the start needs (MinimalGameData.h): the system
+    // archive, and the scripts and sounds as folders, `start` its start script. `image`
+    // is the system image and the logo. The title's picture is the caller's to add.
+    void MakeMinimalGame(const std::filesystem::path& folder, const std::string& start,
+                         const std::string& image = MinimalSystemBmp()) {
+        Pack(folder / "system.saf", {{"SYSTEM.bmp", image}});
+        WriteFile(folder / "script/data/_start.txt", start);
+        WriteFile(folder / "script/data/iv.txt", "");
+        WriteFile(folder / "script/data/config.xml", MinimalConfigXml());
+        WriteFile(folder / "script/data/brand.bmp", image);
+        std::filesystem::create_directories(folder / "script/sound");
+    }
+
+    std::filesystem::path m_root; // the scratch folder
+    std::filesystem::path m_game; // the game folder the runs play
+    int m_timeoutSeconds = 0;     // 0: a run may take as long as it takes
+    std::string m_trace;          // the last run's trace
+
+private:
+    std::string m_name;
+    std::map<std::string, velmor::DxDraw::DecodedDib> m_shots;
+};
+
+} // namespace velmor::test
