@@ -2,37 +2,20 @@
 // stops it with ".WAV 00" writes the run's whole mix, and the file holds the music while it
 // plays and silence once it is stopped.
 
+#include "GameRun.h"
 #include "SoundEncoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using namespace velmor::test;
 
 void Put(std::string& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -80,57 +63,22 @@ std::string ToneOgg() {
     return std::string(ogg.begin(), ogg.end());
 }
 
-// The frame of the first trace line that ends with `event`; -1 when none does.
-long FrameOf(const std::string& trace, const std::string& event) {
-    std::smatch m;
-    if (std::regex_search(trace, m, std::regex("F([0-9]+) " + event + "\n"))) {
-        return std::stol(m[1]);
-    }
-    return -1;
-}
-
-class AudioRunTest : public ::testing::Test {
+class AudioRunTest : public GameRun {
 protected:
+    AudioRunTest() : GameRun("audio") {}
+
     void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("velmor_e2e_audio_" + std::to_string(::getpid())); // runs may share the folder
-        fs::remove_all(m_root);
+        GameRun::SetUp();
         m_game = m_root / "game";
-        fs::path system = m_root / "system";
-        WriteFile(system / "SYSTEM.bmp", BlackBmp());
-        fs::create_directories(m_game);
-        std::string cmd = std::string(VELMOR_BIN_DIR) + "/saf pack " + system.string() + " " +
-                          (m_game / "system.saf").string();
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         // The music plays for the first page; the second page comes after ".WAV 00" and
         // waits for ever.
         const std::string text = "\x83\x65\x83\x58\x83\x67"; // テスト in Shift-JIS
-        WriteFile(m_game / "script/data/_start.txt",
-                  ".WAV M1\n" + text + "\n\n.WAV 00\n" + text + "\n\n.LAB LOOP\n.JMP LOOP\n");
-        WriteFile(m_game / "script/data/iv.txt", "");
-        WriteFile(m_game / "script/data/brand.bmp", BlackBmp());       // the logo before the game
-        WriteFile(m_game / "script/data/title/title.bmp", BlackBmp()); // and the title
-        WriteFile(m_game / "script/data/config.xml",
-                  "<config><system><name first='a' last='b'/><title menu='1,2'/>"
-                  "<ending credit='0'/><chr/><chl/></system></config>");
+        MakeMinimalGame(m_game,
+                        ".WAV M1\n" + text + "\n\n.WAV 00\n" + text + "\n\n.LAB LOOP\n.JMP LOOP\n",
+                        BlackBmp());
+        WriteFile(m_game / "script/data/title/title.bmp", BlackBmp());
         WriteFile(m_game / "script/sound/bgm/M1.ogg", ToneOgg());
     }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    int Run(const std::string& replay) {
-        WriteFile(m_root / "replay.txt", replay);
-        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + VELMOR_BIN_DIR +
-                          "/velmor --headless --game=" + m_game.string() +
-                          " --replay=" + (m_root / "replay.txt").string() +
-                          " --trace=" + (m_root / "trace.txt").string() +
-                          " --audio=" + (m_root / "mix.wav").string() + " </dev/null 2>" +
-                          (m_root / "stderr.txt").string();
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    fs::path m_root;
-    fs::path m_game;
 };
 
 // The frames of the mix that frame `f` of a 16 ms run starts at, at 44.1 kHz.
@@ -139,18 +87,17 @@ size_t MixFrameAt(long f) {
 }
 
 TEST_F(AudioRunTest, TheMixHoldsTheMusicWhileItPlaysAndSilenceAfterWav00) {
-    // The title's start item lies in its second slot from the menu's place (1, 2).
-    ASSERT_EQ(Run("until title\nframes 20\nclick 100 70\n"
-                  "until wait\nframes 60\nclick\nuntil stop 0\nframes 60\nquit\n"),
-              0)
-        << ReadFile(m_root / "stderr.txt") << ReadFile(m_root / "trace.txt");
-    const std::string trace = ReadFile(m_root / "trace.txt");
-    const long started = FrameOf(trace, "sound 0 bgm/M1.ogg");
-    ASSERT_GE(started, 0) << trace;
-    const long stopped = FrameOf(trace, "stop 0");
-    const long exited = FrameOf(trace, "exit 0");
-    ASSERT_GT(stopped, started + 30) << trace;
-    ASSERT_GT(exited, stopped + 30) << trace;
+    ASSERT_EQ(
+        Play(kMinimalGameStart + "until wait\nframes 60\nclick\nuntil stop 0\nframes 60\nquit\n",
+             "--audio=" + (m_root / "mix.wav").string()),
+        0)
+        << Diagnostics();
+    const long started = FrameOf("sound 0 bgm/M1.ogg");
+    ASSERT_GE(started, 0) << m_trace;
+    const long stopped = FrameOf("stop 0");
+    const long exited = FrameOf("exit 0");
+    ASSERT_GT(stopped, started + 30) << m_trace;
+    ASSERT_GT(exited, stopped + 30) << m_trace;
 
     const std::string wav = ReadFile(m_root / "mix.wav");
     ASSERT_GE(wav.size(), 44u);

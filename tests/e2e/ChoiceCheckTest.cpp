@@ -1,31 +1,33 @@
 // velmor-script check on a choice longer than the game shows: the scenario writer hears
 // which of its lines no player can reach.
 
+#include "GameRun.h"
 #include "lib/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-TEST(ChoiceCheckTest, CheckWarnsOfTheSelLinesAChoiceNeverShows) {
-    const fs::path game = fs::path(::testing::TempDir()) / "velmor_choice_check";
-    fs::remove_all(game);
-    fs::create_directories(game / "script/data");
-    std::ofstream(game / "script/data/iv.txt") << "";
+using namespace velmor::test;
+
+class ChoiceCheckTest : public GameRun {
+protected:
+    ChoiceCheckTest() : GameRun("choice_check") {}
+};
+
+TEST_F(ChoiceCheckTest, CheckWarnsOfTheSelLinesAChoiceNeverShows) {
+    const std::filesystem::path game = m_root / "game";
+    WriteFile(game / "script/data/iv.txt", "");
     // Three items are shown; the fourth and fifth lines never are. A run of three is fine.
     const std::string script = ".SEL A 一つ\n.SEL B 二つ\n.SEL C 三つ\n.SEL D 四つ\n.SEL E 五つ\n"
                                "\n.LAB A\n.SEL B 二つ\n.SEL C 三つ\n.SEL D 四つ\n"
                                "\n.LAB B\n\n.LAB C\n\n.LAB D\n\n.LAB E\n";
-    std::ofstream(game / "script/data/_start.txt")
-        << velmor::Utf16ToCp932(velmor::Utf8ToUtf16(script)).value_or("");
+    WriteFile(game / "script/data/_start.txt",
+              velmor::Utf16ToCp932(velmor::Utf8ToUtf16(script)).value_or(""));
     const std::string cmd = std::string(VELMOR_BIN_DIR) + "/velmor-script check " + game.string();
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -38,7 +40,6 @@ TEST(ChoiceCheckTest, CheckWarnsOfTheSelLinesAChoiceNeverShows) {
     // Script lines are counted as the compiler counts them, as in the tool's other reports.
     EXPECT_EQ(out, "_start.txt(2): warning: the choice here has 5 .SEL lines; only the first 3 "
                    "are shown\n");
-    fs::remove_all(game);
 }
 
 } // namespace
