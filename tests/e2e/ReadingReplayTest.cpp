@@ -4,122 +4,27 @@
 // and their commits; the shots show a page being typed over its picture, the window
 // hidden and back, the flash, and a title screen that keeps nothing of a cut cross-fade.
 
-#include "ShotPixels.h"
-#include "dxdraw/DecodePng.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <cstdint>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace velmor::test;
 
-// The message window's buttons, and a click on the page away from them.
-constexpr const char* kSkipButton = "776 476";
-constexpr const char* kAutoButton = "776 500";
+// A click on the page away from the message window's buttons.
 const std::string kClick = "click 400 300\n";
-
-// The logo clicked away; "はじめから" chosen on the title (its items lie every 48 pixels
-// from (524, 248), as the sample's config.xml says).
-const std::string kPastLogo = "click 10 10\nclick 10 10\nclick 10 10\n";
-const std::string kNewGameOnTitle = "frames 40\nmove 648 316\nframes 1\nclick 648 316\nframes 3\n";
+// The logo clicked away and a new game started from the title.
 const std::string kToNewGame = kPastLogo + kNewGameOnTitle;
 
-class ReadingReplayTest : public ::testing::Test {
+class ReadingReplayTest : public GameRun {
 protected:
-    void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("velmor_reading_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "shots");
-    }
-    // VELMOR_KEEP_SHOTS=1 keeps the shots and traces for a look.
-    void TearDown() override {
-        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
-            fs::remove_all(m_root);
-        }
-    }
+    ReadingReplayTest() : GameRun("reading") {}
 
-    // Plays the built sample game with `replay`; true when it ended with exit code 0.
-    bool Play(const std::string& replay) {
-        std::ofstream(m_root / "replay.txt", std::ios::binary) << replay;
-        const std::string bin = VELMOR_BIN_DIR;
-        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
-                          "/velmor --headless --game=" + bin +
-                          " --replay=" + (m_root / "replay.txt").string() +
-                          " --trace=" + (m_root / "trace.txt").string() +
-                          " --shots=" + (m_root / "shots").string() +
-                          " --frame-ms=16 </dev/null 2>" + (m_root / "stderr.txt").string();
-        const int status = std::system(cmd.c_str());
-        m_trace = ReadFile(m_root / "trace.txt");
-        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!ok) {
-            ADD_FAILURE() << ReadFile(m_root / "stderr.txt") << m_trace;
-        }
-        return ok;
-    }
-
-    // The trace's events (without their frames) that begin with one of `prefixes`, in order.
-    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
-        std::vector<std::string> out;
-        std::istringstream in(m_trace);
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string event = line.substr(line.find(' ') + 1);
-            for (const std::string& p : prefixes) {
-                if (event.rfind(p, 0) == 0) {
-                    out.push_back(event);
-                    break;
-                }
-            }
-        }
-        return out;
-    }
-    // The frame of the first trace line at or after frame `from` whose event is `event`;
-    // -1 when there is none.
-    long FrameOf(const std::string& event, long from = 0) const {
-        std::istringstream in(m_trace);
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t space = line.find(' ');
-            const long frame = std::stol(line.substr(1, space - 1));
-            if (frame >= from && line.compare(space + 1, std::string::npos, event) == 0) {
-                return frame;
-            }
-        }
-        return -1;
-    }
-
-    // A shot's pixel (x, y) as 0xRRGGBB; each shot is decoded once.
-    uint32_t ShotPixel(const std::string& name, int x, int y) {
-        velmor::DxDraw::DecodedDib& dib = m_shots[name];
-        if (dib.empty()) {
-            const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
-            dib =
-                velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        }
-        if (dib.size() < 40) {
-            ADD_FAILURE() << "shot " << name << " did not decode";
-            return 0;
-        }
-        return velmor::test::DibPixel(dib, x, y);
-    }
     // Whether row `y` of a shot has a near-white pixel between x0 and x1: typed text.
     bool HasText(const std::string& shot, int y, int x0, int x1) {
         for (int x = x0; x < x1; ++x) {
@@ -130,16 +35,14 @@ protected:
         }
         return false;
     }
-
-    fs::path m_root;
-    std::string m_trace;
-    std::map<std::string, velmor::DxDraw::DecodedDib> m_shots;
 };
 
 TEST_F(ReadingReplayTest, TheFirstPagesAreTypedOverTheirPicturesAndWaitForAClick) {
-    ASSERT_TRUE(Play(kToNewGame + "until wait\n" + kClick + "until wait\n" + kClick +
-                     "until text 3000\nframes 30\nshot typing\nuntil wait\n" + kClick +
-                     "until wait\nquit\n"));
+    ASSERT_EQ(Play(kToNewGame + "until wait\n" + kClick + "until wait\n" + kClick +
+                   "until text 3000\nframes 30\nshot typing\nuntil wait\n" + kClick +
+                   "until wait\nquit\n"),
+              0)
+        << Diagnostics();
     EXPECT_EQ(Events({"page", "grp", "chr", "commit", "window", "text", "wait"}),
               (std::vector<std::string>{
                   "page 1",
@@ -177,12 +80,13 @@ TEST_F(ReadingReplayTest, TheFirstPagesAreTypedOverTheirPicturesAndWaitForAClick
 TEST_F(ReadingReplayTest, SkippingRunsOverReadPagesAndStopsAtTheFirstUnreadOne) {
     // Pages 1 to 5 are read once, then the game is played again from the title and the
     // skip button pressed at the first page.
-    ASSERT_TRUE(Play(kToNewGame + "until wait\n" + kClick + "until wait\n" + kClick +
-                     "until wait\n" + kClick + "until wait\n" + kClick +
-                     "until wait\nmenu 40003\nuntil title\n" + kNewGameOnTitle +
-                     "until wait\nclick " + kSkipButton +
-                     "\nuntil wait 3000\nframes 10\n"
-                     "shot stopped\nquit\n"));
+    ASSERT_EQ(Play(kToNewGame + "until wait\n" + kClick + "until wait\n" + kClick + "until wait\n" +
+                   kClick + "until wait\n" + kClick + "until wait\nmenu 40003\nuntil title\n" +
+                   kNewGameOnTitle + "until wait\nclick " + kSkipButton +
+                   "\nuntil wait 3000\nframes 10\n"
+                   "shot stopped\nquit\n"),
+              0)
+        << Diagnostics();
     const long second = FrameOf("title", FrameOf("menu 40003"));
     const long on = FrameOf("skip on", second);
     const long off = FrameOf("skip off", on);
@@ -202,9 +106,11 @@ TEST_F(ReadingReplayTest, SkippingRunsOverReadPagesAndStopsAtTheFirstUnreadOne) 
 TEST_F(ReadingReplayTest, AutoModeTurnsThePagesUntilALeftClick) {
     // Page 5 has no voice: its text is typed in about 75 frames, and the click lands in
     // the auto wait after it.
-    ASSERT_TRUE(Play(kToNewGame + "until wait\nclick " + kAutoButton +
-                     "\nuntil page 5 10000\nuntil text 3000\nframes 110\n" + kClick +
-                     "frames 10\nquit\n"));
+    ASSERT_EQ(Play(kToNewGame + "until wait\nclick " + kAutoButton +
+                   "\nuntil page 5 10000\nuntil text 3000\nframes 110\n" + kClick +
+                   "frames 10\nquit\n"),
+              0)
+        << Diagnostics();
     const long on = FrameOf("auto on");
     const long page5 = FrameOf("page 5", on);
     ASSERT_GT(on, 0) << m_trace;
@@ -220,10 +126,12 @@ TEST_F(ReadingReplayTest, AutoModeTurnsThePagesUntilALeftClick) {
 }
 
 TEST_F(ReadingReplayTest, ARightClickHidesTheWindowUntilTheNextClick) {
-    ASSERT_TRUE(Play(kToNewGame +
-                     "until wait\nframes 10\nshot shown\nrclick 400 300\n"
-                     "frames 10\nshot hidden\n" +
-                     kClick + "frames 10\nshot back\nframes 10\nquit\n"));
+    ASSERT_EQ(Play(kToNewGame +
+                   "until wait\nframes 10\nshot shown\nrclick 400 300\n"
+                   "frames 10\nshot hidden\n" +
+                   kClick + "frames 10\nshot back\nframes 10\nquit\n"),
+              0)
+        << Diagnostics();
     EXPECT_EQ(Events({"window", "page"}),
               (std::vector<std::string>{"page 1", "window open", "window close", "window open"}));
     EXPECT_EQ(FrameOf("page 2"), -1); // the click that brought it back went to no page
@@ -246,7 +154,7 @@ TEST_F(ReadingReplayTest, TheFlashShowsTheScreenWhiteAndTheNextPictureFadesInSlo
          std::string(kAutoButton) +
          "\nuntil flash 2 20000\nframes 5\nshot flash\n"
          "until commit 20000\nframes 3\nquit\n";
-    ASSERT_TRUE(Play(r));
+    ASSERT_EQ(Play(r), 0) << Diagnostics();
     const long flash = FrameOf("flash 2");
     ASSERT_GT(flash, 0);
     for (int x : {10, 400, 790}) {
@@ -263,10 +171,12 @@ TEST_F(ReadingReplayTest, TheFlashShowsTheScreenWhiteAndTheNextPictureFadesInSlo
 TEST_F(ReadingReplayTest, ReturningToTheTitleDuringACrossFadeLeavesNothingOfIt) {
     // The first picture is half faded in when the menu's "タイトルに戻る(&X)" is chosen;
     // the mouse has left the title's items, as it had the first time.
-    ASSERT_TRUE(
+    ASSERT_EQ(
         Play(kPastLogo + "frames 100\nshot title\n" + kNewGameOnTitle +
              "until grp B010000\nmove 10 590\nframes 60\nmenu 40003\nuntil title\nframes 101\n"
-             "shot back\nquit\n"));
+             "shot back\nquit\n"),
+        0)
+        << Diagnostics();
     EXPECT_EQ(FrameOf("commit 129"), -1);
     EXPECT_EQ(FrameOf("window open"), -1);
     // Both shots are taken the same number of frames after the title appeared.
