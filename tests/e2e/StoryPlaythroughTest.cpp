@@ -3,35 +3,20 @@
 // window's auto button, the choices and the route buttons. The trace shows the way the
 // story took; the shots show the in-text choice, the route selection and a credit.
 
-#include "ShotPixels.h"
-#include "dxdraw/DecodePng.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <cstdint>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace velmor::test;
 
-// Where the replays click: the message window's auto button, the rows of an in-text
-// choice and the middle of each route button.
-constexpr const char* kAutoButton = "776 500";
+// Where the replays click: the rows of an in-text choice and the middle of each route
+// button.
 std::string ItemPoint(int item) {
     return "400 " + std::to_string(168 + 42 * item);
 }
@@ -45,12 +30,9 @@ std::string RoutePoint(const std::string& button) {
     return std::to_string(x) + " 300";
 }
 
-// The logo clicked away, "はじめから" chosen on the title (its items lie every 48 pixels
-// from (524, 248), as the sample's config.xml says), and the fastest text and auto speeds
-// from the menu.
-const std::string kToNewGame = "click 10 10\nclick 10 10\nclick 10 10\nframes 40\n"
-                               "move 648 316\nframes 1\nclick 648 316\nframes 3\n"
-                               "menu 40020\nmenu 40025\n";
+// The logo clicked away, a new game started from the title, and the fastest text and
+// auto speeds from the menu.
+const std::string kToNewGame = kPastLogo + kNewGameOnTitle + "menu 40020\nmenu 40025\n";
 
 // One step of a way through the story: an in-text choice of item `item` (from 0), or a
 // route button `route`.
@@ -59,21 +41,9 @@ struct Step {
     std::string route;
 };
 
-class StoryPlaythroughTest : public ::testing::Test {
+class StoryPlaythroughTest : public GameRun {
 protected:
-    void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("velmor_story_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "shots");
-    }
-    // VELMOR_KEEP_SHOTS=1 keeps the shots and traces for a look.
-    void TearDown() override {
-        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
-            fs::remove_all(m_root);
-        }
-    }
+    StoryPlaythroughTest() : GameRun("story") {}
 
     // The replay of a way through the story: a new game from the title, auto mode switched
     // on at the first page and again after every choice (a choice ends it), each step taken
@@ -114,71 +84,15 @@ protected:
         return r;
     }
 
-    // Plays the built sample game with `replay`; returns the exit code.
-    int Play(const std::string& replay) {
-        std::ofstream(m_root / "replay.txt", std::ios::binary) << replay;
-        const std::string bin = VELMOR_BIN_DIR;
-        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
-                          "/velmor --headless --game=" + bin +
-                          " --replay=" + (m_root / "replay.txt").string() +
-                          " --trace=" + (m_root / "trace.txt").string() +
-                          " --shots=" + (m_root / "shots").string() +
-                          " --frame-ms=16 </dev/null 2>" + (m_root / "stderr.txt").string();
-        const auto start = std::chrono::steady_clock::now();
-        int status = std::system(cmd.c_str());
-        m_wallMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        m_trace = ReadFile(m_root / "trace.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // The events of the trace without their frames, in order, that begin with one of
-    // `prefixes`.
-    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
-        std::vector<std::string> out;
-        std::istringstream in(m_trace);
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string event = line.substr(line.find(' ') + 1);
-            for (const std::string& p : prefixes) {
-                if (event.rfind(p, 0) == 0) {
-                    out.push_back(event);
-                    break;
-                }
-            }
-        }
-        return out;
-    }
     bool Has(const std::string& event) const {
         return m_trace.find(" " + event + "\n") != std::string::npos;
     }
-
-    // A shot's pixel (x, y) as 0xRRGGBB; each shot is decoded once.
-    uint32_t ShotPixel(const std::string& name, int x, int y) {
-        velmor::DxDraw::DecodedDib& dib = m_shots[name];
-        if (dib.empty()) {
-            const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
-            dib =
-                velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        }
-        if (dib.size() < 40) {
-            ADD_FAILURE() << "shot " << name << " did not decode";
-            return 0;
-        }
-        return velmor::test::DibPixel(dib, x, y);
-    }
-
-    fs::path m_root;
-    std::string m_trace;
-    double m_wallMs = 0;
-    std::map<std::string, velmor::DxDraw::DecodedDib> m_shots;
 };
 
 TEST_F(StoryPlaythroughTest, TheTrueEndingFollowsTheBondsAndBothCluesAndRollsTheCredits) {
     const std::vector<Step> way = {{0, ""}, {0, ""},    {0, ""}, {-1, "A"},
                                    {0, ""}, {-1, "AB"}, {0, ""}};
-    ASSERT_EQ(Play(Replay(way, "END")), 0) << ReadFile(m_root / "stderr.txt") << m_trace;
+    ASSERT_EQ(Play(Replay(way, "END")), 0) << Diagnostics();
     EXPECT_EQ(Events({"choice", "chose", "turn", "route", "end", "credit"}),
               (std::vector<std::string>{
                   "choice \"「一緒に探そう」と言う\"",
@@ -230,7 +144,7 @@ TEST_F(StoryPlaythroughTest, TheTrueEndingFollowsTheBondsAndBothCluesAndRollsThe
 
 TEST_F(StoryPlaythroughTest, TheNormalEndingRollsTheCreditsToo) {
     const std::vector<Step> way = {{0, ""}, {0, ""}, {2, ""}, {-1, "C"}, {-1, "CD"}, {0, ""}};
-    ASSERT_EQ(Play(Replay(way, "END2")), 0) << ReadFile(m_root / "stderr.txt") << m_trace;
+    ASSERT_EQ(Play(Replay(way, "END2")), 0) << Diagnostics();
     EXPECT_EQ(Events({"turn", "route", "end", "credit 4"}),
               (std::vector<std::string>{"turn 1", "route A B C D", "routed 3", "turn 2",
                                         "route A B CD", "routed 6", "end END2", "credit 4"}));
@@ -242,7 +156,7 @@ TEST_F(StoryPlaythroughTest, TheNormalEndingRollsTheCreditsToo) {
 TEST_F(StoryPlaythroughTest, TheQuietEndingHasNoCredits) {
     const std::vector<Step> way = {{0, ""}, {1, ""},   {2, ""}, {-1, "D"},
                                    {1, ""}, {-1, "B"}, {1, ""}};
-    ASSERT_EQ(Play(Replay(way, "END1")), 0) << ReadFile(m_root / "stderr.txt") << m_trace;
+    ASSERT_EQ(Play(Replay(way, "END1")), 0) << Diagnostics();
     EXPECT_EQ(Events({"route", "end", "credit"}),
               (std::vector<std::string>{"route A B C D", "routed 4", "route A B CD", "routed 2",
                                         "end END1"}));
@@ -257,7 +171,7 @@ TEST_F(StoryPlaythroughTest, ReturningToTheTitleDuringTheTurnBannerLeavesNothing
         replay += "until choice\nclick " + ItemPoint(0) + "\nframes 2\nclick " + kAutoButton + "\n";
     }
     replay += "until turn\nframes 40\nshot banner\nmenu 40003\nframes 3\nshot after\nquit\n";
-    ASSERT_EQ(Play(replay), 0) << ReadFile(m_root / "stderr.txt") << m_trace;
+    ASSERT_EQ(Play(replay), 0) << Diagnostics();
     EXPECT_TRUE(Has("menu 40003"));
     EXPECT_TRUE(Events({"routed"}).empty());
     // The banner's gold lines and white caption show in the first shot; after it, the

@@ -2,98 +2,30 @@
 // only by what a player gives: clicks, right clicks, the window menu and the answers of
 // the yes/no box. The trace shows what each screen did; the shots what it showed.
 
-#include "ShotPixels.h"
-#include "dxdraw/DecodePng.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace velmor::test;
 
-// Where the replays click. The title's items lie every 48 pixels from (524, 248) in the
-// sample's config.xml; a submenu's items use the same places, its back item the last.
-std::string TitleItem(int slot) {
-    return "648 " + std::to_string(268 + 48 * slot);
-}
+// Where the replays click besides the title's items (a submenu's items use their places,
+// its back item the last).
 constexpr const char* kManualPrevious = "585 557";
 constexpr const char* kManualNext = "659 557";
 constexpr const char* kManualClose = "733 557";
 constexpr const char* kFirstScene = "170 192"; // SC_MUSIC on the first replay page
 constexpr const char* kReplayExit = "720 568";
-constexpr const char* kAutoButton = "776 500";
 constexpr const char* kYes = "320 210";
 
-// The logo clicked away (the title appears with the third click) and the title faded in.
-const std::string kToTitle = "click 10 10\nclick 10 10\nclick 10 10\nframes 25\n";
-
-std::string Click(const std::string& point, int frames = 3) {
-    return "move " + point + "\nframes 1\nclick " + point + "\nframes " + std::to_string(frames) +
-           "\n";
-}
-
-class TitleScreenReplayTest : public ::testing::Test {
+class TitleScreenReplayTest : public GameRun {
 protected:
-    void SetUp() override {
-        // Other test runs of the same machine may play at the same time: each process
-        // keeps to a folder of its own.
-        m_root = fs::path(::testing::TempDir()) /
-                 ("velmor_title_" + std::to_string(::getpid()) + "_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "shots");
-    }
-    void TearDown() override { fs::remove_all(m_root); }
+    TitleScreenReplayTest() : GameRun("title") {}
 
-    // Plays the built sample game with `replay`; returns the exit code. The data folder
-    // stays between the plays of one test, as a player's save file does.
-    int Play(const std::string& replay) {
-        std::ofstream(m_root / "replay.txt", std::ios::binary) << replay;
-        const std::string bin = VELMOR_BIN_DIR;
-        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
-                          "/velmor --headless --game=" + bin +
-                          " --replay=" + (m_root / "replay.txt").string() +
-                          " --trace=" + (m_root / "trace.txt").string() +
-                          " --shots=" + (m_root / "shots").string() +
-                          " --frame-ms=16 </dev/null 2>" + (m_root / "stderr.txt").string();
-        int status = std::system(cmd.c_str());
-        m_trace = ReadFile(m_root / "trace.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // The events of the trace without their frames, in order, that begin with one of
-    // `prefixes`.
-    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
-        std::vector<std::string> out;
-        std::istringstream in(m_trace);
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string event = line.substr(line.find(' ') + 1);
-            for (const std::string& p : prefixes) {
-                if (event.rfind(p, 0) == 0) {
-                    out.push_back(event);
-                    break;
-                }
-            }
-        }
-        return out;
-    }
     // The first event after the first `after` that begins with `prefix`; empty for none.
     std::string EventAfter(const std::string& after, const std::string& prefix) const {
         size_t at = m_trace.find(after);
@@ -103,23 +35,6 @@ protected:
         }
         return m_trace.substr(at + 1, m_trace.find('\n', at) - at - 1);
     }
-
-    // A shot's pixel (x, y) as 0xRRGGBB.
-    uint32_t ShotPixel(const std::string& name, int x, int y) {
-        const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
-        velmor::DxDraw::DecodedDib dib =
-            velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        if (dib.size() < 40) {
-            ADD_FAILURE() << "shot " << name << " did not decode";
-            return 0;
-        }
-        return velmor::test::DibPixel(dib, x, y);
-    }
-
-    std::string Diagnostics() { return ReadFile(m_root / "stderr.txt") + m_trace; }
-
-    fs::path m_root;
-    std::string m_trace;
 };
 
 TEST_F(TitleScreenReplayTest, TheMenusTheManualAndTheLoadCancelComeBackToTheTitle) {
