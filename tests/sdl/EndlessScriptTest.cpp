@@ -11,13 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../e2e/MinimalGameData.h"
+#include "../e2e/GameRun.h"
 #include <atomic>
 #include <chrono>
 #include <csignal>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -34,10 +33,7 @@ constexpr int kNoPlatform = 90;
 constexpr int kNoBox = 91;       // the game ended without asking
 constexpr int kNoTitleItem = 92; // the title's start item was never chosen
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using velmor::test::WriteFile;
 
 // Watches the trace on the game's thread for the title and the item chosen on it; the
 // menu bar's height is taken there too, where the window lives.
