@@ -8,7 +8,6 @@
 #include "lib/Text.h"
 #include "main/DriverDialog.h"
 #include "main/Game.h"
-#include "main/PendingParts.h"
 #include "main/PlatformSoundOutput.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
@@ -150,7 +149,7 @@ bool ApplyStartSettings() {
         ShowDisplayFailure(); // the screen's back buffer is part of the display
         return false;
     }
-    SelectPointerShape(0);
+    // The screen draws no pointer of its own: the window keeps the standard arrow.
     CheckDrawingSpeed(Game().menu, settings.skipFrame);
     return true;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "main/CommandLine.h"
-#include "main/PendingParts.h"
 #include "misc/Error.h"
 #include "sound/SoundParameters.h"
 

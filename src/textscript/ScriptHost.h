@@ -26,12 +26,12 @@ public:
     // menu command 40003.
     virtual void BeginScript() {}
     // The title screen: -1 show it again, 0 end the game, 1 new game, n >= 2 load
-    // slot n - 1. Until the title screen exists this starts a new game.
+    // slot n - 1. A host without a title starts a new game.
     virtual int ShowTitle() { return 1; }
     // A game starts (new or loaded): scene state cleared, menus 40003 and 40011 on.
     virtual void BeginGame() {}
-    // Loads save slot `slot` into the live variables; returns its start page. Until
-    // the save screens exist there is nothing to load and the game starts afresh.
+    // Loads save slot `slot` into the live variables; returns its start page, or -1 when
+    // there is nothing to load and the game starts afresh.
     virtual int32_t LoadSlot(int /*slot*/) { return -1; }
     // The run ended with "REPR" set: remember that the prologue was seen.
     virtual void SetPrologueSeen() {}

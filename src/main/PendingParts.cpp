@@ -1,7 +1,0 @@
-#include "main/PendingParts.h"
-
-namespace velmor {
-
-void SelectPointerShape(int) {}
-
-} // namespace velmor
