@@ -5,53 +5,27 @@
 // unlocked in the album and their scene in the scene replay. The trace shows what each
 // screen did; the shots what it showed.
 
-#include "ShotPixels.h"
-#include "dxdraw/DecodePng.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace velmor::test;
 
-// Where the replays click. The title's items and a submenu's lie every 48 pixels from
-// (524, 248); the album's and the replay's places come from the sample's config.xml.
-std::string TitleItem(int slot) {
-    return "648 " + std::to_string(268 + 48 * slot);
-}
+// Where the replays click besides the title's items and the auto button: the album's and
+// the scene replay's places, as the sample's config.xml puts them, and the message
+// window's history button and faces.
 constexpr const char* kFirstThumbnail = "170 192";  // E01 on page 1, E04 on page 2
 constexpr const char* kSecondThumbnail = "400 192"; // E02 on page 1, E05 on page 2
 constexpr const char* kPrevious = "100 568";
 constexpr const char* kNext = "240 568";
-constexpr const char* kAutoButton = "776 500";
 constexpr const char* kHistoryButton = "776 452";
 constexpr const char* kNewestFace = "48 480"; // the face of the newest voiced message
-
-// The logo clicked away (the title appears with the third click) and the title faded in.
-const std::string kToTitle = "click 10 10\nclick 10 10\nclick 10 10\nframes 25\n";
-
-std::string Click(const std::string& point, int frames = 3) {
-    return "move " + point + "\nframes 1\nclick " + point + "\nframes " + std::to_string(frames) +
-           "\n";
-}
 
 // A new game played with auto mode through the prologue and the music room's route to
 // the last picture of its scene (E04 and E01 are shown on the way, SC_MUSIC unlocked),
@@ -106,73 +80,10 @@ int DisplayLines(const std::u32string& text) {
     return (text.empty() ? 0 : lines) + 1;
 }
 
-class AlbumBacklogReplayTest : public ::testing::Test {
+class AlbumBacklogReplayTest : public GameRun {
 protected:
-    void SetUp() override {
-        // Other test runs of the same machine may play at the same time: each process
-        // keeps to a folder of its own.
-        m_root = fs::path(::testing::TempDir()) /
-                 ("velmor_album_" + std::to_string(::getpid()) + "_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "shots");
-    }
-    // VELMOR_KEEP_SHOTS=1 keeps the shots and traces for a look.
-    void TearDown() override {
-        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
-            fs::remove_all(m_root);
-        }
-    }
+    AlbumBacklogReplayTest() : GameRun("album") {}
 
-    // Plays the built sample game with `replay`; returns the exit code. The data folder
-    // stays between the plays of one test, as a player's save file does.
-    int Play(const std::string& replay) {
-        std::ofstream(m_root / "replay.txt", std::ios::binary) << replay;
-        const std::string bin = VELMOR_BIN_DIR;
-        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
-                          "/velmor --headless --game=" + bin +
-                          " --replay=" + (m_root / "replay.txt").string() +
-                          " --trace=" + (m_root / "trace.txt").string() +
-                          " --shots=" + (m_root / "shots").string() +
-                          " --frame-ms=16 </dev/null 2>" + (m_root / "stderr.txt").string();
-        int status = std::system(cmd.c_str());
-        m_trace = ReadFile(m_root / "trace.txt");
-        m_shots.clear();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // The events of the trace without their frames, in order, that begin with one of
-    // `prefixes`.
-    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
-        std::vector<std::string> out;
-        std::istringstream in(m_trace);
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string event = line.substr(line.find(' ') + 1);
-            for (const std::string& p : prefixes) {
-                if (event.rfind(p, 0) == 0) {
-                    out.push_back(event);
-                    break;
-                }
-            }
-        }
-        return out;
-    }
-
-    // A shot's pixel (x, y) as 0xRRGGBB; each shot is decoded once.
-    uint32_t ShotPixel(const std::string& name, int x, int y) {
-        velmor::DxDraw::DecodedDib& dib = m_shots[name];
-        if (dib.empty()) {
-            const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
-            dib =
-                velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        }
-        if (dib.size() < 40) {
-            ADD_FAILURE() << "shot " << name << " did not decode";
-            return 0;
-        }
-        return velmor::test::DibPixel(dib, x, y);
-    }
     // Whether the two shots differ anywhere in the rectangle (left, top)-(right, bottom).
     bool Differ(const std::string& a, const std::string& b, int left, int top, int right,
                 int bottom) {
@@ -185,12 +96,6 @@ protected:
         }
         return false;
     }
-
-    std::string Diagnostics() { return ReadFile(m_root / "stderr.txt") + m_trace; }
-
-    fs::path m_root;
-    std::string m_trace;
-    std::map<std::string, velmor::DxDraw::DecodedDib> m_shots;
 };
 
 TEST_F(AlbumBacklogReplayTest, TheAlbumUnlocksTheThumbnailsWhosePicturesAnEarlierGameShowed) {
