@@ -87,25 +87,29 @@ protected:
     // Plays the game in m_game with `replay` and the further `options`; returns the exit
     // code. A run that outlasts m_timeoutSeconds (when set) is ended and fails with 124.
     // The data folder stays between the plays of one test, as a player's save file does.
-    int Play(const std::string& replay, const std::string& options = "") {
-        WriteFile(m_root / "replay.txt", replay);
+    // A `run` name keeps that run's replay, trace and standard error apart from the other
+    // runs' ("second_trace.txt"), so that VELMOR_KEEP_SHOTS shows every run of a test.
+    int Play(const std::string& replay, const std::string& options = "",
+             const std::string& run = "") {
+        m_run = run;
+        WriteFile(RunFile("replay"), replay);
         const std::string timeout =
             m_timeoutSeconds > 0 ? "timeout " + std::to_string(m_timeoutSeconds) + " " : "";
         const std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + timeout +
                                 VELMOR_BIN_DIR + "/velmor --headless --game=" + m_game.string() +
-                                " --replay=" + (m_root / "replay.txt").string() +
-                                " --trace=" + (m_root / "trace.txt").string() +
+                                " --replay=" + RunFile("replay").string() +
+                                " --trace=" + RunFile("trace").string() +
                                 " --shots=" + (m_root / "shots").string() + " --frame-ms=16 " +
-                                options + " </dev/null 2>" + (m_root / "stderr.txt").string();
+                                options + " </dev/null 2>" + RunFile("stderr").string();
         const int status = std::system(cmd.c_str());
-        m_trace = ReadFile(m_root / "trace.txt");
+        m_trace = ReadFile(RunFile("trace"));
         m_shots.clear();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // The last run's trace, standard error and settings file.
     const std::string& Trace() const { return m_trace; }
-    std::string Stderr() const { return ReadFile(m_root / "stderr.txt"); }
+    std::string Stderr() const { return ReadFile(RunFile("stderr")); }
     std::string Ini() const { return ReadFile(m_root / "xdg/tessaly/velmor_trial/velmor.ini"); }
     // What to print when a run failed.
     std::string Diagnostics() const { return Stderr() + m_trace; }
@@ -188,7 +192,13 @@ protected:
     std::string m_trace;          // the last run's trace
 
 private:
+    // The last run's file of `kind` in the scratch folder: "trace.txt" for an unnamed run.
+    std::filesystem::path RunFile(const std::string& kind) const {
+        return m_root / ((m_run.empty() ? "" : m_run + "_") + kind + ".txt");
+    }
+
     std::string m_name;
+    std::string m_run; // the last run's name; empty for an unnamed run
     std::map<std::string, velmor::DxDraw::DecodedDib> m_shots;
 };
 
