@@ -4,44 +4,27 @@
 // save and quick load; and a second start of the program that finds the read pages, the
 // hero's names and the unlocks of the first, and loads slot 5 from the title.
 
-#include "ShotPixels.h"
-#include "dxdraw/DecodePng.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace velmor::test;
 
-// Where the replays click: the title's items, an in-text choice's rows, the message
-// window's buttons, the "はい" and "いいえ" of the game's question, and a place away from
-// everything for the shots.
-std::string TitleItem(int slot) {
-    return "648 " + std::to_string(268 + 48 * slot);
-}
+// Where the replays click besides the title's items and the skip and auto buttons: an
+// in-text choice's rows, the message window's quick save and quick load, the "はい" and
+// "いいえ" of the game's question, and a place away from everything for the shots.
 std::string ItemPoint(int item) {
     return "400 " + std::to_string(168 + 42 * item);
 }
-constexpr const char* kSkipButton = "776 476";
-constexpr const char* kAutoButton = "776 500";
 constexpr const char* kQuickSaveButton = "776 524";
 constexpr const char* kQuickLoadButton = "776 548";
 constexpr const char* kYes = "320 210";
@@ -49,70 +32,20 @@ constexpr const char* kNo = "440 210";
 constexpr const char* kPage = "400 300";
 constexpr int kButtonsLeft = 740, kButtonsTop = 440; // the window's column of buttons
 
-std::string Click(const std::string& point, int frames = 3) {
-    return "move " + point + "\nframes 1\nclick " + point + "\nframes " + std::to_string(frames) +
-           "\n";
-}
 // The pointer away from the choice's items and the window's buttons, then a shot.
 std::string Shot(const std::string& name) {
     return "move 10 10\nframes 5\nshot " + name + "\n";
 }
 
-const std::string kToTitle = "click 10 10\nclick 10 10\nclick 10 10\nframes 25\n";
 // A new game with the fastest text and auto speeds.
 const std::string kToNewGame = kToTitle + Click(TitleItem(1)) + "menu 40020\nmenu 40025\n";
 // The notice "セーブしました" stays 2000 ms.
 const std::string kPastNotice = "frames 140\n";
 
-class SaveLoadReplayTest : public ::testing::Test {
+class SaveLoadReplayTest : public GameRun {
 protected:
-    void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("velmor_saves_" + std::to_string(::getpid()) + "_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "shots");
-    }
-    // VELMOR_KEEP_SHOTS=1 keeps the shots and traces for a look.
-    void TearDown() override {
-        if (!std::getenv("VELMOR_KEEP_SHOTS")) {
-            fs::remove_all(m_root);
-        }
-    }
+    SaveLoadReplayTest() : GameRun("saves") {}
 
-    // Plays the built sample game with `replay`; returns the exit code. The data folder
-    // stays between the plays of one test, as a player's save file does.
-    int Play(const std::string& replay, const std::string& run) {
-        std::ofstream(m_root / (run + ".replay"), std::ios::binary) << replay;
-        const std::string bin = VELMOR_BIN_DIR;
-        std::string cmd = "XDG_DATA_HOME=" + (m_root / "xdg").string() + " " + bin +
-                          "/velmor --headless --game=" + bin +
-                          " --replay=" + (m_root / (run + ".replay")).string() +
-                          " --trace=" + (m_root / (run + ".trace")).string() +
-                          " --shots=" + (m_root / "shots").string() +
-                          " --frame-ms=16 </dev/null 2>" + (m_root / (run + ".stderr")).string();
-        int status = std::system(cmd.c_str());
-        m_trace = ReadFile(m_root / (run + ".trace"));
-        m_stderr = ReadFile(m_root / (run + ".stderr"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // The trace's events without their frames, in order, that begin with one of `prefixes`.
-    std::vector<std::string> Events(const std::vector<std::string>& prefixes) const {
-        std::vector<std::string> out;
-        std::istringstream in(m_trace);
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string event = line.substr(line.find(' ') + 1);
-            for (const std::string& p : prefixes) {
-                if (event.rfind(p, 0) == 0) {
-                    out.push_back(event);
-                    break;
-                }
-            }
-        }
-        return out;
-    }
     // The position in the trace of the first event `event` after `from`; npos for none.
     size_t Find(const std::string& event, size_t from = 0) const {
         return m_trace.find(" " + event + "\n", from);
@@ -130,8 +63,7 @@ protected:
         for (int y = 0; y < 600; ++y) {
             for (int x = 0; x < 800; ++x) {
                 const bool button = x >= kButtonsLeft && y >= kButtonsTop;
-                count += !button && velmor::test::DibPixel(first, x, y) !=
-                                        velmor::test::DibPixel(second, x, y);
+                count += !button && DibPixel(first, x, y) != DibPixel(second, x, y);
             }
         }
         return count;
@@ -146,7 +78,7 @@ protected:
 
     // The blob of the first row of `sql` in the save file; none for no row or a NULL.
     std::optional<std::string> Blob(const std::string& sql) {
-        const fs::path file = m_root / "xdg/tessaly/velmor_trial/save.dat";
+        const std::filesystem::path file = m_root / "xdg/tessaly/velmor_trial/save.dat";
         sqlite3* db = nullptr;
         std::optional<std::string> out;
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -186,12 +118,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    std::string Diagnostics() const { return m_stderr + m_trace; }
-
-    fs::path m_root;
-    std::string m_trace;
-    std::string m_stderr;
 };
 
 TEST_F(SaveLoadReplayTest, ASaveLoadsBackAndTheGlobalsOutliveTheProcess) {
@@ -216,7 +142,7 @@ TEST_F(SaveLoadReplayTest, ASaveLoadsBackAndTheGlobalsOutliveTheProcess) {
     r += "until wait\nframes 10\n" + Shot("quickloaded");
     // New names for the hero before the program ends.
     r += "menu 40029\ndialog set 1061 星野\ndialog set 1062 灯\ndialog press 1\nframes 3\nquit\n";
-    ASSERT_EQ(Play(r, "first"), 0) << Diagnostics();
+    ASSERT_EQ(Play(r, "", "first"), 0) << Diagnostics();
     EXPECT_EQ(m_trace.find("refused"), std::string::npos) << m_trace;
 
     EXPECT_EQ(Events({"save", "quicksave", "load", "dialog \""}),
@@ -251,7 +177,7 @@ TEST_F(SaveLoadReplayTest, ASaveLoadsBackAndTheGlobalsOutliveTheProcess) {
     r += "until choice\nframes 10\n" + Shot("title_loaded");
     r += "menu 40003\nuntil title\nframes 25\n" + Click(TitleItem(1), 10) + Click(kNo);
     r += "until wait\n" + Click(kSkipButton) + "until skip off 5000\nframes 3\nquit\n";
-    ASSERT_EQ(Play(r, "second"), 0) << Diagnostics();
+    ASSERT_EQ(Play(r, "", "second"), 0) << Diagnostics();
     EXPECT_EQ(DifferentPixels("saved", "title_loaded"), 0);
     EXPECT_NE(m_trace.find(" ask \"プロローグをスキップしますか？\" -> no\n"), std::string::npos)
         << m_trace;
