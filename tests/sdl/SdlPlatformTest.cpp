@@ -193,6 +193,32 @@ TEST_F(SdlPlatformTest, MouseButtonsCountOnlyOnThePictureAndThePointerMayLieOuts
     EXPECT_EQ(Input().wheel, 0) << "the wheel is counted once";
 }
 
+TEST_F(SdlPlatformTest, APressReleasedBeforeTheGameReadsIsStillSeenOnce) {
+    // A tap on a touch pad or a tool's keystroke: down and up between two reads.
+    const int enter = ScancodeFromName("Return");
+    Ev::Motion(100, bar() + 50);
+    Ev::Button(0, true, 100, bar() + 50);
+    Ev::Button(0, false, 100, bar() + 50);
+    Ev::Key(enter, true);
+    Ev::Key(enter, false);
+    Frames(1);
+    RawInput in = Input();
+    EXPECT_TRUE(in.down[key::kMouseLeft]);
+    EXPECT_TRUE(in.down[key::kEnter]);
+    Frames(1);
+    in = Input();
+    EXPECT_FALSE(in.down[key::kMouseLeft]) << "released at the next read";
+    EXPECT_FALSE(in.down[key::kEnter]);
+
+    // Held across a read, a release counts at once.
+    Ev::Key(enter, true);
+    Frames(1);
+    EXPECT_TRUE(Input().down[key::kEnter]);
+    Ev::Key(enter, false);
+    Frames(1);
+    EXPECT_FALSE(Input().down[key::kEnter]);
+}
+
 TEST_F(SdlPlatformTest, AcceleratorsAndTypedTextBecomeMessages) {
     Ev::Stroke(ScancodeFromName("Return"), keymod::kAlt);
     Ev::Stroke(ScancodeFromName("Z"), keymod::kCtrl);

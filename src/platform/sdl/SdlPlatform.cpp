@@ -677,6 +677,8 @@ void SdlPlatform::SetActive(bool on) {
 
 void SdlPlatform::ReleaseAllKeys() {
     m_input.down.fill(false);
+    m_unread.fill(false);
+    m_releaseAfterRead.fill(false);
     std::fill(std::begin(m_uiHeld), std::end(m_uiHeld), false);
 }
 
@@ -695,7 +697,7 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
             }
         }
         if (!down && k) {
-            m_input.down[static_cast<size_t>(k)] = false;
+            SetDown(static_cast<size_t>(k), false);
         }
         return;
     }
@@ -710,7 +712,7 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
         PostMessage({WindowMessage::Kind::Character, unit, 1});
     }
     if (k) {
-        m_input.down[static_cast<size_t>(k)] = down;
+        SetDown(static_cast<size_t>(k), down);
     }
 }
 
@@ -758,11 +760,11 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
     m_uiPressed[index] = m_uiPressed[index] || down;
     size_t k = static_cast<size_t>(key::kMouseLeft + index);
     if (!down) {
-        m_input.down[k] = false;
+        SetDown(k, false);
         return;
     }
     if (m_modal.empty() && Layout().OnPicture(e.x, e.y) && !UiWantsMouse()) {
-        m_input.down[k] = true;
+        SetDown(k, true);
     }
 }
 
@@ -778,9 +780,31 @@ void SdlPlatform::WaitForEvents() {
     SDL_WaitEventTimeout(nullptr, kEventWaitMs);
 }
 
+// A key or button pressed and released before the game read the input (a tap on a touch
+// pad, a quick click, a tool's keystroke) is still seen held for one read, so that no
+// press goes unnoticed; its release follows at the next.
+void SdlPlatform::SetDown(size_t k, bool down) {
+    if (down) {
+        m_input.down[k] = true;
+        m_unread[k] = true;
+        m_releaseAfterRead[k] = false;
+    } else if (m_unread[k]) {
+        m_releaseAfterRead[k] = true;
+    } else {
+        m_input.down[k] = false;
+    }
+}
+
 void SdlPlatform::ReadInput(RawInput& out) {
     out = m_input;
     m_input.wheel = 0;
+    for (size_t k = 0; k < m_input.down.size(); ++k) {
+        if (m_releaseAfterRead[k]) {
+            m_input.down[k] = false;
+        }
+    }
+    m_unread.fill(false);
+    m_releaseAfterRead.fill(false);
 }
 
 } // namespace velmor

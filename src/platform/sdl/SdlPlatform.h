@@ -7,6 +7,7 @@
 #include "platform/sdl/MenuBarView.h"
 #include "platform/sdl/WindowLayout.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +115,8 @@ private:
     void OnText(const char* text);
     void OnPointer(int x, int y);
     void OnMouseButton(const SDL_MouseButtonEvent& e);
+    // Key or button `k` (a device key number) goes down or up for the game.
+    void SetDown(size_t k, bool down);
     void OnWheel(int notches);
     void OnClose();
     void SetActive(bool on);
@@ -141,6 +144,9 @@ private:
     std::function<void()> m_modalHook;
 
     RawInput m_input;
+    // Per key: pressed since the game last read the input, and released since too.
+    std::array<bool, key::kCount> m_unread{};
+    std::array<bool, key::kCount> m_releaseAfterRead{};
     bool m_active = true;
     int m_pointerX = -1;
     int m_pointerY = -1;
