@@ -181,7 +181,7 @@ TEST_F(SaveLoadReplayTest, ASaveLoadsBackAndTheGlobalsOutliveTheProcess) {
     EXPECT_EQ(DifferentPixels("saved", "title_loaded"), 0);
     EXPECT_NE(m_trace.find(" ask \"プロローグをスキップしますか？\" -> no\n"), std::string::npos)
         << m_trace;
-    EXPECT_NE(m_trace.find("僕、灯星野は"), std::string::npos) << m_trace;
+    EXPECT_NE(m_trace.find("僕、星野灯は"), std::string::npos) << m_trace;
     const size_t skipOn = Find("skip on");
     ASSERT_NE(skipOn, std::string::npos) << m_trace;
     EXPECT_LT(Find("page 5", skipOn), Find("skip off", skipOn)) << m_trace;
