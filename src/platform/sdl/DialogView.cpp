@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -131,11 +132,16 @@ void DialogView::DrawControl(DialogControl& control) {
     case Kind::Label:
         ImGui::TextUnformatted(Utf16ToUtf8(control.text).c_str());
         break;
-    case Kind::Button:
-        if (ImGui::Button(Label(control).c_str(), ImVec2(kButtonWidth, 0))) {
+    case Kind::Button: {
+        // The buttons share one width unless a caption needs more.
+        const std::string label = Label(control);
+        const float fit = ImGui::CalcTextSize(label.c_str(), nullptr, true).x +
+                          2 * ImGui::GetStyle().FramePadding.x;
+        if (ImGui::Button(label.c_str(), ImVec2(std::max(kButtonWidth, fit), 0))) {
             Queue(Action::Command, control.id);
         }
         break;
+    }
     case Kind::Check: {
         bool on = control.value != 0;
         if (ImGui::Checkbox(Label(control).c_str(), &on)) {
