@@ -1,6 +1,7 @@
 #include "platform/sdl/DialogView.h"
 
 #include "lib/Text.h"
+#include "platform/MenuModel.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -20,8 +21,9 @@ constexpr size_t kEditDefaultBytes = 1024;
 constexpr float kVerticalSliderWidth = 24.0f;
 constexpr float kVerticalSliderHeight = 160.0f;
 
+// The caption as the window system shows it: "&D" marks the key D and reads "D".
 std::string Label(const DialogControl& control) {
-    return Utf16ToUtf8(control.text) + "##" + std::to_string(control.id);
+    return Utf16ToUtf8(MenuLabel(control.text)) + "##" + std::to_string(control.id);
 }
 
 std::string ItemText(const DialogControl& control, int index) {
@@ -302,8 +304,15 @@ void DialogView::DrawChoice(DialogControl& control) {
     ImGui::EndCombo();
 }
 
+// As wide as its widest line, so that no line is cut.
 void DialogView::DrawList(DialogControl& control) {
-    if (!ImGui::BeginListBox(Label(control).c_str())) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float width = ImGui::CalcItemWidth();
+    for (int i = 0; i < static_cast<int>(control.items.size()); ++i) {
+        width = std::max(width, ImGui::CalcTextSize(ItemText(control, i).c_str()).x +
+                                    2 * style.FramePadding.x + style.ScrollbarSize);
+    }
+    if (!ImGui::BeginListBox(Label(control).c_str(), ImVec2(width, 0))) {
         return;
     }
     DrawItems(control);
