@@ -4,13 +4,10 @@
 // one after another and round again, until a right click.
 #pragma once
 
-#include "dxdraw/DxSprite.h"
-#include "lib/ComPtr.h"
-#include "script/MenuButtons.h"
 #include "script/SceneReplayLayout.h"
-#include "script/ScopedView.h"
+#include "script/ThumbnailPages.h"
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +20,9 @@ class NameList;
 using CgAlbumLayout = SceneReplayLayout;
 CgAlbumLayout ReadCgAlbumLayout(std::string_view xml);
 
-class CgAlbum {
+class CgAlbum : public ThumbnailPages {
 public:
-    // Shows the pages, from the first, until the player leaves. The album music plays
-    // from the start; the caller restarts its own.
-    void Run();
+    CgAlbum();
 
     // The album row of entry `entry` of `page`: its global index when `album` holds its
     // flag (ignoring case), or the locked row after the last thumbnail.
@@ -35,18 +30,12 @@ public:
                                 const NameList& album);
 
 private:
-    void Build(size_t page);
-    void Clear();
-    void ShowPage(bool shown);
-    // Acts on entry `hit` of the page; false when the album is to be left.
-    bool Act(int hit, size_t& page);
-
-    CgAlbumLayout m_layout;
-    ComPtr<DxDraw::DxSurface32> m_pPage;
-    ComPtr<DxDraw::DxSurface32> m_pThumbnails;
-    std::vector<std::unique_ptr<ScopedView<DxDraw::DxSprite>>> m_sprites;
-    std::vector<bool> m_unlocked;
-    MenuButtons m_buttons;
+    // The album music plays from the start; the caller restarts its own.
+    void Enter() override;
+    void BuildingPage(size_t page) override;
+    int32_t RowOf(size_t page, size_t entry) const override;
+    // Shows the thumbnail's pictures.
+    void Open(const CgAlbumLayout::Entry& entry) override;
 };
 
 // The album of the title's extras; returns when the player leaves it.

@@ -4,23 +4,19 @@
 // mode, which changes no variables and saves nothing, and comes back to the same page.
 #pragma once
 
-#include "dxdraw/DxSprite.h"
-#include "lib/ComPtr.h"
-#include "script/MenuButtons.h"
 #include "script/SceneReplayLayout.h"
-#include "script/ScopedView.h"
+#include "script/ThumbnailPages.h"
 
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstdint>
+#include <string_view>
 
 namespace velmor {
 
-class SceneReplay {
+// Run() shows the pages until the player leaves. A load chosen during a replay leaves the
+// screen and raises the load abort for the title to carry out.
+class SceneReplay : public ThumbnailPages {
 public:
-    // Shows the pages until the player leaves. A load chosen during a replay leaves the
-    // screen and raises the load abort for the title to carry out.
-    void Run();
+    SceneReplay();
 
     // Plays the scene of `flag` from its label in the running script; returns the run's
     // result (0 ended at SED or by itself, 1 back to the replay screen, 2 and more a
@@ -28,18 +24,11 @@ public:
     static int Replay(std::u16string_view flag);
 
 private:
-    void Build(size_t page);
-    void Clear();
-    void ShowPage(bool shown);
-    // Acts on entry `hit` of the page; false when the screen is to be left.
-    bool Act(int hit, size_t& page);
-
-    SceneReplayLayout m_layout;
-    ComPtr<DxDraw::DxSurface32> m_pPage;
-    ComPtr<DxDraw::DxSurface32> m_pThumbnails;
-    std::vector<std::unique_ptr<ScopedView<DxDraw::DxSprite>>> m_sprites;
-    std::vector<bool> m_unlocked;
-    MenuButtons m_buttons;
+    // Each page plays the title music again, which a replayed scene may have changed.
+    void BuildingPage(size_t page) override;
+    int32_t RowOf(size_t page, size_t entry) const override;
+    // Replays the scene.
+    void Open(const SceneReplayLayout::Entry& entry) override;
 };
 
 void ShowSceneReplay();

@@ -2,7 +2,7 @@
 // picture names, errors that name the album's element), the global thumbnail row across
 // pages with the locked row after the last, and the split of a thumbnail's names.
 #include "script/CgAlbum.h"
-#include "misc/Error.h"
+#include "ThumbnailLayoutTestSupport.h"
 #include "script/NameList.h"
 
 #include <gtest/gtest.h>
@@ -13,28 +13,16 @@
 namespace velmor {
 namespace {
 
-constexpr const char* kButtons = R"( exit="660,548,120,40,0,600,0,640"
-      prev="40,548,120,40,128,600,128,640" next="180,548,120,40,256,600,256,640")";
-
 std::string Config(const std::string& attributes, const std::string& body) {
     // The scene replay's element beside it must not be taken for the album's.
-    return "<config><sceneplay" + std::string(kButtons) +
+    return "<config><sceneplay" + std::string(kPageButtons) +
            R"(><page><cg pos="1,1" flag="SC"/></page></sceneplay><cgalbum)" + attributes + ">" +
            body + "</cgalbum></config>";
 }
 
-std::u16string ErrorOf(const std::string& xml) {
-    try {
-        ReadCgAlbumLayout(xml);
-    } catch (const ExceptionHandleT& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 TEST(CgAlbumLayoutTest, ReadsThePagesAndPictureNamesWithTheDefaultSizes) {
     const CgAlbumLayout l = ReadCgAlbumLayout(
-        Config(kButtons, R"(<page><cg pos="100,140" flag="E01">E010000,E011000</cg>
+        Config(kPageButtons, R"(<page><cg pos="100,140" flag="E01">E010000,E011000</cg>
         <cg pos="330,140" flag="E02"/></page><page><cg pos="100,140" flag="E04">E040000</cg></page>)"));
     EXPECT_EQ(l.width, 140);
     EXPECT_EQ(l.height, 105);
@@ -52,24 +40,24 @@ TEST(CgAlbumLayoutTest, AMissingOrMalformedPartIsAnErrorThatNamesTheAlbum) {
     const std::string page = R"(<page><cg pos="1,2" flag="E01">E010000</cg></page>)";
     const std::vector<std::pair<std::string, std::u16string>> cases = {
         {"<config><sceneplay/></config>", u"config.xml: element 'cgalbum' is missing"},
-        {Config(kButtons, ""), u"config.xml: element 'cgalbum/page' is missing"},
+        {Config(kPageButtons, ""), u"config.xml: element 'cgalbum/page' is missing"},
         {Config(R"( exit="1,2,3,4,5,6,7,8" prev="1,2,3,4,5,6,7,8")", page),
          u"config.xml: attribute 'next' of 'cgalbum' is missing"},
-        {Config(std::string(kButtons) + R"( width="-140")", page),
+        {Config(std::string(kPageButtons) + R"( width="-140")", page),
          u"config.xml: attribute 'width' of 'cgalbum' is malformed"},
-        {Config(kButtons, R"(<page><cg pos="1,x" flag="E01"/></page>)"),
+        {Config(kPageButtons, R"(<page><cg pos="1,x" flag="E01"/></page>)"),
          u"config.xml: attribute 'pos' of 'cgalbum/page/cg' is malformed"},
-        {Config(kButtons, R"(<page><cg pos="1,2">E010000</cg></page>)"),
+        {Config(kPageButtons, R"(<page><cg pos="1,2">E010000</cg></page>)"),
          u"config.xml: attribute 'flag' of 'cgalbum/page/cg' is missing"},
     };
     for (const auto& [xml, message] : cases) {
-        EXPECT_EQ(ErrorOf(xml), message) << xml;
+        EXPECT_EQ(LayoutErrorOf(ReadCgAlbumLayout, xml), message) << xml;
     }
 }
 
 TEST(CgAlbumLayoutTest, AThumbnailsRowCountsTheEarlierPagesAndALockedOneTakesTheRowAfterTheLast) {
     const CgAlbumLayout l = ReadCgAlbumLayout(Config(
-        std::string(kButtons) + R"( thumbsize="140,105")",
+        std::string(kPageButtons) + R"( thumbsize="140,105")",
         R"(<page><cg pos="0,0" flag="E01"/><cg pos="0,0" flag="E02"/><cg pos="0,0" flag="E03"/>
         </page><page/><page><cg pos="0,0" flag="E04"/><cg pos="0,0" flag="E05"/></page>)"));
     NameList album;

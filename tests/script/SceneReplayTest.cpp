@@ -4,6 +4,7 @@
 // mode and the menu back. Also the title's item places and the manual's page turns.
 #include "script/SceneReplay.h"
 #include "ScriptTestSupport.h"
+#include "ThumbnailLayoutTestSupport.h"
 #include "misc/Error.h"
 #include "script/Manual.h"
 #include "script/NameList.h"
@@ -19,26 +20,13 @@
 namespace velmor {
 namespace {
 
-constexpr const char* kButtons = R"( exit="660,548,120,40,0,600,0,640"
-      prev="40,548,120,40,128,600,128,640" next="180,548,120,40,256,600,256,640")";
-
 std::string Config(const std::string& attributes, const std::string& body) {
     return "<config><sceneplay" + attributes + ">" + body + "</sceneplay></config>";
 }
 
-// The message of the engine error that reading `xml` raises; empty when none is raised.
-std::u16string ErrorOf(const std::string& xml) {
-    try {
-        ReadSceneReplayLayout(xml);
-    } catch (const ExceptionHandleT& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 TEST(SceneReplayLayoutTest, ReadsThePagesAndButtonsWithTheDefaultSizes) {
     const SceneReplayLayout l =
-        ReadSceneReplayLayout(Config(kButtons, R"(<page><cg pos="100,140" flag="SC_A"/>
+        ReadSceneReplayLayout(Config(kPageButtons, R"(<page><cg pos="100,140" flag="SC_A"/>
         <cg pos="330, 140" flag="SC_B">not used</cg></page><page><cg pos="100,140" flag="SC_C"/></page>)"));
     EXPECT_EQ(l.width, 140);
     EXPECT_EQ(l.height, 105);
@@ -58,7 +46,7 @@ TEST(SceneReplayLayoutTest, ReadsThePagesAndButtonsWithTheDefaultSizes) {
 
 TEST(SceneReplayLayoutTest, ThumbnailCellsFollowTheirIndexAndTheLockedRowComesLast) {
     const SceneReplayLayout l = ReadSceneReplayLayout(
-        Config(std::string(kButtons) + R"( width="70" height="50" thumbsize="70,52")",
+        Config(std::string(kPageButtons) + R"( width="70" height="50" thumbsize="70,52")",
                R"(<page><cg pos="0,0" flag="A"/><cg pos="0,0" flag="B"/></page>)"));
     EXPECT_EQ(l.ThumbnailCell(1, false), (RECT{0, 52, 70, 102}));
     EXPECT_EQ(l.ThumbnailCell(1, true), (RECT{70, 52, 140, 102}));
@@ -77,7 +65,7 @@ TEST(SceneReplayLayoutTest, AMissingOrMalformedPartIsAnErrorThatNamesIt) {
     const std::vector<Case> cases = {
         {"<config><cgalbum/></config>", u"config.xml: element 'sceneplay' is missing"},
         {"<config><sceneplay", u"config.xml: the file cannot be parsed"},
-        {Config(kButtons, ""), u"config.xml: element 'sceneplay/page' is missing"},
+        {Config(kPageButtons, ""), u"config.xml: element 'sceneplay/page' is missing"},
         {Config(R"( prev="1,2,3,4,5,6,7,8" next="1,2,3,4,5,6,7,8")", page),
          u"config.xml: attribute 'exit' of 'sceneplay' is missing"},
         {Config(R"( exit="660,548,120,40,0,600" prev="1,2,3,4,5,6,7,8" next="1,2,3,4,5,6,7,8")",
@@ -87,23 +75,23 @@ TEST(SceneReplayLayoutTest, AMissingOrMalformedPartIsAnErrorThatNamesIt) {
          u"config.xml: attribute 'exit' of 'sceneplay' is malformed"},
         {Config(R"( exit="1,2,-3,4,5,6,7,8" prev="1,2,3,4,5,6,7,8" next="1,2,3,4,5,6,7,8")", page),
          u"config.xml: attribute 'exit' of 'sceneplay' is malformed"},
-        {Config(std::string(kButtons) + R"( width="wide")", page),
+        {Config(std::string(kPageButtons) + R"( width="wide")", page),
          u"config.xml: attribute 'width' of 'sceneplay' is malformed"},
-        {Config(std::string(kButtons) + R"( height="0")", page),
+        {Config(std::string(kPageButtons) + R"( height="0")", page),
          u"config.xml: attribute 'height' of 'sceneplay' is malformed"},
-        {Config(std::string(kButtons) + R"( thumbsize="140")", page),
+        {Config(std::string(kPageButtons) + R"( thumbsize="140")", page),
          u"config.xml: attribute 'thumbsize' of 'sceneplay' is malformed"},
-        {Config(std::string(kButtons) + R"( thumbsize="140,99999999999")", page),
+        {Config(std::string(kPageButtons) + R"( thumbsize="140,99999999999")", page),
          u"config.xml: attribute 'thumbsize' of 'sceneplay' is malformed"},
-        {Config(kButtons, R"(<page><cg flag="A"/></page>)"),
+        {Config(kPageButtons, R"(<page><cg flag="A"/></page>)"),
          u"config.xml: attribute 'pos' of 'sceneplay/page/cg' is missing"},
-        {Config(kButtons, R"(<page><cg pos="1" flag="A"/></page>)"),
+        {Config(kPageButtons, R"(<page><cg pos="1" flag="A"/></page>)"),
          u"config.xml: attribute 'pos' of 'sceneplay/page/cg' is malformed"},
-        {Config(kButtons, R"(<page><cg pos="1,2"/></page>)"),
+        {Config(kPageButtons, R"(<page><cg pos="1,2"/></page>)"),
          u"config.xml: attribute 'flag' of 'sceneplay/page/cg' is missing"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ErrorOf(c.xml), c.message) << c.xml;
+        EXPECT_EQ(LayoutErrorOf(ReadSceneReplayLayout, c.xml), c.message) << c.xml;
     }
 }
 
