@@ -18,6 +18,9 @@ DxScreenSurface::~DxScreenSurface() {
 
 void DxScreenSurface::ReleaseBackBuffer() {
     if (m_pBackBuffer) {
+        if (HasPlatform()) {
+            GetPlatform().ReleaseFramePixels();
+        }
         m_pBackBuffer->ReleaseDC();
         m_pBackBuffer.Reset();
     }

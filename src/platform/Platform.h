@@ -145,8 +145,12 @@ public:
     // Copies the rectangle `dirty` of an 800 × 600 picture of B, G, R, T bytes (rows
     // `pitch` bytes apart) into the picture the next ShowFrame shows; the rest of that
     // picture stays as it was. The rectangle is cut to the picture; an empty one copies
-    // nothing.
+    // nothing. A backend may copy later, when it needs the picture: the pixels stay as
+    // uploaded until the next upload of the same area or until ReleaseFramePixels.
     virtual void UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) = 0;
+    // The pixels of the uploads so far are about to be freed or drawn over without an
+    // upload: a backend that copies late takes what it still needs now.
+    virtual void ReleaseFramePixels() {}
     virtual bool IsFullScreen() = 0;
     // Switches between full screen and the window; IsFullScreen tells whether it
     // worked. The menu bar is hidden in full screen and shown again in the window.

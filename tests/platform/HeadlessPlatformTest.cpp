@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <png.h>
 
 namespace velmor {
@@ -329,6 +330,25 @@ TEST(ReplayTest, DialogsPlayTheQueuedStepsUntilOneEndsThemAndAreElseCancelled) {
     EXPECT_EQ(p.RunDialog(second), kDialogCancel);
     EXPECT_EQ(second.Control(15)->value, 40);
     EXPECT_EQ(p.lines.back(), "F1 dialog \"見本\" -> 2");
+}
+
+TEST(HeadlessPlatformTest, UploadedPixelsAreKeptBeforeTheirBufferGoesOrChanges) {
+    HeadlessPlatform p = Make("");
+    auto first = std::make_unique<std::vector<uint8_t>>(800 * 600 * 4, 0x11);
+    p.UploadFrame(first->data(), 800 * 4, {0, 0, 10, 10});
+    // Another buffer takes over: what the first one showed is taken before.
+    std::vector<uint8_t> second(800 * 600 * 4, 0x22);
+    p.UploadFrame(second.data(), 800 * 4, {5, 0, 15, 10});
+    first.reset();
+    EXPECT_EQ(p.Frame()[0], 0x11);
+    EXPECT_EQ(p.Frame()[(9 * 800 + 4) * 4], 0x11);
+    EXPECT_EQ(p.Frame()[(9 * 800 + 5) * 4], 0x22);
+    // The buffer is about to be freed: the area uploaded last is kept.
+    p.UploadFrame(second.data(), 800 * 4, {100, 100, 101, 101});
+    p.ReleaseFramePixels();
+    std::fill(second.begin(), second.end(), uint8_t(0x33));
+    EXPECT_EQ(p.Frame()[(100 * 800 + 100) * 4], 0x22);
+    EXPECT_EQ(p.Frame()[(100 * 800 + 101) * 4], 0x00);
 }
 
 TEST(HeadlessPlatformTest, UploadsAreCutToThePictureAndEmptyOnesCopyNothing) {

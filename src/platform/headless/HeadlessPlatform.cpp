@@ -367,17 +367,42 @@ void HeadlessPlatform::ReadInput(RawInput& out) {
 }
 
 void HeadlessPlatform::UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) {
-    int left = std::max(0, dirty.left), top = std::max(0, dirty.top);
-    int right = std::min(kWidth, dirty.right), bottom = std::min(kHeight, dirty.bottom);
+    RECT area{std::max(0, dirty.left), std::max(0, dirty.top), std::min(kWidth, dirty.right),
+              std::min(kHeight, dirty.bottom)};
     // Cut to the picture, a rectangle wholly outside it is empty: nothing to copy.
-    if (!pixels || right <= left || bottom <= top) {
+    if (!pixels || area.right <= area.left || area.bottom <= area.top) {
         return;
     }
-    for (int y = top; y < bottom; ++y) {
-        std::memcpy(&m_framePixels[(static_cast<size_t>(y) * kWidth + left) * 4],
-                    pixels + static_cast<ptrdiff_t>(y) * pitch + left * 4,
-                    static_cast<size_t>(right - left) * 4);
+    if (pixels != m_uploadPixels || pitch != m_uploadPitch) {
+        CopyPendingFrame();
+        m_uploadPixels = pixels;
+        m_uploadPitch = pitch;
     }
+    RECT& pending = m_uploadPending;
+    pending =
+        pending.IsEmpty()
+            ? area
+            : RECT{std::min(pending.left, area.left), std::min(pending.top, area.top),
+                   std::max(pending.right, area.right), std::max(pending.bottom, area.bottom)};
+}
+
+void HeadlessPlatform::ReleaseFramePixels() {
+    CopyPendingFrame();
+    m_uploadPixels = nullptr;
+    m_uploadPitch = 0;
+}
+
+void HeadlessPlatform::CopyPendingFrame() {
+    const RECT& r = m_uploadPending;
+    if (!m_uploadPixels || r.IsEmpty()) {
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::memcpy(&m_framePixels[(static_cast<size_t>(y) * kWidth + r.left) * 4],
+                    m_uploadPixels + static_cast<ptrdiff_t>(y) * m_uploadPitch + r.left * 4,
+                    static_cast<size_t>(r.right - r.left) * 4);
+    }
+    m_uploadPending = RECT{};
 }
 
 // Boxes and dialogs can come before the first frame (a missing response file, the
@@ -526,6 +551,7 @@ bool HeadlessPlatform::WriteShot(const std::string& name) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<uint8_t> row(kWidth * 3);
+    CopyPendingFrame();
     bool ok = png && info && WritePng(png, info, f, m_framePixels.data(), row.data());
     png_destroy_write_struct(&png, &info);
     std::fclose(f);

@@ -49,6 +49,7 @@ public:
     void ReleaseDisplay() override { m_display = false; }
     int RefreshRate() override { return 60; }
     void UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) override;
+    void ReleaseFramePixels() override;
     bool IsFullScreen() override { return m_fullScreen; }
     void SetFullScreen(bool on) override;
 
@@ -75,7 +76,10 @@ public:
     int ForcedExitCode() const override { return m_forcedExit; }
 
     // The last uploaded picture: 800 × 600 pixels of B, G, R, T.
-    const std::vector<uint8_t>& Frame() const { return m_framePixels; }
+    const std::vector<uint8_t>& Frame() {
+        CopyPendingFrame();
+        return m_framePixels;
+    }
 
 private:
     // Watches the trace for the text an "until" step waits for.
@@ -104,6 +108,8 @@ private:
     void PressKey(int deviceKey);
     void EndRun(int code, const std::string& why);
     bool WriteShot(const std::string& name);
+    // Copies the area uploaded since the last copy from the uploader's pixels.
+    void CopyPendingFrame();
     void TakeEarlyAnswers();
     void ChooseMenu(int command);
     void PlayDialog(DialogModel& dialog);
@@ -129,6 +135,11 @@ private:
     std::deque<std::string> m_answers;
     std::deque<ReplayStep> m_dialogSteps; // "dialog press" and "dialog set", in order
     std::vector<uint8_t> m_framePixels;
+    // A replay reads the picture only for its shots: uploads are copied when one is
+    // taken, not every frame. The uploader's pixels and the area not yet copied.
+    const uint8_t* m_uploadPixels = nullptr;
+    int m_uploadPitch = 0;
+    RECT m_uploadPending{};
 
     AudioPull m_audioPull;
     uint32_t m_audioRate = 44100;
