@@ -46,38 +46,8 @@ public:
     std::vector<std::pair<int, bool>> focus;
 };
 
-class DialogPictureTest : public SdlWindowTest {
+class DialogPictureTest : public SdlDialogTest {
 protected:
-    const DrawnControl* Drawn(int id, int item = -1) {
-        if (const DialogView* dialog = platform->TopDialog()) {
-            for (const DrawnControl& c : dialog->Drawn()) {
-                if (c.id == id && c.item == item) {
-                    return &c;
-                }
-            }
-        }
-        return nullptr;
-    }
-
-    // Runs `steps` one a frame of the dialog's loop; a step returns false to be tried
-    // again on the next frame.
-    int Run(DialogModel& dialog, std::vector<std::function<bool()>> steps) {
-        size_t next = 0;
-        int frames = 0;
-        platform->SetModalFrameHook([&] {
-            if (++frames > 200) {
-                ADD_FAILURE() << "step " << next << " never happened";
-                Ev::WindowEvent(Ev::Window::Close);
-            } else if (next < steps.size() && steps[next]()) {
-                ++next;
-            }
-        });
-        int result = platform->RunDialog(dialog);
-        platform->SetModalFrameHook(nullptr);
-        EXPECT_EQ(next, steps.size());
-        return result;
-    }
-
     // A press and a release at the middle of control `id` (or its item), once the control
     // has stood still for a frame.
     std::vector<std::function<bool()>> Click(int id, int item = -1) {

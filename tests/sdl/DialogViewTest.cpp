@@ -32,42 +32,7 @@ public:
     void OnCommand(int id) override { End(id == kDialogOk ? Control(1000)->value : -1); }
 };
 
-class DialogViewTest : public SdlWindowTest {
-protected:
-    // The control `id` (or its item `item`) as the last frame drew it; null when it was
-    // not drawn.
-    const DrawnControl* Drawn(int id, int item = -1) {
-        const DialogView* dialog = platform->TopDialog();
-        if (!dialog) {
-            return nullptr;
-        }
-        for (const DrawnControl& c : dialog->Drawn()) {
-            if (c.id == id && c.item == item) {
-                return &c;
-            }
-        }
-        return nullptr;
-    }
-
-    // Runs `steps` one a frame of the dialog's loop, each after the previous frame was
-    // drawn; a step returns false to be tried again on the next frame.
-    int Run(DialogModel& dialog, std::vector<std::function<bool()>> steps) {
-        size_t next = 0;
-        int frames = 0;
-        platform->SetModalFrameHook([&] {
-            if (++frames > 200) {
-                ADD_FAILURE() << "step " << next << " never happened";
-                Ev::WindowEvent(Ev::Window::Close); // cancels the dialog
-            } else if (next < steps.size() && steps[next]()) {
-                ++next;
-            }
-        });
-        int result = platform->RunDialog(dialog);
-        platform->SetModalFrameHook(nullptr);
-        EXPECT_EQ(next, steps.size());
-        return result;
-    }
-};
+using DialogViewTest = SdlDialogTest;
 
 // A click: down in one frame (at the middle of what `find` gives), up in the next, as
 // a hand would.

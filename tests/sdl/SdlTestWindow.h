@@ -5,10 +5,12 @@
 #include "platform/AcceleratorTable.h"
 #include "platform/MenuModel.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SyntheticEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -104,6 +106,44 @@ protected:
     MenuModel menu = MakeMenu();
     AcceleratorTable accelerators = MakeAccelerators();
     std::unique_ptr<SdlPlatform> platform;
+};
+
+// A window with a dialog driven frame by frame.
+class SdlDialogTest : public SdlWindowTest {
+protected:
+    // The control `id` (or its item `item`) as the last frame drew it; null when it was
+    // not drawn.
+    const DrawnControl* Drawn(int id, int item = -1) {
+        const DialogView* dialog = platform->TopDialog();
+        if (!dialog) {
+            return nullptr;
+        }
+        for (const DrawnControl& c : dialog->Drawn()) {
+            if (c.id == id && c.item == item) {
+                return &c;
+            }
+        }
+        return nullptr;
+    }
+
+    // Runs `steps` one a frame of the dialog's loop, each after the previous frame was
+    // drawn; a step returns false to be tried again on the next frame.
+    int Run(DialogModel& dialog, std::vector<std::function<bool()>> steps) {
+        size_t next = 0;
+        int frames = 0;
+        platform->SetModalFrameHook([&] {
+            if (++frames > 200) {
+                ADD_FAILURE() << "step " << next << " never happened";
+                SyntheticEvents::WindowEvent(SyntheticEvents::Window::Close); // cancels it
+            } else if (next < steps.size() && steps[next]()) {
+                ++next;
+            }
+        });
+        int result = platform->RunDialog(dialog);
+        platform->SetModalFrameHook(nullptr);
+        EXPECT_EQ(next, steps.size());
+        return result;
+    }
 };
 
 } // namespace velmor::sdltest
