@@ -82,6 +82,17 @@ bool RunPng(png_structp png, png_infop info, const Canvas& c, std::vector<uint8_
     return true;
 }
 
+// The jump target in a function of its own that makes no object a jump could leave
+// half-made; false when libpng failed.
+bool RunPngGuarded(png_structp png, png_infop info, const Canvas& c, std::vector<uint8_t>& out,
+                   std::vector<png_bytep>& rows, PngError& state) {
+    if (setjmp(state.jump) != 0) {
+        return false;
+    }
+    RunPng(png, info, c, out, rows);
+    return true;
+}
+
 std::vector<uint8_t> EncodePng(const Canvas& c, std::string& error) {
     PngError state;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngFail, PngWarn);
@@ -95,9 +106,7 @@ std::vector<uint8_t> EncodePng(const Canvas& c, std::string& error) {
     }
     if (info == nullptr) {
         error = "libpng could not start";
-    } else if (setjmp(state.jump) == 0) {
-        RunPng(png, info, c, out, rows);
-    } else {
+    } else if (!RunPngGuarded(png, info, c, out, rows, state)) {
         error = "libpng: " + state.message;
         out.clear();
     }
