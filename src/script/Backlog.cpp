@@ -1,7 +1,6 @@
 #include "script/Backlog.h"
 
 #include "act/Wait.h"
-#include "archive/ArchiveLoad.h"
 #include "dxdraw/BlendParams.h"
 #include "dxdraw/DxDrawView.h"
 #include "dxdraw/PictureLoader.h"
@@ -14,6 +13,7 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "platform/Platform.h"
+#include "script/ConfigFile.h"
 #include "script/GameHooks.h"
 #include "script/GameRecords.h"
 #include "script/PlayState.h"
@@ -34,7 +34,6 @@ namespace blend = DxDraw::blend;
 namespace change = DxDraw::change;
 
 constexpr std::u16string_view kSource = u"script/scr_gui";
-constexpr std::u16string_view kConfigFile = u"config.xml";
 constexpr std::u16string_view kPath = u"system/backlog";
 constexpr std::u16string_view kFacePath = u"system/backlog/face";
 // The lines of the viewer's errors, in the engine's own numbering.
@@ -106,14 +105,7 @@ int32_t FaceNumber(std::u16string_view text) {
 }
 
 std::vector<BacklogFace> LoadFaces() {
-    uint64_t size = 0;
-    LoadedBuffer text(
-        static_cast<uint8_t*>(LoadArchiveText(Hooks().scriptArchive, kConfigFile, nullptr, &size)));
-    if (!text) {
-        RaiseError(kSource, kLineConfigMissing, ExceptionHandleT::kError, nullptr,
-                   u"Script: file not found '%s'", kConfigFile);
-    }
-    return ReadBacklogFaces(std::string_view(reinterpret_cast<const char*>(text.get()), size));
+    return ReadBacklogFaces(LoadConfigText(Hooks().scriptArchive, kLineConfigMissing));
 }
 
 DxDraw::SpriteCell CellOf(const RECT& r) {
@@ -134,11 +126,7 @@ bool TakeFontChange() {
 } // namespace
 
 std::vector<BacklogFace> ReadBacklogFaces(std::string_view xml) {
-    XML::XmlTree root = XML::ParseXml(xml.data(), xml.size(), true);
-    if (!root) {
-        RaiseError(kSource, kLineUnparsable, ExceptionHandleT::kError, nullptr,
-                   u"config.xml: the file cannot be parsed");
-    }
+    XML::XmlTree root = ParseConfig(xml, kLineUnparsable);
     const XML::XmlNode* system = root->FindChild(u"system");
     const XML::XmlNode* backlog =
         system && system->kind == XML::XmlNode::kElement ? system->FindChild(u"backlog") : nullptr;

@@ -1,7 +1,7 @@
 #include "script/SceneReplayLayout.h"
 
-#include "archive/ArchiveLoad.h"
 #include "misc/Error.h"
+#include "script/ConfigFile.h"
 #include "script/NameList.h"
 #include "xml/XmlNode.h"
 
@@ -13,7 +13,6 @@ namespace velmor {
 namespace {
 
 constexpr std::u16string_view kSource = u"script/scr_gui";
-constexpr std::u16string_view kConfigFile = u"config.xml";
 // The lines of the layout's errors, in the engine's own numbering.
 constexpr int32_t kLineConfigMissing = 1712;
 constexpr int32_t kLineUnparsable = 1716;
@@ -171,11 +170,7 @@ SceneReplayLayout ReadSceneReplayLayout(std::string_view xml) {
 }
 
 SceneReplayLayout ReadThumbnailLayout(std::string_view xml, std::u16string_view name) {
-    XML::XmlTree root = XML::ParseXml(xml.data(), xml.size(), true);
-    if (!root) {
-        RaiseError(kSource, kLineUnparsable, ExceptionHandleT::kError, nullptr,
-                   u"config.xml: the file cannot be parsed");
-    }
+    XML::XmlTree root = ParseConfig(xml, kLineUnparsable);
     const XML::XmlNode* element = root->FindChild(name);
     if (!element || element->kind != XML::XmlNode::kElement) {
         Missing(name);
@@ -210,15 +205,7 @@ SceneReplayLayout LoadSceneReplayLayout(IArchive* scriptArchive) {
 }
 
 SceneReplayLayout LoadThumbnailLayout(IArchive* scriptArchive, std::u16string_view name) {
-    uint64_t size = 0;
-    LoadedBuffer text(
-        static_cast<uint8_t*>(LoadArchiveText(scriptArchive, kConfigFile, nullptr, &size)));
-    if (!text) {
-        RaiseError(kSource, kLineConfigMissing, ExceptionHandleT::kError, nullptr,
-                   u"Script: file not found '%s'", kConfigFile);
-    }
-    return ReadThumbnailLayout(std::string_view(reinterpret_cast<const char*>(text.get()), size),
-                               name);
+    return ReadThumbnailLayout(LoadConfigText(scriptArchive, kLineConfigMissing), name);
 }
 
 bool IsSceneUnlocked(const NameList& scenes, std::u16string_view flag) {

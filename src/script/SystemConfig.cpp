@@ -1,8 +1,8 @@
 #include "script/SystemConfig.h"
 
-#include "archive/ArchiveLoad.h"
 #include "lib/Text.h"
 #include "misc/Error.h"
+#include "script/ConfigFile.h"
 #include "script/GameRecords.h"
 #include "xml/XmlNode.h"
 
@@ -13,7 +13,6 @@ namespace velmor {
 namespace {
 
 constexpr std::u16string_view kSource = u"script/scr_gui";
-constexpr std::u16string_view kConfigFile = u"config.xml";
 // The lines of the configuration's errors, in the engine's own numbering.
 constexpr int32_t kLineConfigMissing = 1402;
 constexpr int32_t kLineConfigUnparsable = 1407;
@@ -113,11 +112,7 @@ SystemConfig& GetSystemConfig() {
 }
 
 SystemConfig ReadSystemConfig(std::string_view xml) {
-    XML::XmlTree root = XML::ParseXml(xml.data(), xml.size(), true);
-    if (!root) {
-        RaiseError(kSource, kLineConfigUnparsable, ExceptionHandleT::kError, nullptr,
-                   u"config.xml: the file cannot be parsed");
-    }
+    XML::XmlTree root = ParseConfig(xml, kLineConfigUnparsable);
     const XML::XmlNode& system = Element(*root, u"system", u"system");
     SystemConfig config;
     const XML::XmlNode& name = Element(system, u"name", u"system/name");
@@ -145,15 +140,7 @@ SystemConfig ReadSystemConfig(std::string_view xml) {
 }
 
 void LoadSystemConfig(IArchive* scriptArchive) {
-    uint64_t size = 0;
-    LoadedBuffer text(
-        static_cast<uint8_t*>(LoadArchiveText(scriptArchive, kConfigFile, nullptr, &size)));
-    if (!text) {
-        RaiseError(kSource, kLineConfigMissing, ExceptionHandleT::kError, nullptr,
-                   u"Script: file not found '%s'", kConfigFile);
-    }
-    SystemConfig config =
-        ReadSystemConfig(std::string_view(reinterpret_cast<const char*>(text.get()), size));
+    SystemConfig config = ReadSystemConfig(LoadConfigText(scriptArchive, kLineConfigMissing));
     GameRecords& records = GetGameRecords();
     records.SetName(0, config.firstName);
     records.SetName(1, config.lastName);
