@@ -4,6 +4,7 @@
 
 #include "archive/IArchive.h"
 #include "lib/Text.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace velmor::test {
@@ -107,22 +107,11 @@ inline Bytes BuildV5(const std::vector<RawEntry>& entries, uint8_t flags = 0) {
 }
 
 // A scratch folder removed after the test.
-class TempDir {
+class TempDir : public ScratchFolder {
 public:
-    TempDir() {
-        static int serial = 0;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("velmor-archive-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
+    TempDir() : ScratchFolder("velmor-archive") {}
     std::filesystem::path Write(const std::string& rel, const Bytes& data) const {
-        std::filesystem::path p = m_path / rel;
+        std::filesystem::path p = Path() / rel;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()),
@@ -130,11 +119,8 @@ public:
         return p;
     }
     std::u16string U16(const std::string& rel = "") const {
-        return Utf8ToUtf16((m_path / rel).string());
+        return Utf8ToUtf16((Path() / rel).string());
     }
-
-private:
-    std::filesystem::path m_path;
 };
 
 inline Bytes ReadAll(ICompressedFile* file) {

@@ -1,5 +1,6 @@
 #include "platform/Host.h"
 #include "platform/FileLock.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,8 @@ namespace {
 
 class HostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) / "velmor_host_test";
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-    fs::path m_root;
+    test::ScratchFolder m_scratch{"velmor_host_test"};
+    const fs::path& m_root = m_scratch.Path();
 };
 
 TEST_F(HostTest, TheExecutableFolderIsTheTestProgramsOwn) {

@@ -9,6 +9,7 @@
 #include "misc/Error.h"
 #include "script/EndingSequence.h"
 #include "script/SystemConfig.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@ namespace fs = std::filesystem;
 class PictureSequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
         GameHooks hooks = Hooks();
         hooks.scriptArchive = m_archive.Get();
@@ -38,10 +37,7 @@ protected:
             ASSERT_TRUE(s->SaveBmp24(Utf8ToUtf16((m_dir / (std::string(name) + ".bmp")).string())));
         }
     }
-    void TearDown() override {
-        fs::remove_all(m_dir);
-        GetSystemConfig() = SystemConfig{};
-    }
+    void TearDown() override { GetSystemConfig() = SystemConfig{}; }
     // Runs `sequence` with the left button (or `key`) pressed on the frames `presses`
     // lists; keeps the level of the sequence's sprite after each frame.
     int Frames(void (*sequence)(), std::vector<int> presses, int pressKey = key::kMouseLeft) {
@@ -61,7 +57,8 @@ protected:
     }
 
     test::GameFixture game;
-    fs::path m_dir = fs::path(::testing::TempDir()) / "velmor_sequences";
+    test::ScratchFolder m_scratch{"velmor_sequences"};
+    const fs::path& m_dir = m_scratch.Path();
     ComPtr<IArchive> m_archive;
     std::vector<int16_t> m_levels;
 };

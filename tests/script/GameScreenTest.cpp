@@ -8,6 +8,7 @@
 #include "misc/Error.h"
 #include "script/MessageWindow.h"
 #include "script/SystemConfig.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -158,14 +159,11 @@ TEST_F(GameScreenTest, AnAbortInTheMiddleLeavesNoTemporarySprite) {
 class ComposeTest : public GameScreenTest {
 protected:
     void SetUp() override {
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
         GameHooks hooks = Hooks();
         hooks.scriptArchive = m_archive.Get();
         SetGameHooks(hooks);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
     void Picture(const char* name, int32_t size, uint32_t rgb) {
         ComPtr<DxDraw::DxSurface32> s = DxDraw::CreateSurface(32);
         s->Create(size, size);
@@ -174,7 +172,8 @@ protected:
     }
     uint32_t Work(int32_t x, int32_t y) { return test::PixelAt(screen->Work(), x, y); }
 
-    fs::path m_dir = fs::path(::testing::TempDir()) / "velmor_compose";
+    test::ScratchFolder m_scratch{"velmor_compose"};
+    const fs::path& m_dir = m_scratch.Path();
     ComPtr<IArchive> m_archive;
 };
 

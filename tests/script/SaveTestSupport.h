@@ -4,6 +4,7 @@
 
 #include "../act/FakePlatform.h"
 #include "platform/TraceSink.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace velmor::test {
@@ -21,22 +21,11 @@ using Bytes = std::vector<uint8_t>;
 // A scratch folder removed after the test.
 class SaveFolder {
 public:
-    SaveFolder() {
-        static int serial = 0;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("velmor-save-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~SaveFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string Path() const { return m_path.string(); }
-    std::string File() const { return (m_path / "save.dat").string(); }
+    std::string Path() const { return m_folder.Path().string(); }
+    std::string File() const { return (m_folder / "save.dat").string(); }
 
 private:
-    std::filesystem::path m_path;
+    ScratchFolder m_folder{"velmor-save"};
 };
 
 // Reads the file with its own connection.

@@ -3,6 +3,7 @@
 #include "script/SystemConfig.h"
 #include "ScriptTestSupport.h"
 #include "misc/Error.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,8 @@ TEST(SystemConfigTest, AMissingEntryIsAnEngineErrorThatNamesIt) {
 
 TEST(SystemConfigTest, LoadingReadsTheScriptArchiveAndGivesThePlayerTheNames) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / "velmor_system_config";
-    fs::remove_all(dir);
+    const test::ScratchFolder scratch("velmor_system_config");
+    const fs::path& dir = scratch.Path();
     fs::create_directories(dir / "empty");
     try {
         LoadSystemConfig(CreateDirArchive(Utf8ToUtf16((dir / "empty").string())).Get());
@@ -106,7 +107,6 @@ TEST(SystemConfigTest, LoadingReadsTheScriptArchiveAndGivesThePlayerTheNames) {
     EXPECT_EQ(GetGameRecords().names[0], std::u16string(63, u'n'));
     EXPECT_EQ(GetGameRecords().names[1], u"水瀬");
     EXPECT_EQ(GetSystemConfig().creditCount, 4);
-    fs::remove_all(dir);
 }
 
 TEST(SystemConfigTest, APositionIsTheFirstEntryForTheLetterOrTheWildcard) {
