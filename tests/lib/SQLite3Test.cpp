@@ -134,11 +134,13 @@ TEST_F(SQLite3Test, StepWaitsForALockUntilItIsReleased) {
     ComPtr<SQLite3Statement> insert;
     ASSERT_EQ(db->Prepare(insert, u"INSERT INTO t VALUES(1);"), SQLITE_OK);
     ASSERT_EQ(Exec(*holder, "BEGIN EXCLUSIVE;"), SQLITE_OK);
+    // Timed from before the releasing thread starts, so a slow start of the step cannot
+    // shorten the wait it sees.
+    auto start = std::chrono::steady_clock::now();
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Exec(*holder, "COMMIT;");
     });
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(insert->Step(), SQLite3Statement::kDone);
     release.join();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
