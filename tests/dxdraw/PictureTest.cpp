@@ -10,6 +10,7 @@
 #include "lib/Text.h"
 #include "lib/WinTypes.h"
 #include "misc/Error.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -177,17 +178,11 @@ public:
 class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "velmor-pic-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         m_archive = CDirArchive::Create(Utf8ToUtf16(m_dir));
         ASSERT_TRUE(m_archive);
         SetPlatform(&m_platform);
     }
-    void TearDown() override {
-        SetPlatform(nullptr);
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { SetPlatform(nullptr); }
 
     std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
     void Put(const std::string& name, const Bytes& data) {
@@ -208,7 +203,8 @@ protected:
         return {};
     }
 
-    std::string m_dir;
+    test::ScratchFolder m_scratch{"velmor-pic"};
+    const std::string m_dir = m_scratch.Path().string();
     ComPtr<IArchive> m_archive;
     BoxPlatform m_platform;
 };

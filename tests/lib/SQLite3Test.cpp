@@ -1,6 +1,7 @@
 #include "lib/SQLite3.h"
 #include "lib/SQLite3Statement.h"
 #include "lib/Text.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace velmor {
 namespace {
@@ -19,19 +19,11 @@ namespace {
 class SQLite3Test : public testing::Test {
 protected:
     void SetUp() override {
-        static int serial = 0;
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("velmor-sqlite-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
         m_path = (m_folder / "test.db").string();
         s_asserts.clear();
         SetSQLiteAssertHandler(&RecordAssert);
     }
-    void TearDown() override {
-        SetSQLiteAssertHandler(nullptr);
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { SetSQLiteAssertHandler(nullptr); }
 
     ComPtr<SQLite3> OpenDb() {
         ComPtr<SQLite3> db = SQLite3::Create();
@@ -62,7 +54,7 @@ protected:
     }
     static inline std::vector<std::string> s_asserts;
 
-    std::filesystem::path m_folder;
+    test::ScratchFolder m_folder{"velmor-sqlite"};
     std::string m_path;
 };
 

@@ -4,6 +4,7 @@
 #include "lib/Text.h"
 #include "misc/ProfileFile.h"
 #include "platform/Platform.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A scratch folder by its path as a string, the form the settings take.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "velmor-settings-XXXXXX").string();
-        m_path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
+    std::string Path() const { return m_folder.Path().string(); }
 
 private:
-    std::string m_path;
+    test::ScratchFolder m_folder{"velmor-settings"};
 };
 
 std::string ReadFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #include "archive/IArchive.h"
 #include "dxdraw/DxSurface32.h"
 #include "misc/Error.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,6 @@ namespace fs = std::filesystem;
 class BacklogViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "title");
         std::ofstream(m_dir / "config.xml")
             << R"(<config><system><backlog><face chr="S" number="1"/></backlog></system></config>)";
@@ -130,8 +130,6 @@ protected:
         history.Append(u"二つ目の\n二行目", u"S0001");
         history.Append(u"三つ目", u"");
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs the viewer; `frame` sets the keys of each frame, counted from its opening. Every
     // frame is a step of the input repeat, as at 60 frames a second.
     void Run(std::function<void(int, test::FakePlatform&)> frame) {
@@ -153,7 +151,8 @@ protected:
     }
 
     test::GameFixture game;
-    fs::path m_dir = fs::path(::testing::TempDir()) / "velmor_backlog_viewer";
+    test::ScratchFolder m_scratch{"velmor_backlog_viewer"};
+    const fs::path& m_dir = m_scratch.Path();
     ComPtr<IArchive> m_archive;
 };
 
