@@ -1,4 +1,5 @@
 #include "main/CommandLine.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ TEST(CommandLineTest, SwitchesByTheirSecondCharacterInEitherCase) {
 }
 
 TEST(CommandLineTest, ResponseFilesAreReadInPlaceAndAMissingOneIsNamed) {
-    std::string path = ::testing::TempDir() + "velmor_switches.txt";
+    const test::ScratchFolder scratch("velmor_switches");
+    const std::string path = (scratch / "switches.txt").string();
     std::ofstream(path) << "-W \"-D2\"\n-S";
     std::string missing;
     auto tokens = ExpandResponseFiles({"velmor", "@" + path, "-A"}, missing);
@@ -54,15 +56,13 @@ TEST(CommandLineTest, ResponseFilesAreReadInPlaceAndAMissingOneIsNamed) {
 
     EXPECT_FALSE(ExpandResponseFiles({"velmor", "@/no/such/file"}, missing));
     EXPECT_EQ(missing, "/no/such/file");
-    std::remove(path.c_str());
 }
 
 // The switches setting persists, so a response file that never ends or blocks would stop
 // every later start: anything but a regular file of at most 64 KiB counts as missing.
 TEST(CommandLineTest, OnlyASmallRegularFileIsAResponseFile) {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "velmor_response";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::ScratchFolder scratch("velmor_response");
+    const std::filesystem::path& dir = scratch.Path();
     std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string fits = (dir / "fits.txt").string();
@@ -88,7 +88,6 @@ TEST(CommandLineTest, OnlyASmallRegularFileIsAResponseFile) {
     auto tokens = ExpandResponseFiles({"velmor", "@" + fits}, missing);
     ASSERT_TRUE(tokens);
     EXPECT_EQ(*tokens, (std::vector<std::string>{"velmor", "-W"}));
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

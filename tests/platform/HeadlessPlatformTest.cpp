@@ -3,6 +3,7 @@
 #include "platform/DialogModel.h"
 #include "platform/MenuModel.h"
 #include "platform/TraceSink.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,9 @@ TEST(ReplayTest, ClickMovesTheCursorAndTypeQueuesCharacters) {
 }
 
 TEST(ReplayTest, ShotWritesThePresentedFrameAsAnOpaque800x600Png) {
+    const test::ScratchFolder scratch("velmor_shot");
     HeadlessOptions options;
-    options.shotsDir = ::testing::TempDir();
+    options.shotsDir = scratch.Path().string() + "/";
     HeadlessPlatform p = Make("frames 1\nshot velmor_shot_test\n", options);
     std::vector<uint8_t> picture(800 * 600 * 4, 0);
     picture[0] = 0x30; // B
@@ -164,10 +166,9 @@ TEST(ReplayTest, ShotWritesThePresentedFrameAsAnOpaque800x600Png) {
     EXPECT_EQ(row[2], 0x30);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
-    std::remove(path.c_str());
 
     // A shot that cannot be written ends the run with exit code 5.
-    options.shotsDir = ::testing::TempDir() + "no_such_folder/below";
+    options.shotsDir = (scratch / "no_such_folder/below").string();
     HeadlessPlatform failing = Make("shot x\n", options);
     failing.PollEvents();
     EXPECT_EQ(failing.ForcedExitCode(), HeadlessPlatform::kExitShotFailed);

@@ -1,6 +1,7 @@
 #include "platform/TraceSink.h"
 #include "platform/FileTraceSink.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ TEST(TraceTest, EverySinkTakesEveryLineUntilItIsRemoved) {
 }
 
 TEST(TraceTest, TheFileSinkWritesEachLineWithALineBreak) {
-    std::string path = ::testing::TempDir() + "velmor_trace_test.txt";
+    const test::ScratchFolder scratch("velmor_trace");
+    const std::string path = (scratch / "trace.txt").string();
     {
         HeadlessPlatform p({}, {});
         FileTraceSink file;
@@ -59,9 +61,8 @@ TEST(TraceTest, TheFileSinkWritesEachLineWithALineBreak) {
         EXPECT_EQ(text.str(), "F0 mount ./\nF0 exit 0\n");
     }
     FileTraceSink missing;
-    EXPECT_FALSE(missing.Open(::testing::TempDir() + "no_such_folder/trace.txt"));
+    EXPECT_FALSE(missing.Open((scratch / "no_such_folder/trace.txt").string()));
     missing.TraceLine("nothing happens without a file");
-    std::remove(path.c_str());
 }
 
 } // namespace

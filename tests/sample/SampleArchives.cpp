@@ -6,6 +6,7 @@
 #include "dxdraw/PictureLoader.h"
 #include "lib/ComPtr.h"
 #include "lib/Text.h"
+#include "support/ScratchFolder.h"
 #include "xml/XmlNode.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +108,12 @@ protected:
         return n ? static_cast<int>(n->FindChildren(u"page").size()) : 0;
     }
 
+    // Where a test writes what the tools print and what they build.
+    std::string Scratch(const std::string& name) const { return (m_scratch / name).string(); }
+
     static inline ComPtr<IArchive> s_system, s_script, s_sound;
     static inline XML::XmlTree s_config;
+    velmor::test::ScratchFolder m_scratch{"velmor_sample"};
 };
 
 TEST_F(SampleArchives, EveryPictureAndSoundTheEngineNamesIsInItsArchive) {
@@ -265,7 +270,7 @@ int RunCommand(const std::string& command) {
 
 TEST_F(SampleArchives, SafListsEveryArchive) {
     for (const char* name : {"system.saf", "script.saf", "sound.saf"}) {
-        std::string out = testing::TempDir() + "sample_list_" + name + ".txt";
+        std::string out = Scratch(std::string("list_") + name + ".txt");
         ASSERT_EQ(RunCommand(kBin + "/saf list " + kBin + "/" + name + " > " + out), 0) << name;
         ArchiveEntryList entries;
         Open(name)->Enumerate(entries);
@@ -279,19 +284,17 @@ TEST_F(SampleArchives, SafListsEveryArchive) {
 // The scenario tool reads the built game from its archives, as the engine chooses them,
 // and finds nothing to report.
 TEST_F(SampleArchives, ScriptCheckReportsNothing) {
-    std::string out = testing::TempDir() + "sample_check.txt";
+    std::string out = Scratch("check.txt");
     EXPECT_EQ(RunCommand(kBin + "/velmor-script check " + kBin + " > " + out + " 2>&1"), 0);
     EXPECT_EQ(ReadAll(out), "");
 }
 
 // Two runs side by side into their own folders: the same bytes, and the same as the build's.
 TEST_F(SampleArchives, TwoBuildsGiveTheSameBytes) {
-    fs::path dirs[2] = {fs::path(testing::TempDir()) / "sample_run1",
-                        fs::path(testing::TempDir()) / "sample_run2"};
+    fs::path dirs[2] = {Scratch("run1"), Scratch("run2")};
     int results[2] = {-1, -1};
     std::thread runs[2];
     for (int i = 0; i < 2; ++i) {
-        fs::remove_all(dirs[i]);
         fs::create_directories(dirs[i]);
         runs[i] = std::thread([&, i] {
             results[i] = RunCommand(kBin + "/mksample " + kSample + " " + dirs[i].string());
@@ -311,7 +314,7 @@ TEST_F(SampleArchives, TwoBuildsGiveTheSameBytes) {
 }
 
 TEST_F(SampleArchives, HelpIsAnAnswerAndAWrongCallIsNot) {
-    std::string out = testing::TempDir() + "mksample_help.txt";
+    std::string out = Scratch("help.txt");
     EXPECT_EQ(RunCommand(kBin + "/mksample --help > " + out), 0);
     EXPECT_EQ(ReadAll(out).rfind("usage: mksample", 0), 0u) << ReadAll(out);
     EXPECT_EQ(RunCommand(kBin + "/mksample only-one 2> " + out), 2);
@@ -339,7 +342,7 @@ TEST_F(SampleArchives, FaultsInTheSourcesAreReportedWithFileAndLine) {
         {"一行目\n", "script\tP010000\tposter\t800\t600\tunknown\n",
          "assets.tsv(1): unknown picture kind 'poster'"},
     };
-    fs::path dir = fs::path(testing::TempDir()) / "sample_bad";
+    const fs::path dir = Scratch("bad");
     for (const auto& c : cases) {
         fs::remove_all(dir);
         fs::create_directories(dir / "script");

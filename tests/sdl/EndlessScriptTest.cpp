@@ -8,6 +8,7 @@
 #include "platform/TraceSink.h"
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SyntheticEvents.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +123,8 @@ int PlayAndClose(const fs::path& game, const fs::path& dataHome) {
 }
 
 TEST(EndlessScriptTest, TheCloseButtonStillEndsALoopThatNeverWaits) {
-    fs::path root = fs::path(::testing::TempDir()) / "velmor_sdl_endless";
-    fs::remove_all(root);
+    const velmor::test::ScratchFolder scratch("velmor_sdl_endless");
+    const fs::path& root = scratch.Path();
     fs::path game = root / "game";
     WriteFile(root / "pack/SYSTEM.bmp", velmor::test::MinimalSystemBmp());
     fs::create_directories(game);
@@ -157,7 +158,6 @@ TEST(EndlessScriptTest, TheCloseButtonStillEndsALoopThatNeverWaits) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fs::exists(root / "xdg/tessaly/velmor_trial/velmor.ini")) << "settings written";
-    fs::remove_all(root);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "SoundEncoder.h"
 #include "SoundSynth.h"
 #include "lib/Text.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -136,10 +137,10 @@ Bytes FmtBody(uint16_t channels, uint32_t rate, uint16_t bits, bool shortForm) {
 }
 
 std::filesystem::path ScratchFile(const std::string& name, const Bytes& bytes) {
+    static const ScratchFolder folder("velmor_sound"); // removed as the test program ends
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                ("velmor_sound_" + std::to_string(::getpid())) /
-                                (std::string(info->test_suite_name()) + "." + info->name());
+    const std::filesystem::path dir =
+        folder / (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::create_directories(dir);
     const std::filesystem::path path = dir / name;
     std::ofstream(path, std::ios::binary)
