@@ -43,7 +43,7 @@ TEST_F(EndlessScriptTest, TheReplaysQuitEndsTheLoopInOrder) {
 }
 
 TEST_F(EndlessScriptTest, TheFrameLimitEndsTheLoopWithItsCode) {
-    EXPECT_EQ(Play(kMinimalGameStart + "frames 1000000\n", "--max-frames=2000"), 2);
+    EXPECT_EQ(Play(kMinimalGameStart + "frames 1000000\n", "--max-frames=600"), 2);
     EXPECT_NE(Trace().find("title-item"), std::string::npos) << Trace();
     EXPECT_NE(Trace().find(" exit 2"), std::string::npos)
         << Trace().substr(Trace().size() > 400 ? Trace().size() - 400 : 0);
