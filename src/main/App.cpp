@@ -15,7 +15,6 @@
 #include "misc/Settings.h"
 #include "platform/FileLock.h"
 #include "platform/Host.h"
-#include "script/SoundCues.h"
 #include "sound/Sound.h"
 
 #include <cstdio>
@@ -138,11 +137,10 @@ void StopDevices(bool soundStarted) {
     }
 }
 
-// The sound switches, the message speeds with their check marks, and the screen with
-// the drawing speed's check mark.
+// The message speeds with their check marks, and the screen with the drawing speed's
+// check mark. (The sound's switches and volumes apply as each sound starts.)
 bool ApplyStartSettings() {
     const SettingsRecord& settings = GetSettings();
-    ApplySoundLevels();
     SetTextSpeed(MessageWaitIndex(settings.messageWait));
     SetAutoSpeed(MessageSkipIndex(settings.messageSkip));
     if (!CreateScreenSurface(settings.skipFrame)) {

@@ -19,6 +19,7 @@ namespace velmor {
 namespace DxDraw {
 class DxScreenSurface32;
 } // namespace DxDraw
+class GameSession;
 
 // Menu requests that the next DoFrame turns into a ScriptException.
 enum class MenuRequest : int { None = 0, Title = 1, Load = 2, StepBack = 3 };
@@ -37,7 +38,8 @@ struct GameState {
     MenuModel menu;
     MenuRequest menuRequest = MenuRequest::None;
     int scriptRuns = 0; // script runs under way: only they can take a menu request
-    int loadSlot = -1;  // list index of the slot the load dialog chose (slot number - 1)
+    // The game that plays, owned by RunGame while it runs; none before and after.
+    GameSession* session = nullptr;
     bool quit = false;
     bool dataMissing = false; // the game's data were not found: the run is a failure
     bool active = true;

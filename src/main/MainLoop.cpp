@@ -8,11 +8,9 @@
 #include "misc/Settings.h"
 #include "platform/font/FontList.h"
 #include "script/BrandLogo.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
 #include "script/GameSaves.h"
-#include "script/SaveDatabase.h"
-#include "script/SceneState.h"
+#include "script/GameSession.h"
+#include "script/SaveLoadDialog.h"
 #include "script/ScriptStateGroup_App.h"
 #include "script/SoundCues.h"
 #include "script/SystemConfig.h"
@@ -73,54 +71,41 @@ void MountArchives(GameState& g) {
 
 // The global records are kept in save.dat between runs: read when a script run starts and
 // written when it ends, so that the pages read, the prologue, the unlocked scenes and
-// pictures and the names outlive the run and the process. Without a data folder (a test of
-// the spine) they stay in memory.
-GlobalSaveData& KeptGlobals() {
-    static GlobalSaveData globals;
-    return globals;
-}
-
-ScriptStateGroup_App* RunningGroup() {
-    return dynamic_cast<ScriptStateGroup_App*>(TextScript::RunState().currentGroup);
-}
-
-void ReadGlobals() {
-    GameRecords& records = GetGameRecords();
-    GlobalSaveData& data = KeptGlobals();
+// pictures and the names outlive the run and the process. Without a save file (a test of
+// the spine) they stay in the session.
+void ReadGlobals(GameSession& session) {
+    GameRecords& records = session.records;
+    GlobalSaveData& data = session.globals;
     // A first start writes the engine's defaults: the names config.xml gave.
     data.common.names = records.names;
     data.common.readPages = records.readPages.Bytes();
-    data.common.lastSlot = LastSaveSlot();
-    if (!GetDataFolder().empty()) {
-        GetSaveDatabase().LoadGlobals(data);
+    data.common.lastSlot = session.lastSlot;
+    if (session.HasSaveFile()) {
+        session.Saves().LoadGlobals(data);
     }
-    LastSaveSlot() = data.common.lastSlot;
+    session.lastSlot = data.common.lastSlot;
     records.names = data.common.names;
     records.readPages.Bytes() = data.common.readPages;
     records.album.Clear();
     for (const std::u16string& name : data.album) {
         records.album.Add(name);
     }
-    if (ScriptStateGroup_App* group = RunningGroup()) {
-        group->SceneList().Clear();
-        for (const std::u16string& name : data.scenes) {
-            group->SceneList().Add(name);
-        }
+    records.scenes.Clear();
+    for (const std::u16string& name : data.scenes) {
+        records.scenes.Add(name);
     }
 }
 
-void WriteGlobals() {
-    GameRecords& records = GetGameRecords();
-    GlobalSaveData& data = KeptGlobals();
+void WriteGlobals(GameSession& session) {
+    const GameRecords& records = session.records;
+    GlobalSaveData& data = session.globals;
     data.common.names = records.names;
     data.common.readPages = records.readPages.Bytes();
-    data.common.lastSlot = LastSaveSlot();
+    data.common.lastSlot = session.lastSlot;
     data.album = records.album.Names();
-    if (ScriptStateGroup_App* group = RunningGroup()) {
-        data.scenes = group->SceneList().Names();
-    }
-    if (!GetDataFolder().empty()) {
-        GetSaveDatabase().SaveGlobals(data);
+    data.scenes = records.scenes.Names();
+    if (session.HasSaveFile()) {
+        session.Saves().SaveGlobals(data);
     }
 }
 
@@ -128,68 +113,70 @@ void WriteGlobals() {
 // the start and written at the end, and the restore of a saved game.
 class GameScriptHost : public TextScript::ScriptHost {
 public:
-    IArchive* ScriptArchive() override { return Game().scriptArchive.Get(); }
+    GameScriptHost(GameState& g, GameSession& session) : m_game(g), m_session(session) {}
+
+    IArchive* ScriptArchive() override { return m_game.scriptArchive.Get(); }
     std::unique_ptr<TextScript::ScriptStateGroup> MakeGroup() override {
-        return std::make_unique<ScriptStateGroup_App>();
+        return std::make_unique<ScriptStateGroup_App>(m_session);
     }
     void BeginScript() override {
-        GetGameRecords().history.Clear();
-        ReadGlobals();
+        m_session.records.history.Clear();
+        ReadGlobals(m_session);
         m_globalsRead = true;
-        EnableTitleMenus(Game().menu);
+        EnableTitleMenus(m_game.menu);
     }
-    int ShowTitle() override { return velmor::ShowTitle(); }
+    int ShowTitle() override { return velmor::ShowTitle(m_session); }
     void BeginGame() override {
-        GetSceneState() = SceneState{};
-        EnableGameMenus(Game().menu);
+        m_session.scene = SceneState{};
+        EnableGameMenus(m_game.menu);
     }
     // The scene, the variables and the empty history of the slot; the run restores the
     // screen and the sounds from the scene when it starts.
-    int32_t LoadSlot(int slot) override { return LoadSavedGame(slot); }
-    void SetPrologueSeen() override { MarkPrologueSeen(); }
+    int32_t LoadSlot(int slot) override { return LoadSavedGame(m_session, slot); }
+    void SetPrologueSeen() override { MarkPrologueSeen(m_session.records); }
     void EndScript() override {
         // A run that failed before the records were read has nothing to write, and must
         // not cover its own error with the save file's.
         if (m_globalsRead) {
-            WriteGlobals();
+            WriteGlobals(m_session);
         }
-        GetGameRecords().history.Clear();
-        GetSceneState() = SceneState{};
+        m_session.records.history.Clear();
+        m_session.scene = SceneState{};
     }
 
 private:
+    GameState& m_game;
+    GameSession& m_session;
     bool m_globalsRead = false;
 };
 
 // What the game layer reaches in the spine: the view tree, the scripts' pictures, the
 // menu and the load request.
-void InstallGameHooks(GameState& g) {
-    GameHooks hooks;
+void InstallGameHooks(GameState& g, GameSession& session) {
+    GameHooks& hooks = session.hooks;
     hooks.root = g.screen; // the scene and the boxes are drawn into its back buffer
     hooks.scriptArchive = g.scriptArchive.Get();
-    hooks.pageWaitMenus = [](bool waiting, bool replay) {
-        SetPageWaitMenus(Game().menu, waiting, replay);
+    hooks.pageWaitMenus = [&g](bool waiting, bool replay) {
+        SetPageWaitMenus(g.menu, waiting, replay);
     };
-    hooks.sceneReplayMenus = [](bool replaying) { SetSceneReplayMenus(Game().menu, replaying); };
-    hooks.requestLoad = [](int slot) {
-        Game().loadSlot = slot;
-        Game().menuRequest = MenuRequest::Load;
+    hooks.sceneReplayMenus = [&g](bool replaying) { SetSceneReplayMenus(g.menu, replaying); };
+    hooks.requestLoad = [&g, &session](int slot) {
+        session.loadSlot = slot;
+        g.menuRequest = MenuRequest::Load;
     };
-    hooks.chosenLoadSlot = [] { return Game().loadSlot; };
-    hooks.loadDialog = [] {
-        const int slot = OpenSaveLoadDialog(SaveLoadDialog::Mode::Load);
+    hooks.loadDialog = [&session] {
+        const int slot = OpenSaveLoadDialog(session, SaveLoadDialog::Mode::Load);
         if (slot >= 0) {
-            Game().loadSlot = slot;
+            session.loadSlot = slot;
         }
         return slot;
     };
     hooks.menuCommand = [](int command) { RunCommand(command); };
-    SetGameHooks(hooks);
 }
 
-int PlayScript(std::u16string_view name, int mode) {
-    GameScriptHost host;
+int PlayScript(GameSession& session, std::u16string_view name, int mode) {
     GameState& g = Game();
+    GameScriptHost host(g, session);
     ++g.scriptRuns;
     try {
         int next = TextScript::RunScriptFile(name, mode, host);
@@ -203,41 +190,39 @@ int PlayScript(std::u16string_view name, int mode) {
 
 // Everything between mounting and releasing; an exception leaves it to RunGame's
 // release step.
-void PlayGame(GameState& g) {
-    SetSoundArchive(g.soundArchive.Get());
+void PlayGame(GameState& g, GameSession& session) {
+    session.sounds.SetArchive(g.soundArchive.Get());
     if (IsSoundAvailable()) {
         LoadStaticWave(0, g.systemArchive.Get(), u"SUBMIT.WAV");
         LoadStaticWave(1, g.systemArchive.Get(), u"CANCEL.WAV");
     }
-    LoadSystemImage(g.systemArchive.Get());
+    LoadSystemImage(session, g.systemArchive.Get());
     g.fontList = ListJapaneseFonts();
     ApplyMasterVolume();
-    LastSaveSlot() = -1;
-    GetGameRecords().readPages.Clear();
-    LoadSystemConfig(g.scriptArchive.Get());
-    InstallGameHooks(g);
+    session.TakeConfig(LoadSystemConfig(g.scriptArchive.Get()));
+    InstallGameHooks(g, session);
 
     GreyScriptMenus(g.menu);
     SetLogoMenus(g.menu, true);
-    ShowBrandLogo();
+    ShowBrandLogo(session.hooks);
     SetLogoMenus(g.menu, false);
 
     int mode = 0;
     do {
         GreyScriptMenus(g.menu);
-        mode = PlayScript(u"_start.txt", mode);
+        mode = PlayScript(session, u"_start.txt", mode);
         StopAllSounds();
     } while (mode != 0);
 }
 
-void ReleaseGame(GameState& g) {
-    SetGameHooks(GameHooks{});
+void ReleaseGame(GameState& g, GameSession& session) {
+    session.hooks = GameHooks{};
     g.fontList.clear();
-    ReleaseSystemImage();
+    ReleaseSystemImage(session);
     TextScript::ClearVariables(TextScript::LiveVariables());
     TextScript::ClearVariables(TextScript::SnapshotStore());
     StopAllSounds();
-    SetSoundArchive(nullptr);
+    session.sounds.SetArchive(nullptr);
     g.systemArchive.Reset();
     g.scriptArchive.Reset();
     g.soundArchive.Reset();
@@ -269,13 +254,17 @@ GameState& Game() {
 void RunGame() {
     GameState& g = Game();
     MountArchives(g);
+    GameSession session(GetDataFolder());
+    g.session = &session;
     try {
-        PlayGame(g);
+        PlayGame(g, session);
     } catch (...) {
-        ReleaseGame(g);
+        ReleaseGame(g, session);
+        g.session = nullptr;
         throw;
     }
-    ReleaseGame(g);
+    ReleaseGame(g, session);
+    g.session = nullptr;
 }
 
 void PumpMessages() {
@@ -316,7 +305,9 @@ void DoFrame() {
         if (g.scriptRuns > 0) {
             throw ScriptException(request - 1);
         }
-        g.loadSlot = -1;
+        if (g.session) {
+            g.session->loadSlot = -1;
+        }
     }
 
     InputState& input = GetInputState();

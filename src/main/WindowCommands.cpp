@@ -4,10 +4,11 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/DebugWindow.h"
-#include "script/GameSaves.h"
+#include "script/GameSession.h"
 #include "script/Manual.h"
 #include "script/NameDialog.h"
 #include "script/NoticeBox.h"
+#include "script/SaveLoadDialog.h"
 #include "script/SoundSettingsDialog.h"
 #include "script/SystemSettingsDialog.h"
 
@@ -35,25 +36,59 @@ void AskToStepBack() {
     }
 }
 
-void Save() {
-    if (OpenSaveLoadDialog(SaveLoadDialog::Mode::Save) != SaveLoadDialog::kCancelled) {
-        ShowNotice(u"セーブしました", kSavedNoticeMs);
+void Save(GameSession& session) {
+    if (OpenSaveLoadDialog(session, SaveLoadDialog::Mode::Save) != SaveLoadDialog::kCancelled) {
+        ShowNotice(session, u"セーブしました", kSavedNoticeMs);
     }
 }
 
-void Load() {
-    int slot = OpenSaveLoadDialog(SaveLoadDialog::Mode::Load);
+void Load(GameSession& session) {
+    int slot = OpenSaveLoadDialog(session, SaveLoadDialog::Mode::Load);
     if (slot >= 0) {
-        Game().loadSlot = slot;
+        session.loadSlot = slot;
         Game().menuRequest = MenuRequest::Load;
     }
 }
 
 // The system settings may ask for the other screen mode, which then switches as with
 // Alt+Enter.
-void SystemSettings() {
-    if (OpenSystemSettings(Game().fontList, GetPlatform().IsFullScreen())) {
+void SystemSettings(GameSession& session) {
+    if (OpenSystemSettings(session, Game().fontList, GetPlatform().IsFullScreen())) {
         RunCommand(cmd::kToggleFullScreen);
+    }
+}
+
+// The commands that act on the game that plays; false for a command that is none of them,
+// or when no game plays.
+bool RunGameCommand(int command) {
+    GameSession* session = Game().session;
+    if (!session) {
+        return false;
+    }
+    switch (command) {
+    case cmd::kSave:
+        Save(*session);
+        return true;
+    case cmd::kLoad:
+        Load(*session);
+        return true;
+    case cmd::kShowVariables:
+        ShowDebugWindow(*session);
+        return true;
+    case cmd::kSoundSettings:
+        OpenSoundSettings(*session);
+        return true;
+    case cmd::kSystemSettings:
+        SystemSettings(*session);
+        return true;
+    case cmd::kChangeName:
+        OpenNameDialog(session->records);
+        return true;
+    case cmd::kManual:
+        ShowManual(*session);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -74,32 +109,11 @@ bool RunDialogCommand(int command) {
     case cmd::kReturnToTitle:
         Game().menuRequest = MenuRequest::Title;
         return true;
-    case cmd::kSave:
-        Save();
-        return true;
-    case cmd::kLoad:
-        Load();
-        return true;
     case cmd::kStepBack:
         AskToStepBack();
         return true;
-    case cmd::kShowVariables:
-        ShowDebugWindow();
-        return true;
-    case cmd::kSoundSettings:
-        OpenSoundSettings();
-        return true;
-    case cmd::kSystemSettings:
-        SystemSettings();
-        return true;
-    case cmd::kChangeName:
-        OpenNameDialog();
-        return true;
-    case cmd::kManual:
-        ShowManual();
-        return true;
     default:
-        return false;
+        return RunGameCommand(command);
     }
 }
 

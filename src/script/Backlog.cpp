@@ -14,9 +14,7 @@
 #include "misc/Settings.h"
 #include "platform/Platform.h"
 #include "script/ConfigFile.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
-#include "script/PlayState.h"
+#include "script/GameSession.h"
 #include "script/ScriptTrace.h"
 #include "script/SoundCues.h"
 #include "script/SystemImage.h"
@@ -104,18 +102,18 @@ int32_t FaceNumber(std::u16string_view text) {
     return int32_t(n);
 }
 
-std::vector<BacklogFace> LoadFaces() {
-    return ReadBacklogFaces(LoadConfigText(Hooks().scriptArchive, kLineConfigMissing));
+std::vector<BacklogFace> LoadFaces(IArchive* scriptArchive) {
+    return ReadBacklogFaces(LoadConfigText(scriptArchive, kLineConfigMissing));
 }
 
 DxDraw::SpriteCell CellOf(const RECT& r) {
     return AtlasCell(r.left, r.top, r.right, r.bottom);
 }
 
-// Takes the font-changed bit while the viewer is open and gives it back when it closes,
-// so that the message window takes up the new font too.
-bool TakeFontChange() {
-    uint32_t& bits = GetGameRecords().settingsChanged;
+// Takes the font-changed bit of `records` while the viewer is open and gives it back when
+// it closes, so that the message window takes up the new font too.
+bool TakeFontChange(GameRecords& records) {
+    uint32_t& bits = records.settingsChanged;
     if (!(bits & GameRecords::kFontChanged)) {
         return false;
     }
@@ -179,7 +177,7 @@ int32_t BacklogThumb::FirstFor(int32_t top, int32_t last) {
     return int32_t(double(clamped - kThumbTop) / span * double(last));
 }
 
-Backlog::Backlog() = default;
+Backlog::Backlog(GameSession& session) : m_session(session) {}
 
 Backlog::~Backlog() = default;
 
@@ -188,10 +186,11 @@ int32_t Backlog::LastFirst() const {
 }
 
 void Backlog::Open() {
-    m_faces = LoadFaces();
-    m_pFaces = DxDraw::LoadPicture(Hooks().scriptArchive, u"title/backlogface", 0);
-    m_lines = BuildBacklogLines(GetGameRecords().history.Entries());
-    DxDraw::DxDrawGroup& root = *Hooks().root;
+    IArchive* pictures = m_session.hooks.scriptArchive;
+    m_faces = LoadFaces(pictures);
+    m_pFaces = DxDraw::LoadPicture(pictures, u"title/backlogface", 0);
+    m_lines = BuildBacklogLines(m_session.records.history.Entries());
+    DxDraw::DxDrawGroup& root = *m_session.hooks.root;
 
     m_dim.Reset(
         root.AddChild(std::make_unique<DxDraw::DxSurfaceSprite32>(kScreenWidth, kScreenHeight)));
@@ -206,7 +205,7 @@ void Backlog::Open() {
     view->SetPosition(kViewPlace.x, kViewPlace.y);
     m_view.Reset(root.AddChild(std::move(view)));
 
-    ComPtr<DxDraw::DxSurface32> atlas = ComPtr<DxDraw::DxSurface32>::Share(SystemImage());
+    const ComPtr<DxDraw::DxSurface32>& atlas = m_session.systemImage;
     const DxDraw::SpriteCell bar = CellOf(kBarCell);
     m_bar.Reset(
         root.AddChild(std::make_unique<DxDraw::DxSprite>(atlas, &bar, blend::kSourceAlpha)));
@@ -296,17 +295,18 @@ void Backlog::ReplayVoice(std::u16string_view name) {
         StopVoice();
         return;
     }
-    if (GetPlayState().skip != 0 || (GetInputState().held & kSkipBits)) {
+    if (m_session.play.skip != 0 || (GetInputState().held & kSkipBits)) {
         return;
     }
-    if (IsChannelSounding(kVoiceChannel) && GetCurrentSound(kVoiceChannel).Holds(name)) {
+    SoundCues& sounds = m_session.sounds;
+    if (IsChannelSounding(kVoiceChannel) && sounds.Current(kVoiceChannel).Holds(name)) {
         return; // the voice that plays goes on
     }
-    PlayMusicOrVoice(kVoiceChannel, name, false);
+    sounds.PlayMusicOrVoice(kVoiceChannel, name, false);
 }
 
 void Backlog::Prepare() {
-    if (TakeFontChange()) {
+    if (TakeFontChange(m_session.records)) {
         m_view->SetFont(kFontHeight, 0, GetSettings().fontName.c_str());
         m_fontChanged = true;
         m_redraw = true;
@@ -367,13 +367,13 @@ void Backlog::Close() {
     m_dim.Reset();
     StopVoice();
     if (m_fontChanged) {
-        GetGameRecords().settingsChanged |= GameRecords::kFontChanged;
+        m_session.records.settingsChanged |= GameRecords::kFontChanged;
         m_fontChanged = false;
     }
 }
 
 void Backlog::Run() {
-    if (!Hooks().root) {
+    if (!m_session.hooks.root) {
         return;
     }
     try {
@@ -390,8 +390,8 @@ void Backlog::Run() {
     WaitFrames(1, 0);
 }
 
-void ShowBacklog() {
-    Backlog viewer;
+void ShowBacklog(GameSession& session) {
+    Backlog viewer(session);
     viewer.Run();
 }
 

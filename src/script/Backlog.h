@@ -20,6 +20,7 @@
 
 namespace velmor {
 
+class GameSession;
 class IArchive;
 
 // One face of the `system` › `backlog` table of "config.xml": the voices whose name
@@ -69,7 +70,7 @@ class Backlog {
 public:
     static constexpr int32_t kShownLines = 25;
 
-    Backlog();
+    explicit Backlog(GameSession& session);
     ~Backlog();
     Backlog(const Backlog&) = delete;
     Backlog& operator=(const Backlog&) = delete;
@@ -97,6 +98,7 @@ private:
     void MoveThumb(int32_t top);
     int32_t LastFirst() const;
 
+    GameSession& m_session;
     std::vector<BacklogFace> m_faces;
     ComPtr<DxDraw::DxSurface32> m_pFaces;
     BacklogLines m_lines;
@@ -112,7 +114,7 @@ private:
     bool m_fontChanged = false;
 };
 
-// The message history viewer; returns when the player closes it.
-void ShowBacklog();
+// The viewer of the session's message history; returns when the player closes it.
+void ShowBacklog(GameSession& session);
 
 } // namespace velmor

@@ -47,8 +47,7 @@ bool Fade(DxDraw::DxSprite& sprite, int16_t from, int16_t to) {
 
 } // namespace
 
-void ShowBrandLogo() {
-    const GameHooks& hooks = Hooks();
+void ShowBrandLogo(const GameHooks& hooks) {
     if (!hooks.root) {
         return;
     }

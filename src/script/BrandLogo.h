@@ -5,9 +5,11 @@
 
 namespace velmor {
 
-// Shows "brand" of the script archive in the root group (a missing picture is the picture
-// loader's engine error). Steps frames; the logo is gone when it returns, also when a
-// frame raises.
-void ShowBrandLogo();
+struct GameHooks;
+
+// Shows "brand" of the hooks' script archive in their root group (a missing picture is the
+// picture loader's engine error). Steps frames; the logo is gone when it returns, also when
+// a frame raises.
+void ShowBrandLogo(const GameHooks& hooks);
 
 } // namespace velmor

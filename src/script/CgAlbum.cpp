@@ -7,14 +7,12 @@
 #include "lib/Text.h"
 #include "misc/InputState.h"
 #include "platform/Platform.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
 #include "script/GameScreen.h"
+#include "script/GameSession.h"
 #include "script/NameList.h"
 #include "script/PictureNames.h"
 #include "script/ScriptTrace.h"
 #include "script/SoundCues.h"
-#include "script/SystemConfig.h"
 
 namespace velmor {
 
@@ -23,17 +21,17 @@ namespace {
 constexpr std::u16string_view kElement = u"cgalbum";
 constexpr uint32_t kOpaque = 255;
 
-void PlayAlbumMusic() {
-    const std::u16string& music = GetSystemConfig().cgModeMusic;
+void PlayAlbumMusic(GameSession& session) {
+    const std::u16string& music = session.config.cgModeMusic;
     if (!music.empty()) {
-        PlayMusicOrVoice(kMusicChannel, music, false);
+        session.sounds.PlayMusicOrVoice(kMusicChannel, music, false);
     }
 }
 
-// Draws `name` of the script archive onto `surface` with its own transparency; a missing
-// picture is told in a box and left out.
-void DrawPicture(DxDraw::DxSurface32& surface, std::u16string_view name) {
-    ComPtr<DxDraw::DxSurface32> picture = DxDraw::LoadPicture(Hooks().scriptArchive, name, 1);
+// Draws `name` of `pictures` onto `surface` with its own transparency; a missing picture
+// is told in a box and left out.
+void DrawPicture(IArchive* pictures, DxDraw::DxSurface32& surface, std::u16string_view name) {
+    ComPtr<DxDraw::DxSurface32> picture = DxDraw::LoadPicture(pictures, name, 1);
     if (!picture) {
         if (HasPlatform()) {
             GetPlatform().MessageBox(Format(u"CG-MODE:画像ファイル %s がありません。", name),
@@ -61,10 +59,10 @@ int32_t CgAlbum::ThumbnailRow(const CgAlbumLayout& layout, size_t page, size_t e
     return layout.FirstIndex(page) + int32_t(entry);
 }
 
-CgAlbum::CgAlbum() : ThumbnailPages(kElement, u"title/cg_") {}
+CgAlbum::CgAlbum(GameSession& session) : ThumbnailPages(session, kElement, u"title/cg_") {}
 
 void CgAlbum::Enter() {
-    PlayAlbumMusic();
+    PlayAlbumMusic(Session());
 }
 
 void CgAlbum::BuildingPage(size_t page) {
@@ -72,15 +70,15 @@ void CgAlbum::BuildingPage(size_t page) {
 }
 
 int32_t CgAlbum::RowOf(size_t page, size_t entry) const {
-    return ThumbnailRow(Layout(), page, entry, GetGameRecords().album);
+    return ThumbnailRow(Layout(), page, entry, Session().records.album);
 }
 
 void CgAlbum::Open(const CgAlbumLayout::Entry& entry) {
-    ShowCgPictures(entry.text);
+    ShowCgPictures(Session(), entry.text);
 }
 
-void ShowCgAlbum() {
-    CgAlbum album;
+void ShowCgAlbum(GameSession& session) {
+    CgAlbum album(session);
     album.Run();
 }
 
@@ -96,22 +94,22 @@ std::vector<std::u16string> SplitCgNames(std::u16string_view text) {
     }
 }
 
-void ShowCgPictures(std::u16string_view text) {
+void ShowCgPictures(GameSession& session, std::u16string_view text) {
     const std::vector<std::u16string> names = SplitCgNames(text);
-    for (size_t i = 0; ComposeCgPicture(names[i]); i = (i + 1) % names.size()) {
+    for (size_t i = 0; ComposeCgPicture(session, names[i]); i = (i + 1) % names.size()) {
     }
 }
 
-bool ComposeCgPicture(std::u16string_view name) {
+bool ComposeCgPicture(GameSession& session, std::u16string_view name) {
     TraceEvent("cg", Utf16ToUtf8(name));
     ComPtr<DxDraw::DxSurface32> surface = DxDraw::CreateSurface(32);
     surface->Create(GameScreen::kWidth, GameScreen::kHeight);
     surface->Fill(nullptr, GameScreen::kBlack, kOpaque);
     for (const std::u16string& picture : GrpPictureNames(name)) {
-        DrawPicture(*surface, picture);
+        DrawPicture(session.hooks.scriptArchive, *surface, picture);
     }
     ScopedView<DxDraw::DxSprite> sprite(
-        Hooks().root->AddChild(std::make_unique<DxDraw::DxSprite>(surface)));
+        session.hooks.root->AddChild(std::make_unique<DxDraw::DxSprite>(surface)));
     WaitFrames(1, 0);
     const InputState& input = GetInputState();
     bool left = false;

@@ -14,6 +14,7 @@
 
 namespace velmor {
 
+class GameSession;
 class NameList;
 
 // The album's layout has the scene replay's form, read from `cgalbum`.
@@ -22,7 +23,7 @@ CgAlbumLayout ReadCgAlbumLayout(std::string_view xml);
 
 class CgAlbum : public ThumbnailPages {
 public:
-    CgAlbum();
+    explicit CgAlbum(GameSession& session);
 
     // The album row of entry `entry` of `page`: its global index when `album` holds its
     // flag (ignoring case), or the locked row after the last thumbnail.
@@ -39,14 +40,14 @@ private:
 };
 
 // The album of the title's extras; returns when the player leaves it.
-void ShowCgAlbum();
+void ShowCgAlbum(GameSession& session);
 // The viewer of one thumbnail: the pictures `text` names (separated by ",", empty names
 // included) one after another, back to the first after the last, until a right click.
-void ShowCgPictures(std::u16string_view text);
+void ShowCgPictures(GameSession& session, std::u16string_view text);
 // One picture composed full-screen as GRP composes it, shown until a left click (true) or
 // a right click (false), returning once both buttons are up. A missing picture is told
 // in a box and passed over.
-bool ComposeCgPicture(std::u16string_view name);
+bool ComposeCgPicture(GameSession& session, std::u16string_view name);
 // The names of a thumbnail's text, split at every ",".
 std::vector<std::u16string> SplitCgNames(std::u16string_view text);
 

@@ -10,16 +10,16 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/ChoiceScope.h"
-#include "script/GameRecords.h"
+#include "script/CommandKinds.h"
 #include "script/GameScreen.h"
+#include "script/GameSession.h"
 #include "script/MessageWindow.h"
 #include "script/NoticeBox.h"
 #include "script/ScopedView.h"
-#include "script/ScriptStateGroup_App.h"
-#include "script/ScriptStateNode_App.h"
 #include "script/ScriptTrace.h"
 #include "script/SystemImage.h"
 #include "textscript/ScriptCompiler.h"
+#include "textscript/ScriptStateGroup.h"
 
 #include <algorithm>
 #include <array>
@@ -79,12 +79,11 @@ void PrintItem(TextScript::DxMessView2& view, const ChoiceMenu::Item& item, uint
     PrintAt(view, item.text, item.x, item.y, rgb);
 }
 
-DxDraw::DxSprite* AddPanel(DxDraw::DxDrawGroup& layer, size_t count) {
+DxDraw::DxSprite* AddPanel(const GameSession& session, DxDraw::DxDrawGroup& layer, size_t count) {
     const RECT& c = kPanelCells[count - 1];
     DxDraw::SpriteCell cell = AtlasCell(c.left, c.top, c.right, c.bottom);
-    auto panel =
-        std::make_unique<DxDraw::DxSprite>(ComPtr<DxDraw::DxSurface32>::Share(SystemImage()), &cell,
-                                           blend::kSourceAlpha | blend::kOpacity);
+    auto panel = std::make_unique<DxDraw::DxSprite>(session.systemImage, &cell,
+                                                    blend::kSourceAlpha | blend::kOpacity);
     panel->Params().level = ChoiceMenu::kPanelLevel;
     panel->SetPosition(ChoiceMenu::kPanelX, ChoiceMenu::kPanelY);
     return layer.AddChild(std::move(panel));
@@ -159,11 +158,13 @@ std::vector<ScriptStateNode*> ChoiceMenu::MenuNodes(ScriptStateNode* first) {
     return nodes;
 }
 
-int ChoiceMenu::Choose(DxDraw::DxDrawGroup& layer, const std::vector<Item>& items) {
+int ChoiceMenu::Choose(GameSession& session, DxDraw::DxDrawGroup& layer,
+                       const std::vector<Item>& items) {
     if (items.empty()) {
         return -1;
     }
-    ScopedView<DxDraw::DxSprite> panel(AddPanel(layer, items.size()));
+    GameRecords& records = session.records;
+    ScopedView<DxDraw::DxSprite> panel(AddPanel(session, layer, items.size()));
     ScopedView<TextScript::DxMessView2> view(AddView(layer));
     std::vector<RECT> hits;
     for (const Item& item : items) {
@@ -174,17 +175,17 @@ int ChoiceMenu::Choose(DxDraw::DxDrawGroup& layer, const std::vector<Item>& item
     // A font changed in the settings is taken here and handed on to the message window
     // when the menu closes, so that the window's text changes too.
     struct FontWatch {
+        GameRecords& records;
         bool seen = false;
         ~FontWatch() {
             if (seen) {
-                GetGameRecords().settingsChanged |= GameRecords::kFontChanged;
+                records.settingsChanged |= GameRecords::kFontChanged;
             }
         }
-    } font;
+    } font{records};
     const InputState& input = GetInputState();
     for (;;) {
         WaitFrames(1, 0);
-        GameRecords& records = GetGameRecords();
         if (records.settingsChanged & GameRecords::kFontChanged) {
             records.settingsChanged &= ~GameRecords::kFontChanged;
             font.seen = true;
@@ -217,18 +218,18 @@ int ChoiceMenu::Choose(DxDraw::DxDrawGroup& layer, const std::vector<Item>& item
     }
 }
 
-ScriptStateNode* RunChoiceMenu(ScriptStateNode& first) {
-    GameScreen* screen = GameScreen::Current();
+ScriptStateNode* RunChoiceMenu(GameSession& session, ScriptStateNode& first) {
+    GameScreen* screen = session.screen;
     if (!screen) {
         return first.Next();
     }
     const std::vector<ScriptStateNode*> nodes = ChoiceMenu::MenuNodes(&first);
     int chosen = 0;
     {
-        ChoiceScope scope;
+        ChoiceScope scope(session);
         screen->Window().ShowNow();
         screen->FlushScreenChange();
-        const GameRecords& records = GetGameRecords();
+        const GameRecords& records = session.records;
         std::vector<std::u16string> texts;
         for (ScriptStateNode* node : nodes) {
             texts.push_back(SubstituteNames(node->Arg(1), records.names[0], records.names[1]));
@@ -239,12 +240,12 @@ ScriptStateNode* RunChoiceMenu(ScriptStateNode& first) {
             traced += (traced.empty() ? "" : " ") + Quoted(item.text);
         }
         TraceEvent("choice", traced);
-        chosen = ChoiceMenu::Choose(screen->Layer(GameScreen::kWindowLayer), items);
+        chosen = ChoiceMenu::Choose(session, screen->Layer(GameScreen::kWindowLayer), items);
         TraceEvent("chose", std::to_string(chosen + 1));
     }
     ScriptStateNode& node = *nodes[size_t(chosen)];
-    auto& group = static_cast<ScriptStateGroup_App&>(*first.Group());
-    if (ScriptStateNode* jump = ChoiceScope::TakeDebugJump(group, node.Line())) {
+    TextScript::ScriptStateGroup& group = *first.Group();
+    if (ScriptStateNode* jump = ChoiceScope::TakeDebugJump(session, group, node.Line())) {
         return jump;
     }
     ScriptStateNode* target = nullptr;

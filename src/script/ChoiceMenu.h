@@ -17,6 +17,7 @@ namespace velmor {
 namespace TextScript {
 class ScriptStateNode;
 }
+class GameSession;
 
 class ChoiceMenu {
 public:
@@ -58,13 +59,15 @@ public:
     // Shows the menu of `items` (one to kMaxItems) in `layer` and waits for a left click
     // on one, or Enter on the one the keys lit; returns its index. Steps frames. The abort of a
     // menu request passes through and takes the panel and the view away with it.
-    static int Choose(DxDraw::DxDrawGroup& layer, const std::vector<Item>& items);
+    static int Choose(GameSession& session, DxDraw::DxDrawGroup& layer,
+                      const std::vector<Item>& items);
 };
 
-// SEL: the whole menu from `first` on. Returns the page break before the chosen item's label
-// (or before the label of a pending debug jump); a missing label is a ScriptError2 on the
-// chosen line.
-TextScript::ScriptStateNode* RunChoiceMenu(TextScript::ScriptStateNode& first);
+// SEL: the whole menu from `first` on, over the session's screen. Returns the page break
+// before the chosen item's label (or before the label of a pending debug jump); a missing
+// label is a ScriptError2 on the chosen line.
+TextScript::ScriptStateNode* RunChoiceMenu(GameSession& session,
+                                           TextScript::ScriptStateNode& first);
 
 // The cursor keys in `pressed` as a step between items: +1 down or right, -1 up or left.
 int32_t KeyStep(uint32_t pressed);

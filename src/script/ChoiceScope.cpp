@@ -1,29 +1,17 @@
 #include "script/ChoiceScope.h"
 
 #include "misc/Error.h"
-#include "script/GameHooks.h"
 #include "script/GameScreen.h"
+#include "script/GameSession.h"
 #include "script/PageWait.h"
-#include "script/PlayState.h"
-#include "script/ScriptStateGroup_App.h"
 #include "textscript/ScriptCompiler.h"
 
 #include <string>
 
 namespace velmor {
 
-namespace {
-
-void SetMenus(bool open) {
-    if (Hooks().pageWaitMenus) {
-        Hooks().pageWaitMenus(open, GetPlayState().sceneReplay);
-    }
-}
-
-} // namespace
-
-ChoiceScope::ChoiceScope() {
-    LeaveReadingModesAtChoice();
+ChoiceScope::ChoiceScope(GameSession& session) : m_session(session) {
+    LeaveReadingModesAtChoice(session);
     SetMenus(true);
 }
 
@@ -31,13 +19,21 @@ ChoiceScope::~ChoiceScope() {
     SetMenus(false);
 }
 
-TextScript::ScriptStateNode* ChoiceScope::TakeDebugJump(ScriptStateGroup_App& group, int32_t line) {
+void ChoiceScope::SetMenus(bool open) {
+    if (m_session.hooks.pageWaitMenus) {
+        m_session.hooks.pageWaitMenus(open, m_session.play.sceneReplay);
+    }
+}
+
+TextScript::ScriptStateNode* ChoiceScope::TakeDebugJump(GameSession& session,
+                                                        TextScript::ScriptStateGroup& group,
+                                                        int32_t line) {
     std::u16string label;
-    if (!group.TakeJump(label)) {
+    if (!session.TakeJump(label)) {
         return nullptr;
     }
-    if (GameScreen* screen = GameScreen::Current()) {
-        screen->ShowPlain(GameScreen::kBlack);
+    if (session.screen) {
+        session.screen->ShowPlain(GameScreen::kBlack);
     }
     TextScript::ScriptStateNode* target = TextScript::FindLabel(group, label);
     if (!target) {

@@ -8,23 +8,30 @@
 namespace velmor {
 
 namespace TextScript {
+class ScriptStateGroup;
 class ScriptStateNode;
-}
-class ScriptStateGroup_App;
+} // namespace TextScript
+class GameSession;
 
 class ChoiceScope {
 public:
     // Leaves skip or auto mode (TextSkip2) and opens the menu's save and variables items.
-    ChoiceScope();
+    explicit ChoiceScope(GameSession& session);
     // Greys them again, also when a menu request ends the choice.
     ~ChoiceScope();
     ChoiceScope(const ChoiceScope&) = delete;
     ChoiceScope& operator=(const ChoiceScope&) = delete;
 
     // The jump the debug window asked for while the choice was open: the screen turns
-    // black at once and the page break before its label is returned. Null when none is
-    // pending; a missing label is a ScriptError2 on `line`.
-    static TextScript::ScriptStateNode* TakeDebugJump(ScriptStateGroup_App& group, int32_t line);
+    // black at once and the page break before its label in `group` is returned. Null when
+    // none is pending; a missing label is a ScriptError2 on `line`.
+    static TextScript::ScriptStateNode*
+    TakeDebugJump(GameSession& session, TextScript::ScriptStateGroup& group, int32_t line);
+
+private:
+    void SetMenus(bool open);
+
+    GameSession& m_session;
 };
 
 } // namespace velmor

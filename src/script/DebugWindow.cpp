@@ -4,11 +4,11 @@
 #include "misc/Error.h"
 #include "platform/Platform.h"
 #include "script/DialogControls.h"
-#include "script/SceneState.h"
-#include "script/ScriptStateGroup_App.h"
+#include "script/GameSession.h"
 #include "script/VariableList.h"
 #include "textscript/ScriptCompiler.h"
 #include "textscript/ScriptRunState.h"
+#include "textscript/ScriptStateGroup.h"
 #include "textscript/VariableStore.h"
 
 #include <algorithm>
@@ -88,7 +88,8 @@ int32_t ReadDecimal(std::u16string_view text) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-DebugWindow::DebugWindow(ScriptStateGroup_App& group) : m_group(group) {
+DebugWindow::DebugWindow(GameSession& session, TextScript::ScriptStateGroup& group)
+    : m_session(session), m_group(group) {
     using namespace dialog;
     caption = u"デバッグウィンドウ";
     Add(Caption(u"変数"));
@@ -120,7 +121,7 @@ void DebugWindow::OnOpen() {
     // A node records the line after its statement.
     const TextScript::ScriptStateNode* node = m_group.CurrentNode();
     Must(kLine).text = node ? Format(u"%d", node->Line() - 1) : std::u16string(kNone);
-    const SceneState& scene = GetSceneState();
+    const SceneState& scene = m_session.scene;
     PageInfo info = BackgroundInfo(scene.background);
     Must(kBackground).text = info.background;
     Must(kCharacters).text = info.characters;
@@ -147,7 +148,7 @@ void DebugWindow::OnCommand(int id) {
         break;
     }
     case kSceneFlags: {
-        VariableList list = MakeSceneFlagList(m_group.SceneList());
+        VariableList list = MakeSceneFlagList(m_session.records.scenes);
         GetPlatform().RunDialog(list);
         break;
     }
@@ -226,16 +227,16 @@ void DebugWindow::Jump() {
         Tell(u"指定したラベルがありません");
         return;
     }
-    m_group.RequestJump(label);
+    m_session.RequestJump(label);
     End(kJumped);
 }
 
-void ShowDebugWindow() {
-    auto* group = dynamic_cast<ScriptStateGroup_App*>(TextScript::RunState().currentGroup);
+void ShowDebugWindow(GameSession& session) {
+    TextScript::ScriptStateGroup* group = TextScript::RunState().currentGroup;
     if (!group) {
         return;
     }
-    DebugWindow window(*group);
+    DebugWindow window(session, *group);
     GetPlatform().RunDialog(window);
 }
 

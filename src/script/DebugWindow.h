@@ -12,7 +12,10 @@
 
 namespace velmor {
 
-class ScriptStateGroup_App;
+namespace TextScript {
+class ScriptStateGroup;
+}
+class GameSession;
 
 class DebugWindow : public DialogModel {
 public:
@@ -37,7 +40,8 @@ public:
     static constexpr int kJumped = 0;
     static constexpr int kClosed = -1;
 
-    explicit DebugWindow(ScriptStateGroup_App& group);
+    // The window over `group`, the script that the session's game runs.
+    DebugWindow(GameSession& session, TextScript::ScriptStateGroup& group);
 
     // Fills in the page information.
     void OnOpen() override;
@@ -52,7 +56,8 @@ private:
     void Tell(std::u16string_view text, std::u16string_view boxCaption = u"エラー");
     std::u16string Input(int id);
 
-    ScriptStateGroup_App& m_group;
+    GameSession& m_session;
+    TextScript::ScriptStateGroup& m_group;
 };
 
 // The number at the start of `text` as the value box reads it: blanks, then an optional
@@ -60,7 +65,8 @@ private:
 // number beyond the 32-bit range gives the nearest end of it.
 int32_t ReadDecimal(std::u16string_view text);
 
-// Runs dialog 117 over the running script; nothing when no script runs.
-void ShowDebugWindow();
+// Runs dialog 117 over the running script of the session's game; nothing when no script
+// runs.
+void ShowDebugWindow(GameSession& session);
 
 } // namespace velmor

@@ -5,11 +5,10 @@
 #include "dxdraw/PictureLoader.h"
 #include "lib/Format.h"
 #include "misc/Settings.h"
-#include "script/GameHooks.h"
+#include "script/GameSession.h"
 #include "script/ScopedView.h"
 #include "script/ScriptTrace.h"
 #include "script/SoundCues.h"
-#include "script/SystemConfig.h"
 #include "sound/Sound.h"
 
 #include <algorithm>
@@ -68,9 +67,9 @@ void FadeOutMusic(uint32_t stepMs) {
     StopChannelAt(kMusicChannel);
 }
 
-void ShowEnding() {
-    const GameHooks& hooks = Hooks();
-    const int32_t count = GetSystemConfig().creditCount;
+void ShowEnding(const GameSession& session) {
+    const GameHooks& hooks = session.hooks;
+    const int32_t count = session.config.creditCount;
     if (!hooks.root || count <= 0) {
         return;
     }

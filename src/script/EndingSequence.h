@@ -7,9 +7,11 @@
 
 namespace velmor {
 
-// Shows the credits (a missing picture is the picture loader's engine error). Steps
-// frames; the pictures are gone when it returns, also when a frame raises.
-void ShowEnding();
+class GameSession;
+
+// Shows the session's credits (a missing picture is the picture loader's engine error).
+// Steps frames; the pictures are gone when it returns, also when a frame raises.
+void ShowEnding(const GameSession& session);
 
 // The music's fade after the last credit: from the level the settings give music down to
 // silence in 40 steps of at least `stepMs` each, then the music channel stops. Steps

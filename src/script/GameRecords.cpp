@@ -15,9 +15,4 @@ void GameRecords::SetName(size_t which, std::u16string_view name) {
     names[which] = name.substr(0, length);
 }
 
-GameRecords& GetGameRecords() {
-    static GameRecords records;
-    return records;
-}
-
 } // namespace velmor

@@ -1,6 +1,6 @@
 // What the game keeps across its script runs: the player's two names, the album's
-// picture groups, the pages read, the message history of the run, and the changes the
-// system settings dialog reports to the message window.
+// picture groups, the scenes unlocked for replay, the pages read, the message history of the run,
+// and the changes the system settings dialog reports to the message window.
 #pragma once
 
 #include "script/MessageHistory.h"
@@ -28,7 +28,8 @@ struct GameRecords {
     // The player's names: [0] for the marker #1, [1] for #2. From config.xml at start-up,
     // then from the name dialog and the saves.
     std::array<std::u16string, 2> names;
-    NameList album; // the three-character groups of the pictures GRP has shown
+    NameList album;  // the three-character groups of the pictures GRP has shown
+    NameList scenes; // the scenes SFS unlocked for replay, upper-cased
     ReadPageSet readPages;
     MessageHistory history; // emptied when a script run starts and ends, and by a load
     uint32_t settingsChanged = 0;
@@ -36,7 +37,5 @@ struct GameRecords {
     // Sets name `which` (0 or 1), cut to kNameChars characters.
     void SetName(size_t which, std::u16string_view name);
 };
-
-GameRecords& GetGameRecords();
 
 } // namespace velmor

@@ -1,76 +1,46 @@
 #include "script/GameSaves.h"
 
-#include "misc/Settings.h"
-#include "platform/Platform.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
 #include "script/GameScreen.h"
-#include "script/SceneState.h"
+#include "script/GameSession.h"
 #include "textscript/ScriptRunState.h"
 #include "textscript/VariableStore.h"
 
 namespace velmor {
 
-namespace {
-
-bool HasSaveFile() {
-    return !GetDataFolder().empty();
+bool CanSaveGame(const GameSession& session) {
+    return session.HasSaveFile() && session.screen;
 }
 
-// The game as a save records it: the page the player reads resumes from its start, with
-// the variables as they were when it began.
-SlotSource CurrentGame() {
+SlotSource CurrentGame(GameSession& session) {
     SlotSource source;
     source.page = TextScript::RunState().currentPage;
-    source.scene = GetSceneState();
+    source.scene = session.scene;
     source.variables = &TextScript::SnapshotStore();
-    source.pictures = Hooks().scriptArchive;
-    if (GameScreen* screen = GameScreen::Current()) {
-        source.frame = &screen->Committed();
+    source.pictures = session.hooks.scriptArchive;
+    if (session.screen) {
+        source.frame = &session.screen->Committed();
     }
     return source;
 }
 
-} // namespace
-
-int32_t& LastSaveSlot() {
-    static int32_t lastSlot = -1;
-    return lastSlot;
-}
-
-int OpenSaveLoadDialog(SaveLoadDialog::Mode mode) {
-    const bool save = mode == SaveLoadDialog::Mode::Save;
-    if (!HasSaveFile() || (save && !GameScreen::Current())) {
-        return SaveLoadDialog::kCancelled;
-    }
-    const SlotSource source = CurrentGame();
-    SaveLoadDialog dialog(mode, GetSaveDatabase(), LastSaveSlot(), save ? &source : nullptr);
-    GetPlatform().RunDialog(dialog);
-    const int chosen = dialog.Chosen();
-    if (save && chosen != SaveLoadDialog::kCancelled) {
-        LastSaveSlot() = chosen;
-    }
-    return chosen;
-}
-
-bool QuickSave() {
-    if (!HasSaveFile() || !GameScreen::Current()) {
+bool QuickSave(GameSession& session) {
+    if (!CanSaveGame(session)) {
         return false;
     }
-    return GetSaveDatabase().QuickSave(CurrentGame());
+    return session.Saves().QuickSave(CurrentGame(session));
 }
 
-int FindNewestQuickSave() {
-    return HasSaveFile() ? GetSaveDatabase().FindNewestQuickSave() : -1;
+int FindNewestQuickSave(GameSession& session) {
+    return session.HasSaveFile() ? session.Saves().FindNewestQuickSave() : -1;
 }
 
-int32_t LoadSavedGame(int slot) {
-    if (!HasSaveFile()) {
+int32_t LoadSavedGame(GameSession& session, int slot) {
+    if (!session.HasSaveFile()) {
         return -1;
     }
-    LoadedSlot loaded = GetSaveDatabase().LoadSlot(slot);
-    GetSceneState() = loaded.scene;
-    GetGameRecords().history.Clear();
+    LoadedSlot loaded = session.Saves().LoadSlot(slot);
+    session.scene = loaded.scene;
+    session.records.history.Clear();
     TextScript::VariableStore& live = TextScript::LiveVariables();
     TextScript::ClearVariables(live);
     for (const SavedVariable& variable : loaded.variables) {

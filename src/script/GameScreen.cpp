@@ -6,16 +6,11 @@
 #include "lib/Format.h"
 #include "misc/Settings.h"
 #include "platform/Platform.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
+#include "script/GameSession.h"
 #include "script/MessageWindow.h"
 #include "script/PictureNames.h"
-#include "script/PlayState.h"
 #include "script/ScopedView.h"
 #include "script/ScriptTrace.h"
-#include "script/SoundCues.h"
-#include "script/SystemConfig.h"
-#include "script/SystemImage.h"
 
 #include <algorithm>
 #include <memory>
@@ -35,11 +30,6 @@ constexpr int32_t kFlashMs = 100;
 constexpr int32_t kWhichChr = 3;
 constexpr uint32_t kOpaque = 255;
 
-GameScreen*& CurrentScreen() {
-    static GameScreen* screen = nullptr;
-    return screen;
-}
-
 void StepFrame() {
     WaitFrames(1, 0);
 }
@@ -49,23 +39,6 @@ ComPtr<DxDraw::DxSurface32> MakeScreenSurface(uint32_t rgb) {
     surface->Create(GameScreen::kWidth, GameScreen::kHeight);
     surface->Fill(nullptr, rgb, kOpaque);
     return surface;
-}
-
-// Draws the picture `name` of the script archive onto `work` at (x, 0) with its own
-// transparency; a missing one is reported as `label`:画像ファイル ... がありません。
-void DrawLayer(DxDraw::DxSurface32& work, std::u16string_view name, int32_t x,
-               std::u16string_view label) {
-    ComPtr<DxDraw::DxSurface32> picture = DxDraw::LoadPicture(Hooks().scriptArchive, name, 1);
-    if (!picture) {
-        if (HasPlatform()) {
-            GetPlatform().MessageBox(Format(u"%s:画像ファイル %s がありません。", label, name),
-                                     u"エラー", mb::kOk);
-        }
-        return;
-    }
-    DxDraw::BlendParams params;
-    params.flags = blend::kSourceAlpha;
-    work.Blt(x, 0, picture.Get(), nullptr, nullptr, &params);
 }
 
 // Raises the level of `sprite` by `step` a frame from 0 to 255, the last frame at 255;
@@ -85,7 +58,7 @@ int FadeIn(DxDraw::DxSprite& sprite, int16_t step) {
 
 } // namespace
 
-GameScreen::GameScreen(DxDraw::DxDrawGroup& root) : m_root(root) {
+GameScreen::GameScreen(GameSession& session) : m_session(session), m_root(*session.hooks.root) {
     m_pScene = m_root.AddChild(std::make_unique<DxDraw::DxDrawGroup>());
     for (auto& layer : m_layers) {
         layer = m_pScene->AddChild(std::make_unique<DxDraw::DxDrawGroup>());
@@ -93,21 +66,32 @@ GameScreen::GameScreen(DxDraw::DxDrawGroup& root) : m_root(root) {
     m_pCommitted = MakeScreenSurface(kBlack);
     m_pCommittedSprite = m_layers[0]->AddChild(std::make_unique<DxDraw::DxSprite>(m_pCommitted));
     m_pWork = MakeScreenSurface(kBlack);
-    m_pWindow = m_layers[kWindowLayer]->AddChild(std::make_unique<MessageWindow>(SystemImage()));
-    m_pOuter = std::exchange(CurrentScreen(), this);
+    m_pWindow = m_layers[kWindowLayer]->AddChild(std::make_unique<MessageWindow>(session));
+    m_pOuter = std::exchange(session.screen, this);
 }
 
 GameScreen::~GameScreen() {
-    if (CurrentScreen() == this) {
-        CurrentScreen() = m_pOuter;
+    if (m_session.screen == this) {
+        m_session.screen = m_pOuter;
     }
     m_pWindow->Destroy();
     m_pScene->Destroy();
     m_layers.fill(nullptr);
 }
 
-GameScreen* GameScreen::Current() {
-    return CurrentScreen();
+void GameScreen::DrawLayer(std::u16string_view name, int32_t x, std::u16string_view label) {
+    ComPtr<DxDraw::DxSurface32> picture =
+        DxDraw::LoadPicture(m_session.hooks.scriptArchive, name, 1);
+    if (!picture) {
+        if (HasPlatform()) {
+            GetPlatform().MessageBox(Format(u"%s:画像ファイル %s がありません。", label, name),
+                                     u"エラー", mb::kOk);
+        }
+        return;
+    }
+    DxDraw::BlendParams params;
+    params.flags = blend::kSourceAlpha;
+    m_pWork->Blt(x, 0, picture.Get(), nullptr, nullptr, &params);
 }
 
 void GameScreen::CopyWorkToCommitted() {
@@ -122,7 +106,7 @@ int GameScreen::FlushScreenChange() {
         return -1;
     }
     int frames = 0;
-    if (GetSettings().displaySpeed == 1 || GetPlayState().skip != 0) {
+    if (GetSettings().displaySpeed == 1 || m_session.play.skip != 0) {
         CopyWorkToCommitted();
     } else {
         // The new picture fades in above the old; an abort removes it on the way out.
@@ -177,7 +161,7 @@ void GameScreen::ShowPlain(uint32_t rgb) {
 
 void GameScreen::ComposeGrp(std::u16string_view name) {
     for (const std::u16string& picture : GrpPictureNames(name)) {
-        DrawLayer(*m_pWork, picture, 0, u"GRP");
+        DrawLayer(picture, 0, u"GRP");
     }
 }
 
@@ -188,16 +172,16 @@ void GameScreen::ComposeCharacter(std::u16string_view code, int which) {
         return;
     }
     if (!pictures->background.empty()) {
-        DrawLayer(*m_pWork, pictures->background, 0, label);
+        DrawLayer(pictures->background, 0, label);
     }
-    const SystemConfig& config = GetSystemConfig();
+    const SystemConfig& config = m_session.config;
     const int32_t x = PositionFor(which == kWhichChr ? config.chrPositions : config.chlPositions,
                                   pictures->letter);
     if (!pictures->body.empty()) {
-        DrawLayer(*m_pWork, pictures->body, x, label);
+        DrawLayer(pictures->body, x, label);
     }
     if (!pictures->face.empty()) {
-        DrawLayer(*m_pWork, pictures->face, x, label);
+        DrawLayer(pictures->face, x, label);
     }
 }
 
@@ -239,12 +223,12 @@ void GameScreen::FadeOutForEnd() {
         }
     }
     m_pWindow->HideNow();
-    GetPlayState().textShown = false;
+    m_session.play.textShown = false;
     StepFrame();
 }
 
 void GameScreen::Restore(const SceneState& scene) {
-    RestoreSounds(scene);
+    m_session.sounds.Restore(scene);
     switch (scene.background.kind) {
     case SceneState::kBlack:
     case SceneState::kWhite:

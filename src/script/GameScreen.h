@@ -2,7 +2,7 @@
 // the committed screen the player sees (a sprite in layer 0), the work surface the picture
 // commands compose the next picture on, the transition flags, and the message window in
 // layer 23. Made when the outermost run of a script starts and destroyed when it ends;
-// the commands reach it through Current().
+// the commands reach it through the session, whose screen it is while it lives.
 //
 // Every change of the picture is composed on the work surface and becomes visible when it
 // is committed: with a cross-fade of 129 frames (slow) or 17 (fast), or by one copy when
@@ -21,6 +21,7 @@
 
 namespace velmor {
 
+class GameSession;
 class MessageWindow;
 
 class GameScreen {
@@ -39,16 +40,14 @@ public:
     static constexpr uint32_t kBlack = 0x000000;
     static constexpr uint32_t kWhite = 0xFFFFFF;
 
-    // Builds the model in `root` (the committed screen and the work surface opaque black,
-    // the slow bit set, the window hidden) and makes it the current one.
-    explicit GameScreen(DxDraw::DxDrawGroup& root);
-    // Destroys the window, the scene group with everything in it and both surfaces.
+    // Builds the model in the session's root (the committed screen and the work surface
+    // opaque black, the slow bit set, the window hidden) and makes it the session's screen.
+    explicit GameScreen(GameSession& session);
+    // Destroys the window, the scene group with everything in it and both surfaces; the
+    // session's screen is the one before again.
     ~GameScreen();
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
-
-    // The model of the run that plays, or null.
-    static GameScreen* Current();
 
     DxDraw::DxDrawGroup& Root() const { return m_root; }
     DxDraw::DxDrawGroup& Layer(int layer) const { return *m_layers[size_t(layer)]; }
@@ -88,7 +87,11 @@ public:
 private:
     // The committed screen becomes a copy of the work surface, shown plainly.
     void CopyWorkToCommitted();
+    // Draws the picture `name` of the script archive onto the work surface at (x, 0) with its
+    // own transparency; a missing one is reported as `label`:画像ファイル ... がありません。
+    void DrawLayer(std::u16string_view name, int32_t x, std::u16string_view label);
 
+    GameSession& m_session;
     DxDraw::DxDrawGroup& m_root;
     DxDraw::DxDrawGroup* m_pScene = nullptr; // owned by the root
     std::array<DxDraw::DxDrawGroup*, kLayers> m_layers{};

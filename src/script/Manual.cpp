@@ -2,7 +2,7 @@
 
 #include "dxdraw/PictureLoader.h"
 #include "lib/Format.h"
-#include "script/GameHooks.h"
+#include "script/GameSession.h"
 #include "script/MenuButtons.h"
 #include "script/ScopedView.h"
 #include "script/ScriptTrace.h"
@@ -34,12 +34,12 @@ int Manual::Turn(int page, int button) {
 }
 
 void Manual::Run() {
-    DxDraw::DxDrawGroup* root = Hooks().root;
+    DxDraw::DxDrawGroup* root = m_session.hooks.root;
     if (!root) {
         return;
     }
-    ComPtr<DxDraw::DxSurface32> parts =
-        DxDraw::LoadPicture(Hooks().scriptArchive, u"title/rm_parts", 0);
+    IArchive* pictures = m_session.hooks.scriptArchive;
+    ComPtr<DxDraw::DxSurface32> parts = DxDraw::LoadPicture(pictures, u"title/rm_parts", 0);
     ScopedView<DxDraw::DxSprite> page(root->AddChild(std::make_unique<DxDraw::DxSprite>()));
     std::array<ScopedView<DxDraw::DxSprite>, kButtonCount> sprites;
     MenuButtons buttons;
@@ -54,8 +54,7 @@ void Manual::Run() {
         buttons.Add(b);
     }
     for (int p = 0;;) {
-        page->SetSurface(
-            DxDraw::LoadPicture(Hooks().scriptArchive, Format(u"title/rm_base%d", p + 1), 0));
+        page->SetSurface(DxDraw::LoadPicture(pictures, Format(u"title/rm_base%d", p + 1), 0));
         page->SetCell(nullptr); // the whole page
         TraceEvent("manual", std::to_string(p + 1));
         buttons.ShowNormal();
@@ -67,8 +66,8 @@ void Manual::Run() {
     }
 }
 
-void ShowManual() {
-    Manual manual;
+void ShowManual(GameSession& session) {
+    Manual manual(session);
     manual.Run();
 }
 

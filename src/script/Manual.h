@@ -7,6 +7,8 @@
 
 namespace velmor {
 
+class GameSession;
+
 class Manual {
 public:
     static constexpr int kPages = 4;
@@ -18,10 +20,15 @@ public:
     // The page shown after `page` when `button` (kPrevious or kNext) is clicked.
     static int Turn(int page, int button);
 
+    explicit Manual(GameSession& session) : m_session(session) {}
+
     // Shows the manual until the player closes it.
     void Run();
+
+private:
+    GameSession& m_session;
 };
 
-void ShowManual();
+void ShowManual(GameSession& session);
 
 } // namespace velmor

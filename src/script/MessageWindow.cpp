@@ -4,8 +4,7 @@
 #include "dxdraw/TextState.h"
 #include "misc/Error.h"
 #include "misc/Settings.h"
-#include "script/GameRecords.h"
-#include "script/PlayState.h"
+#include "script/GameSession.h"
 #include "script/ScriptTrace.h"
 #include "script/SystemImage.h"
 
@@ -41,16 +40,12 @@ uint32_t SwapRedBlue(uint32_t colour) {
     return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
-// The text view's per-character check: a font changed in the settings aborts the print,
-// which then starts again in the new font.
-void CheckFontChange(void*) {
-    if (GetGameRecords().settingsChanged & GameRecords::kFontChanged) {
+// The text view's per-character check of the game's records: a font changed in the
+// settings aborts the print, which then starts again in the new font.
+void CheckFontChange(void* records) {
+    if (static_cast<const GameRecords*>(records)->settingsChanged & GameRecords::kFontChanged) {
         throw ScriptException(ScriptException::kAbortText);
     }
-}
-
-void ClearFontChange() {
-    GetGameRecords().settingsChanged &= ~GameRecords::kFontChanged;
 }
 
 } // namespace
@@ -91,9 +86,9 @@ int32_t MessageWindow::CharDelay(int32_t percent) {
     return kBaseCharDelay * percent / 100;
 }
 
-MessageWindow::MessageWindow(DxDraw::DxSurface32* atlas)
+MessageWindow::MessageWindow(GameSession& session)
     : DxMessWindow(kWidth, kHeight, kMarginLeft, kMarginRight, kMarginTop, kMarginBottom, false),
-      m_pAtlas(ComPtr<DxDraw::DxSurface32>::Share(atlas)) {
+      m_session(session), m_pAtlas(session.systemImage) {
     SetPosition(kX, kY);
     for (int k = 0; k < kButtons; ++k) {
         const int32_t top = kButtonCellTop + kButtonHeight * k;
@@ -123,6 +118,10 @@ void MessageWindow::ApplyBaseColour(const std::array<uint8_t, 4>& colour) {
     panel->Params().flags = blend::kSourceAlpha | blend::kOpacity;
     panel->Params().level = colour[3];
     panel->Invalidate(DxDraw::change::kShown | DxDraw::change::kContent);
+}
+
+void MessageWindow::ClearFontChange() {
+    m_session.records.settingsChanged &= ~GameRecords::kFontChanged;
 }
 
 void MessageWindow::ApplyFont() {
@@ -198,12 +197,12 @@ void MessageWindow::ShowText(std::u16string_view message) {
     view->SetCursor(0, 0);
     view->SetAutoWait(GetSettings().messageSkip);
     const uint32_t colour = view->GetColour();
-    if (GetGameRecords().settingsChanged & GameRecords::kFontChanged) {
+    if (m_session.records.settingsChanged & GameRecords::kFontChanged) {
         ApplyFont();
         ClearFontChange();
     }
     view->SetTextFlags(view->GetTextFlags() | text::kAntialias);
-    if (GetPlayState().skip != 0) {
+    if (m_session.play.skip != 0) {
         PrintAtOnce(message);
         return;
     }
@@ -231,7 +230,8 @@ void MessageWindow::TypeText(std::u16string_view message, uint32_t colour) {
     if (!StartsWithSpeaker(message)) {
         view->PrintText(u"\n", rgb, 0);
     }
-    view->PrintText(message, rgb, CharDelay(GetSettings().messageWait), &CheckFontChange, nullptr);
+    view->PrintText(message, rgb, CharDelay(GetSettings().messageWait), &CheckFontChange,
+                    &m_session.records);
 }
 
 DxDraw::DxSprite* MessageWindow::AddWaitIcon() {

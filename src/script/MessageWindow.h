@@ -18,6 +18,8 @@
 
 namespace velmor {
 
+class GameSession;
+
 class MessageWindow : public TextScript::DxMessWindow {
 public:
     // Where the window lies on the screen, its size and the text view's margins.
@@ -41,9 +43,9 @@ public:
     static constexpr int16_t kButtonIdle = 128; // the level of a button at rest
     static constexpr int16_t kButtonLit = 255;  // under the mouse, or its mode on
 
-    // A hidden window with the background and buttons cut from `atlas` (none: neither is
-    // drawn), its colour and font from the settings.
-    explicit MessageWindow(DxDraw::DxSurface32* atlas);
+    // A hidden window of the session's game with the background and buttons cut from its
+    // system image (none: neither is drawn), its colour and font from the settings.
+    explicit MessageWindow(GameSession& session);
 
     // The background in the colour (red, green, blue) at the level colour[3].
     void ApplyBaseColour(const std::array<uint8_t, 4>& colour);
@@ -82,7 +84,9 @@ public:
 
 private:
     void TypeText(std::u16string_view text, uint32_t colour);
+    void ClearFontChange();
 
+    GameSession& m_session;
     ComPtr<DxDraw::DxSurface32> m_pAtlas;
     std::array<DxDraw::DxSprite*, kButtons> m_buttons{}; // owned by this group
     DxDraw::DxSprite* m_pIcon = nullptr;                 // owned by this group

@@ -36,8 +36,7 @@ void NameDialog::OnCommand(int id) {
     }
 }
 
-void OpenNameDialog() {
-    GameRecords& records = GetGameRecords();
+void OpenNameDialog(GameRecords& records) {
     NameDialog dialog(records.names);
     if (GetPlatform().RunDialog(dialog) != kDialogOk) {
         return;

@@ -10,6 +10,8 @@
 
 namespace velmor {
 
+struct GameRecords;
+
 class NameDialog : public DialogModel {
 public:
     static constexpr int kFirst = 1061;  // "姓"
@@ -32,6 +34,6 @@ private:
 
 // Runs dialog 116 over the game's names and keeps what OK confirms; the saves record
 // them with the global records at the end of the run.
-void OpenNameDialog();
+void OpenNameDialog(GameRecords& records);
 
 } // namespace velmor

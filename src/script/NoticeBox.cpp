@@ -8,8 +8,7 @@
 #include "lib/Text.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
+#include "script/GameSession.h"
 #include "script/ScopedView.h"
 #include "script/ScriptTrace.h"
 #include "script/SystemImage.h"
@@ -53,48 +52,48 @@ void StepFrame() {
     WaitFrames(1, 0);
 }
 
-bool FontChanged() {
-    return (GetGameRecords().settingsChanged & GameRecords::kFontChanged) != 0;
-}
-
-// Takes the font-changed bit for a box, which gives it back when it closes so that the
-// message window sees the change too.
+// Takes the font-changed bit of the records for a box, which gives it back when it closes
+// so that the message window sees the change too.
 class FontChangeWatch {
 public:
+    explicit FontChangeWatch(GameRecords& records) : m_records(records) {}
     ~FontChangeWatch() {
         if (m_seen) {
-            GetGameRecords().settingsChanged |= GameRecords::kFontChanged;
+            m_records.settingsChanged |= GameRecords::kFontChanged;
         }
     }
+    FontChangeWatch(const FontChangeWatch&) = delete;
+    FontChangeWatch& operator=(const FontChangeWatch&) = delete;
     bool Take() {
-        if (!FontChanged()) {
+        if (!(m_records.settingsChanged & GameRecords::kFontChanged)) {
             return false;
         }
-        GetGameRecords().settingsChanged &= ~GameRecords::kFontChanged;
+        m_records.settingsChanged &= ~GameRecords::kFontChanged;
         m_seen = true;
         return true;
     }
 
 private:
+    GameRecords& m_records;
     bool m_seen = false;
 };
 
-DxDraw::DxSprite* AddPanel(const RECT& cell, POINT place) {
+DxDraw::DxSprite* AddPanel(GameSession& session, const RECT& cell, POINT place) {
     DxDraw::SpriteCell c = AtlasCell(cell.left, cell.top, cell.right, cell.bottom);
-    auto panel =
-        std::make_unique<DxDraw::DxSprite>(ComPtr<DxDraw::DxSurface32>::Share(SystemImage()), &c,
-                                           blend::kSourceAlpha | blend::kOpacity);
+    auto panel = std::make_unique<DxDraw::DxSprite>(session.systemImage, &c,
+                                                    blend::kSourceAlpha | blend::kOpacity);
     panel->Params().level = kPanelLevel;
     panel->SetPosition(place.x, place.y);
-    return Hooks().root->AddChild(std::move(panel));
+    return session.hooks.root->AddChild(std::move(panel));
 }
 
-TextScript::DxMessView2* AddView(int32_t height, POINT place, uint32_t flags) {
+TextScript::DxMessView2* AddView(DxDraw::DxDrawGroup& root, int32_t height, POINT place,
+                                 uint32_t flags) {
     auto view = std::make_unique<TextScript::DxMessView2>(kViewWidth, height);
     view->SetFont(kFontHeight, 0, GetSettings().fontName.c_str());
     view->SetTextFlags(view->GetTextFlags() | flags);
     view->SetPosition(place.x, place.y);
-    return Hooks().root->AddChild(std::move(view));
+    return root.AddChild(std::move(view));
 }
 
 int32_t PixelWidth(std::u16string_view text) {
@@ -130,15 +129,15 @@ int32_t DisplayWidth(std::u16string_view text) {
     return width;
 }
 
-void ShowNotice(std::u16string_view text, int32_t milliseconds) {
+void ShowNotice(GameSession& session, std::u16string_view text, int32_t milliseconds) {
     TraceEvent("notice", Quoted(text));
-    if (!Hooks().root) {
+    if (!session.hooks.root) {
         return;
     }
-    FontChangeWatch font;
-    ScopedView<DxDraw::DxSprite> panel(AddPanel(kNoticeCell, kNoticePanel));
+    FontChangeWatch font(session.records);
+    ScopedView<DxDraw::DxSprite> panel(AddPanel(session, kNoticeCell, kNoticePanel));
     ScopedView<TextScript::DxMessView2> view(
-        AddView(kNoticeViewHeight, kNoticeView, DxDraw::text::kAntialias));
+        AddView(*session.hooks.root, kNoticeViewHeight, kNoticeView, DxDraw::text::kAntialias));
     PrintCentred(*view.Get(), text);
     const InputState& input = GetInputState();
     while (input.held != 0) {
@@ -159,14 +158,14 @@ void ShowNotice(std::u16string_view text, int32_t milliseconds) {
     }
 }
 
-bool AskYesNo(std::u16string_view text) {
-    if (!Hooks().root) {
+bool AskYesNo(GameSession& session, std::u16string_view text) {
+    if (!session.hooks.root) {
         return false;
     }
-    FontChangeWatch font;
-    ScopedView<DxDraw::DxSprite> panel(AddPanel(kQuestionCell, kQuestionPanel));
+    FontChangeWatch font(session.records);
+    ScopedView<DxDraw::DxSprite> panel(AddPanel(session, kQuestionCell, kQuestionPanel));
     ScopedView<TextScript::DxMessView2> view(
-        AddView(kQuestionViewHeight, kQuestionView,
+        AddView(*session.hooks.root, kQuestionViewHeight, kQuestionView,
                 DxDraw::text::kAntialias | DxDraw::text::kProportional));
     std::array<RECT, 2> hits;
     for (size_t i = 0; i < hits.size(); ++i) {

@@ -7,11 +7,14 @@
 
 namespace velmor {
 
-// Shows `text` until no input is held and then for `milliseconds`, which a click or a
-// decide or cancel key cuts short. Steps frames; may raise what a frame raises.
-void ShowNotice(std::u16string_view text, int32_t milliseconds);
+class GameSession;
+
+// Shows `text` over the session's root until no input is held and then for `milliseconds`,
+// which a click or a decide or cancel key cuts short. Steps frames; may raise what a frame
+// raises.
+void ShowNotice(GameSession& session, std::u16string_view text, int32_t milliseconds);
 // Asks `text` with "はい" and "いいえ", chosen with the mouse; true for "はい".
-bool AskYesNo(std::u16string_view text);
+bool AskYesNo(GameSession& session, std::u16string_view text);
 
 // The width of `text` in display units: 1 for each ASCII and half-width katakana
 // character, 2 for every other (a surrogate pair is one character). A text is 16 pixels

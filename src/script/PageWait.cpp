@@ -7,13 +7,11 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/Backlog.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
 #include "script/GameSaves.h"
 #include "script/GameScreen.h"
+#include "script/GameSession.h"
 #include "script/MessageWindow.h"
 #include "script/NoticeBox.h"
-#include "script/PlayState.h"
 #include "script/ScriptTrace.h"
 #include "script/SoundCues.h"
 #include "textscript/ScriptRunState.h"
@@ -41,55 +39,78 @@ void StepFrame() {
 // The window menu's save and variables items are open while the page waits.
 class MenuScope {
 public:
-    explicit MenuScope(bool replay) : m_replay(replay) { Set(true); }
+    MenuScope(const GameHooks& hooks, bool replay) : m_hooks(hooks), m_replay(replay) { Set(true); }
     ~MenuScope() { Set(false); }
     MenuScope(const MenuScope&) = delete;
     MenuScope& operator=(const MenuScope&) = delete;
 
 private:
     void Set(bool waiting) const {
-        if (Hooks().pageWaitMenus) {
-            Hooks().pageWaitMenus(waiting, m_replay);
+        if (m_hooks.pageWaitMenus) {
+            m_hooks.pageWaitMenus(waiting, m_replay);
         }
     }
+    const GameHooks& m_hooks;
     bool m_replay;
 };
 
-bool SkipStopsAt(int32_t page) {
-    return GetSettings().textSkip1 != 0 && !GetGameRecords().readPages.IsRead(page);
-}
+// The wait of one page on the session's screen.
+class PageWait {
+public:
+    PageWait(GameSession& session, MessageWindow& window, int32_t page)
+        : m_session(session), m_play(session.play), m_window(window), m_page(page) {}
 
-// Whether the page waits for a click; skipping and auto mode may carry it on.
-bool NeedsClick(int32_t page) {
-    PlayState& play = GetPlayState();
+    // Whether the page waits for a click; skipping and auto mode may carry it on.
+    bool NeedsClick();
+    // The click wait: the icon blinks until the player goes on; the page's voice ends with
+    // it.
+    void ClickWait();
+
+private:
+    bool SkipStopsAt() const {
+        return GetSettings().textSkip1 != 0 && !m_session.records.readPages.IsRead(m_page);
+    }
+    void OfferButtons();
+    bool PressButton(int button);
+    void HideUntilClick();
+    void RedrawInNewFont();
+    void ClickWaitLoop();
+
+    GameSession& m_session;
+    PlayState& m_play;
+    MessageWindow& m_window;
+    int32_t m_page;
+};
+
+bool PageWait::NeedsClick() {
     const InputState& input = GetInputState();
-    if (play.skip != 0) {
-        if (SkipStopsAt(page)) {
-            SetSkipState(0);
+    if (m_play.skip != 0) {
+        if (SkipStopsAt()) {
+            SetSkipState(m_play, 0);
             return true;
         }
-        if (play.skip == 1) {
+        if (m_play.skip == 1) {
             if (WaitTime(kSkipPageMs, kWaitClick | kWaitSkip) != 0) {
-                SetSkipState(0);
+                SetSkipState(m_play, 0);
                 return true;
             }
             return false;
         }
         StepFrame();
         if (!(input.held & kCtrlBits)) {
-            SetSkipState(0);
+            SetSkipState(m_play, 0);
             return true;
         }
         WaitTime(kSkipPageMs, 0);
         return false;
     }
-    if (play.autoMode) {
+    if (m_play.autoMode) {
         // The voice is heard to its end first; a left click cuts that short.
         if (std::shared_ptr<TextScript::IWaitSound> voice = PlayingVoice()) {
             while (voice->IsPlaying()) {
                 StepFrame();
                 if (input.pressed & kLeftButtonBit) {
-                    SetAutoMode(false);
+                    SetAutoMode(m_play, false);
                     break;
                 }
             }
@@ -97,7 +118,7 @@ bool NeedsClick(int32_t page) {
         const int32_t autoWait = GetSettings().messageSkip;
         const int32_t ms = autoWait == 0 ? kShortestAutoMs : 2 * autoWait;
         if (WaitTime(ms, kWaitClick | kWaitSkip) & kLeftButtonBit) {
-            SetAutoMode(false);
+            SetAutoMode(m_play, false);
             return true;
         }
         return false;
@@ -106,39 +127,38 @@ bool NeedsClick(int32_t page) {
 }
 
 // The window's buttons as the click wait offers them.
-void OfferButtons(MessageWindow& window, int32_t page) {
-    window.ShowButton(MessageWindow::kSkip, !SkipStopsAt(page));
-    window.ShowButton(MessageWindow::kQuickSave, !GetPlayState().sceneReplay);
+void PageWait::OfferButtons() {
+    m_window.ShowButton(MessageWindow::kSkip, !SkipStopsAt());
+    m_window.ShowButton(MessageWindow::kQuickSave, !m_play.sceneReplay);
 }
 
 // A button chosen at the click wait; true when it ends the wait.
-bool PressButton(MessageWindow& window, int button) {
-    PlayState& play = GetPlayState();
+bool PageWait::PressButton(int button) {
     switch (button) {
     case MessageWindow::kHistory:
-        window.HideNow();
-        ShowBacklog();
-        window.ShowNow();
+        m_window.HideNow();
+        ShowBacklog(m_session);
+        m_window.ShowNow();
         return false;
     case MessageWindow::kSkip:
-        if (!window.GetButton(button)->IsVisible()) {
+        if (!m_window.GetButton(button)->IsVisible()) {
             return false;
         }
-        SetSkipState(1);
+        SetSkipState(m_play, 1);
         return true;
     case MessageWindow::kAuto:
-        SetAutoMode(true);
+        SetAutoMode(m_play, true);
         return true;
     case MessageWindow::kQuickSave:
-        if (!play.sceneReplay && QuickSave()) {
-            ShowNotice(u"セーブしました", kSavedNoticeMs);
+        if (!m_play.sceneReplay && QuickSave(m_session)) {
+            ShowNotice(m_session, u"セーブしました", kSavedNoticeMs);
         }
         return false;
     case MessageWindow::kQuickLoad:
-        if (AskYesNo(u"ロードしてもよろしいですか？")) {
-            const int slot = FindNewestQuickSave();
-            if (slot >= 0 && Hooks().requestLoad) {
-                Hooks().requestLoad(slot);
+        if (AskYesNo(m_session, u"ロードしてもよろしいですか？")) {
+            const int slot = FindNewestQuickSave(m_session);
+            if (slot >= 0 && m_session.hooks.requestLoad) {
+                m_session.hooks.requestLoad(slot);
             }
         }
         return false;
@@ -148,26 +168,27 @@ bool PressButton(MessageWindow& window, int button) {
 }
 
 // The right click: the window goes until the next click.
-void HideUntilClick(MessageWindow& window) {
-    window.HideNow();
+void PageWait::HideUntilClick() {
+    m_window.HideNow();
     StepFrame();
     WaitClick();
-    window.ShowNow();
+    m_window.ShowNow();
 }
 
 // The font changed in the settings: the newest message shows again in the new font.
-void RedrawInNewFont(MessageWindow& window) {
-    window.ApplyFont();
-    GetGameRecords().settingsChanged &= ~GameRecords::kFontChanged;
-    window.GetView()->Clear(0);
-    window.GetView()->SetCursor(0, 0);
-    if (const MessageHistory::Entry* newest = GetGameRecords().history.Newest()) {
-        window.PrintAtOnce(newest->text);
+void PageWait::RedrawInNewFont() {
+    GameRecords& records = m_session.records;
+    m_window.ApplyFont();
+    records.settingsChanged &= ~GameRecords::kFontChanged;
+    m_window.GetView()->Clear(0);
+    m_window.GetView()->SetCursor(0, 0);
+    if (const MessageHistory::Entry* newest = records.history.Newest()) {
+        m_window.PrintAtOnce(newest->text);
     }
 }
 
-void ClickWaitLoop(MessageWindow& window, int32_t page) {
-    GameRecords& records = GetGameRecords();
+void PageWait::ClickWaitLoop() {
+    GameRecords& records = m_session.records;
     const InputState& input = GetInputState();
     std::array<RECT, MessageWindow::kButtons> rects;
     for (int k = 0; k < MessageWindow::kButtons; ++k) {
@@ -179,54 +200,53 @@ void ClickWaitLoop(MessageWindow& window, int32_t page) {
     for (;;) {
         StepFrame();
         if (TimerElapsed(blink, kBlinkMs)) {
-            DxDraw::DxSprite* icon = window.GetWaitIcon();
+            DxDraw::DxSprite* icon = m_window.GetWaitIcon();
             icon->IsVisible() ? icon->Hide() : icon->Show();
             icon->Invalidate(DxDraw::change::kShown);
             StartTimer(blink);
         }
         if (records.settingsChanged & GameRecords::kTextSkip1Changed) {
-            OfferButtons(window, page);
+            OfferButtons();
             records.settingsChanged &= ~GameRecords::kTextSkip1Changed;
         }
         const int32_t under =
             hover.Track(rects.data(), int32_t(rects.size()), input.mouseX, input.mouseY, nullptr);
         if (hover.changed) {
             if (hover.previous >= 0) {
-                window.SetButtonLevel(hover.previous, MessageWindow::kButtonIdle);
+                m_window.SetButtonLevel(hover.previous, MessageWindow::kButtonIdle);
             }
             if (hover.selection >= 0) {
-                window.SetButtonLevel(hover.selection, MessageWindow::kButtonLit);
+                m_window.SetButtonLevel(hover.selection, MessageWindow::kButtonLit);
             }
         }
         if (under >= 0 && (input.pressed & kLeftButtonBit)) {
-            if (PressButton(window, under)) {
+            if (PressButton(under)) {
                 return;
             }
         } else if (input.pressed & kCancelBits) {
-            HideUntilClick(window);
+            HideUntilClick();
         } else if (input.held & kCtrlBits) {
-            SetSkipState(2);
+            SetSkipState(m_play, 2);
             return;
         } else if (input.pressed & kDecideBits) {
             return;
         }
         if (records.settingsChanged & GameRecords::kFontChanged) {
-            RedrawInNewFont(window);
+            RedrawInNewFont();
         }
     }
 }
 
-// The click wait: the icon blinks until the player goes on; the page's voice ends with it.
-void ClickWait(MessageWindow& window, int32_t page) {
+void PageWait::ClickWait() {
     TraceEvent("wait");
-    window.AddWaitIcon();
+    m_window.AddWaitIcon();
     struct IconGuard {
         MessageWindow& window;
         ~IconGuard() { window.RemoveWaitIcon(); }
-    } icon{window};
-    OfferButtons(window, page);
+    } icon{m_window};
+    OfferButtons();
     try {
-        ClickWaitLoop(window, page);
+        ClickWaitLoop();
     } catch (const ScriptException&) {
         StopVoice();
         throw;
@@ -237,57 +257,57 @@ void ClickWait(MessageWindow& window, int32_t page) {
 
 } // namespace
 
-void SetSkipState(int state) {
-    PlayState& play = GetPlayState();
+void SetSkipState(PlayState& play, int state) {
     if ((play.skip != 0) != (state != 0)) {
         TraceEvent("skip", state != 0 ? "on" : "off");
     }
     play.skip = state;
 }
 
-void SetAutoMode(bool on) {
-    PlayState& play = GetPlayState();
+void SetAutoMode(PlayState& play, bool on) {
     if (play.autoMode != on) {
         TraceEvent("auto", on ? "on" : "off");
     }
     play.autoMode = on;
 }
 
-void LeaveReadingModesAtChoice() {
+void LeaveReadingModesAtChoice(GameSession& session) {
     if (GetSettings().textSkip2 == 0) {
         return;
     }
-    GameScreen* screen = GameScreen::Current();
-    if (GetPlayState().skip != 0) {
-        SetSkipState(0);
+    PlayState& play = session.play;
+    GameScreen* screen = session.screen;
+    if (play.skip != 0) {
+        SetSkipState(play, 0);
         if (screen) {
             screen->Window().SetButtonLevel(MessageWindow::kSkip, MessageWindow::kButtonIdle);
         }
-    } else if (GetPlayState().autoMode) {
-        SetAutoMode(false);
+    } else if (play.autoMode) {
+        SetAutoMode(play, false);
         if (screen) {
             screen->Window().SetButtonLevel(MessageWindow::kAuto, MessageWindow::kButtonIdle);
         }
     }
 }
 
-void RunPageWait(GameScreen& screen, int32_t page, bool marksPage) {
-    PlayState& play = GetPlayState();
+void RunPageWait(GameSession& session, GameScreen& screen, int32_t page, bool marksPage) {
+    PlayState& play = session.play;
     if (marksPage) {
-        GetGameRecords().readPages.Mark(TextScript::RunState().currentPage);
+        session.records.readPages.Mark(TextScript::RunState().currentPage);
     }
-    MenuScope menus(play.sceneReplay);
+    MenuScope menus(session.hooks, play.sceneReplay);
     if (!play.textShown) {
         return;
     }
-    const bool click = NeedsClick(page);
     MessageWindow& window = screen.Window();
+    PageWait wait(session, window, page);
+    const bool click = wait.NeedsClick();
     window.SetButtonLevel(MessageWindow::kSkip,
                           play.skip ? MessageWindow::kButtonLit : MessageWindow::kButtonIdle);
     window.SetButtonLevel(MessageWindow::kAuto,
                           play.autoMode ? MessageWindow::kButtonLit : MessageWindow::kButtonIdle);
     if (click) {
-        ClickWait(window, page);
+        wait.ClickWait();
     }
     window.GetView()->Clear(0);
     StepFrame();

@@ -9,18 +9,20 @@
 namespace velmor {
 
 class GameScreen;
+class GameSession;
+struct PlayState;
 
-// The skip state (0 off, 1 the skip button, 2 Ctrl held) and auto mode, traced when
-// they change.
-void SetSkipState(int state);
-void SetAutoMode(bool on);
+// The skip state (0 off, 1 the skip button, 2 Ctrl held) and auto mode of `play`, traced
+// when they change.
+void SetSkipState(PlayState& play, int state);
+void SetAutoMode(PlayState& play, bool on);
 // At a choice, when the settings ask for it (TextSkip2): skipping ends, or else auto
-// mode, and its button goes back to rest.
-void LeaveReadingModesAtChoice();
+// mode, and its button on the session's screen goes back to rest.
+void LeaveReadingModesAtChoice(GameSession& session);
 
-// The page wait of a page break whose page is `page` (the page that follows it). With
-// `marksPage` the page that ends is marked as read (a scene replay's end marks nothing).
-// Steps frames; may raise what a frame raises.
-void RunPageWait(GameScreen& screen, int32_t page, bool marksPage);
+// The page wait on `screen` of a page break whose page is `page` (the page that follows
+// it). With `marksPage` the page that ends is marked as read (a scene replay's end marks
+// nothing). Steps frames; may raise what a frame raises.
+void RunPageWait(GameSession& session, GameScreen& screen, int32_t page, bool marksPage);
 
 } // namespace velmor

@@ -11,7 +11,4 @@ struct PlayState {
     bool sceneReplay = false; // a scene is being replayed from the scene replay screen
 };
 
-// The play state of the game that runs.
-PlayState& GetPlayState();
-
 } // namespace velmor

@@ -12,14 +12,13 @@
 #include "misc/Settings.h"
 #include "script/ChoiceMenu.h"
 #include "script/ChoiceScope.h"
-#include "script/GameHooks.h"
 #include "script/GameScreen.h"
+#include "script/GameSession.h"
 #include "script/MessageWindow.h"
-#include "script/PlayState.h"
 #include "script/ScopedView.h"
-#include "script/ScriptStateGroup_App.h"
 #include "script/ScriptTrace.h"
 #include "textscript/JumpTables.h"
+#include "textscript/ScriptStateGroup.h"
 #include "textscript/ScriptStateNode.h"
 #include "textscript/VariableStore.h"
 
@@ -48,8 +47,8 @@ constexpr RouteSelection::Button kD{u"D", 594, 764, 4};
 constexpr RouteSelection::Button kAB{u"AB", 36, 392, 5};
 constexpr RouteSelection::Button kCD{u"CD", 408, 764, 6};
 
-ComPtr<DxDraw::DxSurface32> LoadRequired(std::u16string_view name) {
-    return DxDraw::LoadPicture(Hooks().scriptArchive, name, 0);
+ComPtr<DxDraw::DxSurface32> LoadRequired(IArchive* pictures, std::u16string_view name) {
+    return DxDraw::LoadPicture(pictures, name, 0);
 }
 
 DxDraw::DxSprite* AddSprite(DxDraw::DxDrawGroup& root, ComPtr<DxDraw::DxSurface32> picture,
@@ -106,11 +105,12 @@ std::string TraceLayout(const std::vector<RouteSelection::Button>& layout) {
 // The scene goes: its picture fades to black and the committed screen's sprite is hidden,
 // so that nothing of the scene shows behind the selection. The committed screen keeps
 // "select/selbg", as a save's thumbnail of the moment would show it.
-void LeaveScene(GameScreen& screen) {
+void LeaveScene(GameSession& session, GameScreen& screen) {
     screen.Window().HideNow();
-    GetPlayState().textShown = false;
+    session.play.textShown = false;
     screen.FadeToBlack();
-    ComPtr<DxDraw::DxSurface32> background = LoadRequired(u"select/selbg");
+    ComPtr<DxDraw::DxSurface32> background =
+        LoadRequired(session.hooks.scriptArchive, u"select/selbg");
     screen.Committed().Blt(0, 0, background.Get(), nullptr, nullptr, nullptr);
     screen.CommittedSprite().Hide();
     screen.CommittedSprite().Invalidate(change::kShown);
@@ -160,11 +160,11 @@ std::u16string RouteSelection::Caption(int32_t turn) {
     return Format(u"ターン%2d", int64_t(turn) + 1);
 }
 
-void RouteSelection::ShowBanner(DxDraw::DxDrawGroup& root, int32_t turn) {
+void RouteSelection::ShowBanner(IArchive* pictures, DxDraw::DxDrawGroup& root, int32_t turn) {
     const std::u16string caption = Caption(turn);
     TraceEvent("turn", std::to_string(int64_t(turn) + 1));
-    ScopedView<DxDraw::DxSprite> banner(
-        AddSprite(root, LoadRequired(u"turnbg"), 0, 0, blend::kSourceAlpha | blend::kOpacity));
+    ScopedView<DxDraw::DxSprite> banner(AddSprite(root, LoadRequired(pictures, u"turnbg"), 0, 0,
+                                                  blend::kSourceAlpha | blend::kOpacity));
     banner->Params().level = 0;
     ScopedView<TextScript::DxMessView2> text(AddCaption(root, caption));
     Fade(*banner.Get(), *text.Get(), 0, kLevelTop);
@@ -173,9 +173,10 @@ void RouteSelection::ShowBanner(DxDraw::DxDrawGroup& root, int32_t turn) {
     WaitTime(kBannerGapMs, kHoldBits);
 }
 
-int32_t RouteSelection::Choose(DxDraw::DxDrawGroup& root, const std::vector<Button>& layout) {
+int32_t RouteSelection::Choose(IArchive* pictures, DxDraw::DxDrawGroup& root,
+                               const std::vector<Button>& layout) {
     ScopedView<DxDraw::DxSprite> background(
-        AddSprite(root, LoadRequired(u"select/selbg"), 0, 0, 0));
+        AddSprite(root, LoadRequired(pictures, u"select/selbg"), 0, 0, 0));
     struct Shown {
         ScopedView<DxDraw::DxSprite> sprite;
         ComPtr<DxDraw::DxSurface32> normal;
@@ -184,8 +185,8 @@ int32_t RouteSelection::Choose(DxDraw::DxDrawGroup& root, const std::vector<Butt
     std::vector<Shown> buttons(layout.size());
     std::vector<RECT> rects;
     for (size_t i = 0; i < layout.size(); ++i) {
-        buttons[i].normal = LoadRequired(PictureName(layout[i], false));
-        buttons[i].lit = LoadRequired(PictureName(layout[i], true));
+        buttons[i].normal = LoadRequired(pictures, PictureName(layout[i], false));
+        buttons[i].lit = LoadRequired(pictures, PictureName(layout[i], true));
         buttons[i].sprite.Reset(AddSprite(root, buttons[i].normal, layout[i].left, kTop, 0));
         rects.push_back(Rect(layout[i]));
     }
@@ -225,21 +226,24 @@ int32_t RouteSelection::Choose(DxDraw::DxDrawGroup& root, const std::vector<Butt
     }
 }
 
-ScriptStateNode* RunRouteSelection(ScriptStateNode& node) {
+ScriptStateNode* RunRouteSelection(GameSession& session, ScriptStateNode& node) {
     if (node.ArgCount() > 0) {
         TextScript::EvaluateOperand(node.Arg(0), 0); // read as the scripts write it, not used
     }
-    GameScreen* screen = GameScreen::Current();
+    GameScreen* screen = session.screen;
     if (!screen) {
         return node.Next();
     }
+    IArchive* pictures = session.hooks.scriptArchive;
     int32_t result = 0;
     {
-        ChoiceScope scope;
-        LeaveScene(*screen);
+        ChoiceScope scope(session);
+        LeaveScene(session, *screen);
         try {
-            RouteSelection::ShowBanner(screen->Root(), TextScript::EvaluateOperand(u"TURN", 0));
-            result = RouteSelection::Choose(screen->Root(), RouteSelection::CurrentLayout());
+            RouteSelection::ShowBanner(pictures, screen->Root(),
+                                       TextScript::EvaluateOperand(u"TURN", 0));
+            result =
+                RouteSelection::Choose(pictures, screen->Root(), RouteSelection::CurrentLayout());
         } catch (const ScriptException&) {
             ReturnToScene(*screen);
             throw;
@@ -247,8 +251,8 @@ ScriptStateNode* RunRouteSelection(ScriptStateNode& node) {
         ReturnToScene(*screen);
     }
     TraceEvent("routed", std::to_string(result));
-    auto& group = static_cast<ScriptStateGroup_App&>(*node.Group());
-    if (ScriptStateNode* jump = ChoiceScope::TakeDebugJump(group, node.Line())) {
+    TextScript::ScriptStateGroup& group = *node.Group();
+    if (ScriptStateNode* jump = ChoiceScope::TakeDebugJump(session, group, node.Line())) {
         return jump;
     }
     return TextScript::Judge(group, result);

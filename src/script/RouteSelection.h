@@ -17,6 +17,8 @@ namespace velmor {
 namespace TextScript {
 class ScriptStateNode;
 }
+class GameSession;
+class IArchive;
 
 class RouteSelection {
 public:
@@ -49,18 +51,21 @@ public:
     // The banner's caption for the value of TURN (the turns played so far).
     static std::u16string Caption(int32_t turn);
 
-    // The banner in `root`: faded in, held two seconds, faded out, then half a second of
-    // black; a click or a held skip key shortens the holds, never the fades. The banner
-    // and its caption are gone when it returns, also when a menu request ends it.
-    static void ShowBanner(DxDraw::DxDrawGroup& root, int32_t turn);
-    // The buttons of `layout` over "select/selbg" in `root`, lit under the mouse or by the
-    // cursor keys, until a left click on one or Enter on the lit one; returns its result.
-    // Leaves nothing behind.
-    static int32_t Choose(DxDraw::DxDrawGroup& root, const std::vector<Button>& layout);
+    // The banner in `root`, its picture from `pictures`: faded in, held two seconds, faded
+    // out, then half a second of black; a click or a held skip key shortens the holds, never
+    // the fades. The banner and its caption are gone when it returns, also when a menu
+    // request ends it.
+    static void ShowBanner(IArchive* pictures, DxDraw::DxDrawGroup& root, int32_t turn);
+    // The buttons of `layout` over "select/selbg" in `root`, their pictures from `pictures`,
+    // lit under the mouse or by the cursor keys, until a left click on one or Enter on the
+    // lit one; returns its result. Leaves nothing behind.
+    static int32_t Choose(IArchive* pictures, DxDraw::DxDrawGroup& root,
+                          const std::vector<Button>& layout);
 };
 
-// SSL: the whole selection; returns the page break the judge table gives for the chosen
-// button (or the debug window's jump).
-TextScript::ScriptStateNode* RunRouteSelection(TextScript::ScriptStateNode& node);
+// SSL: the whole selection over the session's screen; returns the page break the judge
+// table gives for the chosen button (or the debug window's jump).
+TextScript::ScriptStateNode* RunRouteSelection(GameSession& session,
+                                               TextScript::ScriptStateNode& node);
 
 } // namespace velmor

@@ -4,7 +4,6 @@
 #include "lib/Text.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
-#include "misc/Settings.h"
 #include "platform/Platform.h"
 #include "textscript/VariableStore.h"
 
@@ -686,11 +685,6 @@ std::vector<std::optional<SlotSummary>> SaveDatabase::ListSlots(int count) {
     }
     scope.Leave();
     return slots;
-}
-
-SaveDatabase& GetSaveDatabase() {
-    static SaveDatabase database(GetDataFolder());
-    return database;
 }
 
 } // namespace velmor

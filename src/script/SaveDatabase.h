@@ -187,9 +187,6 @@ private:
     std::function<SYSTEMTIME()> m_clock;
 };
 
-// The game's save database, in the data folder of the settings.
-SaveDatabase& GetSaveDatabase();
-
 // The local time as the save header records it.
 SYSTEMTIME LocalSystemTime();
 

@@ -6,6 +6,8 @@
 #include "lib/WinTypes.h"
 #include "platform/Platform.h"
 #include "script/DialogControls.h"
+#include "script/GameSaves.h"
+#include "script/GameSession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -241,6 +243,21 @@ void SaveLoadDialog::Delete() {
     // The refilled list has no selection: the comment and the preview stay as they were.
     Must(kList).value = -1;
     SelectionChanged();
+}
+
+int OpenSaveLoadDialog(GameSession& session, SaveLoadDialog::Mode mode) {
+    const bool save = mode == SaveLoadDialog::Mode::Save;
+    if (!session.HasSaveFile() || (save && !CanSaveGame(session))) {
+        return SaveLoadDialog::kCancelled;
+    }
+    const SlotSource source = CurrentGame(session);
+    SaveLoadDialog dialog(mode, session.Saves(), session.lastSlot, save ? &source : nullptr);
+    GetPlatform().RunDialog(dialog);
+    const int chosen = dialog.Chosen();
+    if (save && chosen != SaveLoadDialog::kCancelled) {
+        session.lastSlot = chosen;
+    }
+    return chosen;
 }
 
 } // namespace velmor

@@ -84,4 +84,11 @@ std::u16string SaveSlotLine(int slot, bool marked, const std::optional<SlotSumma
 // character that would not fit whole.
 std::u16string SaveComment(std::u16string_view text);
 
+class GameSession;
+
+// Runs the dialog over the session's save file in `mode` with the last slot preselected;
+// the list index chosen, or kCancelled. A save made in it becomes the last slot. Saving
+// needs a game on screen: without one (or without a save file) the dialog does not open.
+int OpenSaveLoadDialog(GameSession& session, SaveLoadDialog::Mode mode);
+
 } // namespace velmor

@@ -4,14 +4,12 @@
 #include "lib/Text.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
-#include "script/GameHooks.h"
-#include "script/PlayState.h"
-#include "script/SceneState.h"
-#include "script/ScriptStateGroup_App.h"
+#include "script/GameSession.h"
 #include "script/ScriptTrace.h"
 #include "script/TitleScreen.h"
 #include "textscript/ScriptCompiler.h"
 #include "textscript/ScriptRunState.h"
+#include "textscript/ScriptStateGroup.h"
 #include "textscript/ScriptStateNode.h"
 
 namespace velmor {
@@ -40,50 +38,47 @@ int32_t ScenePage(TextScript::ScriptStateGroup& group, std::u16string_view flag)
 // it ends by an error or by quitting.
 class ReplayMode {
 public:
-    ReplayMode() { Set(true); }
+    explicit ReplayMode(GameSession& session) : m_session(session) { Set(true); }
     ~ReplayMode() { Set(false); }
     ReplayMode(const ReplayMode&) = delete;
     ReplayMode& operator=(const ReplayMode&) = delete;
 
 private:
-    static void Set(bool on) {
-        GetPlayState().sceneReplay = on;
+    void Set(bool on) {
+        m_session.play.sceneReplay = on;
         TextScript::RunState().replayMode = on;
-        if (Hooks().sceneReplayMenus) {
-            Hooks().sceneReplayMenus(on);
+        if (m_session.hooks.sceneReplayMenus) {
+            m_session.hooks.sceneReplayMenus(on);
         }
     }
-};
 
-const NameList& UnlockedScenes() {
-    static const NameList none;
-    auto* group = dynamic_cast<ScriptStateGroup_App*>(TextScript::RunState().currentGroup);
-    return group ? group->SceneList() : none;
-}
+    GameSession& m_session;
+};
 
 } // namespace
 
-SceneReplay::SceneReplay() : ThumbnailPages(u"sceneplay", u"title/s_") {}
+SceneReplay::SceneReplay(GameSession& session)
+    : ThumbnailPages(session, u"sceneplay", u"title/s_") {}
 
 void SceneReplay::BuildingPage(size_t) {
-    PlayTitleMusic();
+    PlayTitleMusic(Session());
 }
 
 int32_t SceneReplay::RowOf(size_t page, size_t entry) const {
     const SceneReplayLayout& layout = Layout();
-    return IsSceneUnlocked(UnlockedScenes(), layout.pages[page][entry].flag)
+    return IsSceneUnlocked(Session().records.scenes, layout.pages[page][entry].flag)
                ? layout.FirstIndex(page) + int32_t(entry)
                : layout.Total();
 }
 
 void SceneReplay::Open(const SceneReplayLayout::Entry& entry) {
-    if (Replay(entry.flag) >= kResultLoad) {
+    if (Replay(Session(), entry.flag) >= kResultLoad) {
         Clear();
         throw ScriptException(ScriptException::kLoad);
     }
 }
 
-int SceneReplay::Replay(std::u16string_view flag) {
+int SceneReplay::Replay(GameSession& session, std::u16string_view flag) {
     TextScript::ScriptStateGroup* group = TextScript::RunState().currentGroup;
     if (!group) {
         return 0;
@@ -92,16 +87,16 @@ int SceneReplay::Replay(std::u16string_view flag) {
     TraceEvent("replay", Utf16ToUtf8(flag));
     int result = 0;
     {
-        ReplayMode mode;
-        GetSceneState() = SceneState{};
+        ReplayMode mode(session);
+        session.scene = SceneState{};
         result = group->Run(start);
     }
     TraceEvent("replay-end", std::to_string(result));
     return result;
 }
 
-void ShowSceneReplay() {
-    SceneReplay screen;
+void ShowSceneReplay(GameSession& session) {
+    SceneReplay screen(session);
     screen.Run();
 }
 

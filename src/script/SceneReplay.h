@@ -12,16 +12,18 @@
 
 namespace velmor {
 
+class GameSession;
+
 // Run() shows the pages until the player leaves. A load chosen during a replay leaves the
 // screen and raises the load abort for the title to carry out.
 class SceneReplay : public ThumbnailPages {
 public:
-    SceneReplay();
+    explicit SceneReplay(GameSession& session);
 
-    // Plays the scene of `flag` from its label in the running script; returns the run's
-    // result (0 ended at SED or by itself, 1 back to the replay screen, 2 and more a
-    // load). A label that the script lacks is a script error.
-    static int Replay(std::u16string_view flag);
+    // Plays the scene of `flag` from its label in the running script of the session's game;
+    // returns the run's result (0 ended at SED or by itself, 1 back to the replay screen, 2
+    // and more a load). A label that the script lacks is a script error.
+    static int Replay(GameSession& session, std::u16string_view flag);
 
 private:
     // Each page plays the title music again, which a replayed scene may have changed.
@@ -31,6 +33,6 @@ private:
     void Open(const SceneReplayLayout::Entry& entry) override;
 };
 
-void ShowSceneReplay();
+void ShowSceneReplay(GameSession& session);
 
 } // namespace velmor

@@ -21,9 +21,4 @@ std::u16string SceneState::Field::Name() const {
     return Cp932ToUtf16Lenient(name);
 }
 
-SceneState& GetSceneState() {
-    static SceneState state;
-    return state;
-}
-
 } // namespace velmor

@@ -46,7 +46,4 @@ struct SceneState {
     bool operator==(const SceneState&) const = default;
 };
 
-// The scene state of the game that runs.
-SceneState& GetSceneState();
-
 } // namespace velmor

@@ -2,12 +2,9 @@
 
 #include "act/Wait.h"
 #include "misc/Error.h"
-#include "script/GameHooks.h"
 #include "script/GameScreen.h"
+#include "script/GameSession.h"
 #include "script/PageWait.h"
-#include "script/PlayState.h"
-#include "script/SceneState.h"
-#include "script/ScriptStateNode_App.h"
 #include "script/SoundCues.h"
 
 #include <memory>
@@ -34,40 +31,21 @@ void StepLastFrame(int& result) {
 
 } // namespace
 
-TextScript::NodePtr ScriptStateGroup_App::CreateNode() {
-    return MakeNode<ScriptStateNode_App>();
-}
-
-void ScriptStateGroup_App::RequestJump(std::u16string label) {
-    m_jumpLabel = std::move(label);
-    m_jumpPending = true;
-}
-
-bool ScriptStateGroup_App::TakeJump(std::u16string& label) {
-    if (!m_jumpPending) {
-        return false;
-    }
-    m_jumpPending = false;
-    label = std::move(m_jumpLabel);
-    m_jumpLabel.clear();
-    return true;
-}
-
 int ScriptStateGroup_App::Run(int32_t startPage) {
     // Only the outermost run has a screen to build.
-    if (GameScreen::Current() || !Hooks().root) {
+    GameSession& session = m_session;
+    if (session.screen || !session.hooks.root) {
         return ScriptStateGroup::Run(startPage);
     }
-    SetSkipState(0);
-    SetAutoMode(false);
-    GetPlayState().textShown = false;
-    m_jumpPending = false;
-    m_jumpLabel.clear();
+    SetSkipState(session.play, 0);
+    SetAutoMode(session.play, false);
+    session.play.textShown = false;
+    session.ForgetJump();
 
     int result = 0;
-    auto screen = std::make_unique<GameScreen>(*Hooks().root);
+    auto screen = std::make_unique<GameScreen>(session);
     try {
-        screen->Restore(GetSceneState());
+        screen->Restore(session.scene);
         result = ScriptStateGroup::Run(startPage);
     } catch (...) {
         screen.reset();
@@ -84,7 +62,7 @@ int ScriptStateGroup_App::Run(int32_t startPage) {
     StopAllSounds();
     StepLastFrame(result);
     if (result == kResultLoad) {
-        result += Hooks().chosenLoadSlot ? Hooks().chosenLoadSlot() : -1;
+        result += session.loadSlot;
     }
     return result;
 }

@@ -6,13 +6,11 @@
 #include "misc/Settings.h"
 #include "script/ChoiceMenu.h"
 #include "script/EndingSequence.h"
-#include "script/GameRecords.h"
 #include "script/GameScreen.h"
+#include "script/GameSession.h"
 #include "script/MessageWindow.h"
 #include "script/PageWait.h"
-#include "script/PlayState.h"
 #include "script/RouteSelection.h"
-#include "script/SceneState.h"
 #include "script/ScriptStateGroup_App.h"
 #include "script/ScriptTrace.h"
 #include "script/SoundCues.h"
@@ -37,15 +35,6 @@ constexpr int kWhichChr = 3;
 constexpr int kWhichChl = 4;
 constexpr size_t kGroupChars = 3; // an album entry: the first characters of a GRP name
 
-GameScreen& Screen() {
-    GameScreen* screen = GameScreen::Current();
-    if (!screen) {
-        RaiseError(kSource, kLineNoScreen, ExceptionHandleT::kError, nullptr,
-                   u"Script: no screen for the command");
-    }
-    return *screen;
-}
-
 std::u16string Upper(std::u16string_view text) {
     std::u16string out(text);
     for (char16_t& c : out) {
@@ -59,6 +48,23 @@ bool IsKind(const ScriptStateNode* node, uint8_t nodeKind) {
 }
 
 } // namespace
+
+TextScript::NodePtr ScriptStateGroup_App::CreateNode() {
+    return MakeNode<ScriptStateNode_App>();
+}
+
+GameSession& ScriptStateNode_App::Session() const {
+    return static_cast<const ScriptStateGroup_App&>(*Group()).Session();
+}
+
+GameScreen& ScriptStateNode_App::Screen() const {
+    GameScreen* screen = Session().screen;
+    if (!screen) {
+        RaiseError(kSource, kLineNoScreen, ExceptionHandleT::kError, nullptr,
+                   u"Script: no screen for the command");
+    }
+    return *screen;
+}
 
 ScriptStateNode_App::Handler ScriptStateNode_App::HandlerFor(uint8_t nodeKind) {
     static const std::array<Handler, TextScript::kind::kLast + 1> table = [] {
@@ -136,29 +142,30 @@ ScriptStateNode* ScriptStateNode_App::RunMessage() {
     screen.FlushScreenChange();
     screen.Window().Open();
     PlayPairedVoices();
-    GameRecords& records = GetGameRecords();
+    GameSession& session = Session();
+    GameRecords& records = session.records;
     std::u16string text = SubstituteNames(Arg(0), records.names[0], records.names[1]);
     TraceEvent("text", Quoted(text));
     records.history.Append(text, PairedVoice());
     // The page has text to wait for, also when a menu request cuts the typing short.
     struct Shown {
-        ~Shown() { GetPlayState().textShown = true; }
-    } shown;
+        PlayState& play;
+        ~Shown() { play.textShown = true; }
+    } shown{session.play};
     screen.Window().ShowText(text);
     return Next();
 }
 
 ScriptStateNode* ScriptStateNode_App::RunPageBreak() {
     GameScreen& screen = Screen();
-    RunPageWait(screen, Page(), true);
+    RunPageWait(Session(), screen, Page(), true);
     TextScript::SnapshotVariables();
     TextScript::RunState().currentPage = Page();
     TraceEvent("page", std::to_string(Page()));
-    auto& group = static_cast<ScriptStateGroup_App&>(*Group());
     std::u16string label;
-    if (group.TakeJump(label)) {
+    if (Session().TakeJump(label)) {
         screen.ShowPlain(GameScreen::kBlack);
-        ScriptStateNode* target = TextScript::FindLabel(group, label);
+        ScriptStateNode* target = TextScript::FindLabel(*Group(), label);
         if (!target) {
             RaiseScriptError(Line(), u"ラベルが見つかりません。[%s]", label);
         }
@@ -171,10 +178,11 @@ ScriptStateNode* ScriptStateNode_App::RunGrp() {
     const std::u16string_view name = Arg(0);
     TraceEvent("grp", Utf16ToUtf8(name));
     GameScreen& screen = Screen();
-    SceneState& scene = GetSceneState();
+    GameSession& session = Session();
+    SceneState& scene = session.scene;
     const bool black = EqualsIgnoreAsciiCase(name, u"BLACK");
     if (black || EqualsIgnoreAsciiCase(name, u"WHITE")) {
-        if (GetSettings().displaySpeed != 1 && GetPlayState().skip == 0) {
+        if (GetSettings().displaySpeed != 1 && session.play.skip == 0) {
             black ? screen.FadeToBlack() : screen.FadeToWhite();
         } else {
             screen.ShowPlain(black ? GameScreen::kBlack : GameScreen::kWhite);
@@ -188,7 +196,7 @@ ScriptStateNode* ScriptStateNode_App::RunGrp() {
     scene.background.SetName(name);
     scene.characters = {};
     if (!name.empty()) {
-        GetGameRecords().album.Add(name.substr(0, kGroupChars));
+        session.records.album.Add(name.substr(0, kGroupChars));
     }
     screen.ComposeGrp(name);
     screen.SetTransition(GameScreen::kPending);
@@ -199,7 +207,7 @@ ScriptStateNode* ScriptStateNode_App::RunChr() {
     const std::u16string_view code = Arg(0);
     TraceEvent("chr", Utf16ToUtf8(code));
     GameScreen& screen = Screen();
-    SceneState& scene = GetSceneState();
+    SceneState& scene = Session().scene;
     scene.background.kind = SceneState::kCharacters;
     scene.background.SetName(code);
     scene.characters = {};
@@ -212,7 +220,7 @@ ScriptStateNode* ScriptStateNode_App::RunChl() {
     const std::u16string_view code = Arg(0);
     TraceEvent("chl", Utf16ToUtf8(code));
     GameScreen& screen = Screen();
-    SceneState& scene = GetSceneState();
+    SceneState& scene = Session().scene;
     scene.characters.kind = 1;
     scene.characters.SetName(code);
     screen.ComposeCharacter(code, kWhichChl);
@@ -227,14 +235,14 @@ ScriptStateNode* ScriptStateNode_App::RunFlash() {
 
 ScriptStateNode* ScriptStateNode_App::RunWindowOff() {
     Screen().Window().Close();
-    GetPlayState().textShown = false;
+    Session().play.textShown = false;
     return Next();
 }
 
 ScriptStateNode* ScriptStateNode_App::RunSceneFlag() {
     const std::u16string name = Upper(Arg(0));
     TraceEvent("scene", Utf16ToUtf8(name));
-    static_cast<ScriptStateGroup_App&>(*Group()).SceneList().Add(name);
+    Session().records.scenes.Add(name);
     return Next();
 }
 
@@ -244,30 +252,30 @@ ScriptStateNode* ScriptStateNode_App::RunEnd() {
     Screen().FadeOutForEnd();
     WaitTime(kEndHoldMs, 0);
     if (credits) {
-        ShowEnding();
+        ShowEnding(Session());
     }
     throw ScriptException(ScriptException::kTitle);
 }
 
 ScriptStateNode* ScriptStateNode_App::RunSceneEnd() {
-    if (!GetPlayState().sceneReplay) {
+    if (!Session().play.sceneReplay) {
         return Next();
     }
-    RunPageWait(Screen(), Page(), false);
+    RunPageWait(Session(), Screen(), Page(), false);
     TextScript::SnapshotVariables();
     return nullptr;
 }
 
 ScriptStateNode* ScriptStateNode_App::RunChoice() {
-    return RunChoiceMenu(*this);
+    return RunChoiceMenu(Session(), *this);
 }
 
 ScriptStateNode* ScriptStateNode_App::RunRouteSelect() {
-    return RunRouteSelection(*this);
+    return RunRouteSelection(Session(), *this);
 }
 
 ScriptStateNode* ScriptStateNode_App::RunMusic() {
-    CueMusic(Arg(0));
+    Session().sounds.CueMusic(Arg(0));
     return Next();
 }
 
@@ -276,7 +284,7 @@ ScriptStateNode* ScriptStateNode_App::RunVoice() {
     const bool besideMessage =
         IsKind(Prev(), TextScript::kind::kMessage) || IsKind(Next(), TextScript::kind::kMessage);
     if (!besideMessage) {
-        CueVoice(Arg(0));
+        Session().sounds.CueVoice(Arg(0));
     }
     return Next();
 }
@@ -284,15 +292,16 @@ ScriptStateNode* ScriptStateNode_App::RunVoice() {
 ScriptStateNode* ScriptStateNode_App::RunEffect() {
     const int channel = Kind() <= kind::kEffect1Stop ? 1 : 2;
     const uint8_t first = channel == 1 ? kind::kEffect1Once : kind::kEffect2Once;
+    SoundCues& sounds = Session().sounds;
     switch (Kind() - first) {
     case 0:
-        CueEffect(channel, Arg(0), false);
+        sounds.CueEffect(channel, Arg(0), false);
         break;
     case 1:
-        CueEffect(channel, Arg(0), true);
+        sounds.CueEffect(channel, Arg(0), true);
         break;
     default:
-        StopEffect(channel);
+        sounds.StopEffect(channel);
         break;
     }
     return Next();

@@ -7,7 +7,6 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "platform/Platform.h"
-#include "script/PlayState.h"
 #include "sound/Attenuation.h"
 #include "sound/Sound.h"
 
@@ -18,11 +17,8 @@ namespace velmor {
 
 namespace {
 
-constexpr int kChannelCount = SoundDevice::kChannelCount;
+static_assert(kChannelCount == SoundDevice::kChannelCount);
 constexpr std::u16string_view kStopName = u"00";
-
-IArchive* g_soundArchive = nullptr;
-std::array<CurrentSound, kChannelCount> g_current;
 
 void TraceLevel(int channel, int level) {
     if (HasPlatform()) {
@@ -30,24 +26,10 @@ void TraceLevel(int channel, int level) {
     }
 }
 
-// Plays folder + name + ".ogg" on `channel` at `level`; the cue reports nothing when the
-// file is missing or there is no sound.
-void PlayAt(int channel, std::u16string_view folder, std::u16string_view name, bool loop,
-            int level) {
-    std::u16string path(folder);
-    path += name;
-    path += u".ogg";
-    const int32_t id = PlayStream(g_soundArchive, path, channel, loop,
-                                  SoundDevice::kNormalFrequency, VolumeToAttenuation(level), 0);
-    if (id >= 0) {
-        TraceLevel(channel, level);
-    }
-}
-
 // Voices wait while the player skips or fast-forwards: the skip mode, or Ctrl or the right
 // button held.
-bool VoicesHeldBack() {
-    return GetPlayState().skip != 0 || (GetInputState().held & kSkipBits) != 0;
+bool VoicesHeldBack(const PlayState& play) {
+    return play.skip != 0 || (GetInputState().held & kSkipBits) != 0;
 }
 
 // The voice that played when a click wait began; the wait ends when it stops.
@@ -61,16 +43,7 @@ private:
     int32_t m_playId;
 };
 
-SceneState::Field& EffectField(int channel) {
-    SceneState& scene = GetSceneState();
-    return channel == 1 ? scene.effect1 : scene.effect2;
-}
-
 } // namespace
-
-void SetSoundArchive(IArchive* archive) {
-    g_soundArchive = archive;
-}
 
 int SoundLevel(SoundKind kind, const SettingsRecord& settings) {
     switch (kind) {
@@ -112,11 +85,27 @@ bool CurrentSound::Holds(std::u16string_view text) const {
     return text.size() <= kNameChars && EqualsIgnoreAsciiCase(Name(), text);
 }
 
-const CurrentSound& GetCurrentSound(int channel) {
-    return g_current[std::clamp(channel, 0, kChannelCount - 1)];
+void SoundCues::PlayAt(int channel, std::u16string_view folder, std::u16string_view name, bool loop,
+                       int level) {
+    std::u16string path(folder);
+    path += name;
+    path += u".ogg";
+    const int32_t id = PlayStream(m_archive, path, channel, loop, SoundDevice::kNormalFrequency,
+                                  VolumeToAttenuation(level), 0);
+    if (id >= 0) {
+        TraceLevel(channel, level);
+    }
 }
 
-void PlayMusicOrVoice(int channel, std::u16string_view name, bool restart) {
+SceneState::Field& SoundCues::EffectField(int channel) {
+    return channel == 1 ? m_scene.effect1 : m_scene.effect2;
+}
+
+const CurrentSound& SoundCues::Current(int channel) const {
+    return m_current[size_t(std::clamp(channel, 0, kChannelCount - 1))];
+}
+
+void SoundCues::PlayMusicOrVoice(int channel, std::u16string_view name, bool restart) {
     const bool voice = channel == kVoiceChannel;
     const int32_t id = GetChannelId(channel);
     if (voice && !GetSettings().enableVoice) {
@@ -125,11 +114,11 @@ void PlayMusicOrVoice(int channel, std::u16string_view name, bool restart) {
     }
     if (voice && !restart) {
         StopChannelAt(channel);
-        if (VoicesHeldBack()) {
+        if (VoicesHeldBack(m_play)) {
             return;
         }
     }
-    CurrentSound& record = g_current[channel];
+    CurrentSound& record = m_current[size_t(channel)];
     if (GetChannelState(id) == 1 && record.Holds(name)) {
         return; // the same sound goes on
     }
@@ -141,13 +130,13 @@ void PlayMusicOrVoice(int channel, std::u16string_view name, bool restart) {
     PlayAt(channel, voice ? u"voice/" : u"bgm/", name, !voice, level);
 }
 
-void PlayEffect(int channel, std::u16string_view name, bool loop) {
+void SoundCues::PlayEffect(int channel, std::u16string_view name, bool loop) {
     StopChannelAt(channel);
     PlayAt(channel, u"se/", name, loop, SoundLevel(SoundKind::Effect, GetSettings()));
 }
 
-void CueMusic(std::u16string_view name) {
-    SceneState::Field& music = GetSceneState().music;
+void SoundCues::CueMusic(std::u16string_view name) {
+    SceneState::Field& music = m_scene.music;
     if (EqualsIgnoreAsciiCase(name, kStopName)) {
         StopChannelAt(kMusicChannel);
         music = {};
@@ -158,7 +147,7 @@ void CueMusic(std::u16string_view name) {
     music.SetName(name);
 }
 
-void CueVoice(std::u16string_view name) {
+void SoundCues::CueVoice(std::u16string_view name) {
     if (EqualsIgnoreAsciiCase(name, kStopName)) {
         StopChannelAt(kVoiceChannel);
         return;
@@ -166,21 +155,21 @@ void CueVoice(std::u16string_view name) {
     PlayMusicOrVoice(kVoiceChannel, name, false);
 }
 
-void CueEffect(int channel, std::u16string_view name, bool loop) {
+void SoundCues::CueEffect(int channel, std::u16string_view name, bool loop) {
     PlayEffect(channel, name, loop);
     SceneState::Field& field = EffectField(channel);
     field.kind = loop ? SceneState::kEffectLoop : SceneState::kEffectOnce;
     field.SetName(name);
 }
 
-void StopEffect(int channel) {
+void SoundCues::StopEffect(int channel) {
     StopChannelAt(channel);
     EffectField(channel) = {};
 }
 
-void PlayTestVoice(std::u16string_view name, int level) {
+void SoundCues::PlayTestVoice(std::u16string_view name, int level) {
     StopChannelAt(kVoiceChannel);
-    CurrentSound& record = g_current[kVoiceChannel];
+    CurrentSound& record = m_current[kVoiceChannel];
     record.state = 0;
     record.level = level;
     record.SetName(name);
@@ -203,7 +192,7 @@ std::shared_ptr<TextScript::IWaitSound> PlayingVoice() {
     return std::make_shared<VoiceWait>(id);
 }
 
-void RestoreSounds(const SceneState& scene) {
+void SoundCues::Restore(const SceneState& scene) {
     if (scene.music.kind != 0) {
         PlayMusicOrVoice(kMusicChannel, scene.music.Name(), true);
     }
@@ -231,11 +220,11 @@ void SetChannelLevel(int channel, int level) {
     }
 }
 
-void ApplySoundLevels() {
+void SoundCues::ApplyLevels() {
     for (int channel = 0; channel < kChannelCount; ++channel) {
         const int level = SoundLevel(ChannelSoundKind(channel), GetSettings());
         if (channel == kMusicChannel || channel == kVoiceChannel) {
-            g_current[channel].level = level;
+            m_current[size_t(channel)].level = level;
         }
         SetChannelLevel(channel, level);
     }

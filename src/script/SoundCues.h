@@ -4,6 +4,7 @@
 // can restart the music and the looping effects.
 #pragma once
 
+#include "script/PlayState.h"
 #include "script/SceneState.h"
 
 #include <array>
@@ -22,10 +23,7 @@ struct SettingsRecord;
 // The channels of the sound device the cues play on.
 constexpr int kMusicChannel = 0;
 constexpr int kVoiceChannel = 3;
-
-// The sound archive the cues play from ("bgm/", "voice/", "se/"); the spine sets it once the
-// data are mounted and clears it before they go. None: every cue plays nothing.
-void SetSoundArchive(IArchive* archive);
+constexpr int kChannelCount = 4;
 
 // Levels 0 … 255 by the settings. A sound whose switch is off is at 0; voices play at
 // VoiceVolume × 255 / 100, music and effects at a tenth of their volume's level, so at the
@@ -53,32 +51,63 @@ struct CurrentSound {
     // the same way must not pass for it.
     bool Holds(std::u16string_view text) const;
 };
-const CurrentSound& GetCurrentSound(int channel);
 
-// Channel 0 (music, "bgm/", loops) or 3 (voice, "voice/", once). `restart` is true only
-// when a load restores the music. The same music asked for again continues.
-void PlayMusicOrVoice(int channel, std::u16string_view name, bool restart);
-// Channel 1 or 2 ("se/"), from the start every time.
-void PlayEffect(int channel, std::u16string_view name, bool loop);
+// The cues of the game that plays: the sound archive they play from, what the music and
+// voice channels play, and the scene state the music and effects keep up to date. Voices
+// wait while the play state skips.
+class SoundCues {
+public:
+    SoundCues(const PlayState& play, SceneState& scene) : m_play(play), m_scene(scene) {}
+    SoundCues(const SoundCues&) = delete;
+    SoundCues& operator=(const SoundCues&) = delete;
 
-// The script commands.
-void CueMusic(std::u16string_view name);                          // WAV; "00" stops
-void CueVoice(std::u16string_view name);                          // VOI; "00" stops
-void CueEffect(int channel, std::u16string_view name, bool loop); // S1A S1B S2A S2B
-void StopEffect(int channel);                                     // S1M S2M
+    // The sound archive the cues play from ("bgm/", "voice/", "se/"); the spine sets it once
+    // the data are mounted and clears it before they go. None: every cue plays nothing.
+    void SetArchive(IArchive* archive) { m_archive = archive; }
 
-// The voice test of the sound settings: `name` from the start at `level`, heard even while
-// the settings switch voices off.
-void PlayTestVoice(std::u16string_view name, int level);
+    const CurrentSound& Current(int channel) const;
+
+    // Channel 0 (music, "bgm/", loops) or 3 (voice, "voice/", once). `restart` is true only
+    // when a load restores the music. The same music asked for again continues.
+    void PlayMusicOrVoice(int channel, std::u16string_view name, bool restart);
+    // Channel 1 or 2 ("se/"), from the start every time.
+    void PlayEffect(int channel, std::u16string_view name, bool loop);
+
+    // The script commands.
+    void CueMusic(std::u16string_view name);                          // WAV; "00" stops
+    void CueVoice(std::u16string_view name);                          // VOI; "00" stops
+    void CueEffect(int channel, std::u16string_view name, bool loop); // S1A S1B S2A S2B
+    void StopEffect(int channel);                                     // S1M S2M
+
+    // The voice test of the sound settings: `name` from the start at `level`, heard even
+    // while the settings switch voices off.
+    void PlayTestVoice(std::u16string_view name, int level);
+    // After a load: the music of a set music flag and the looping effects of `scene` start
+    // again; effects played once do not.
+    void Restore(const SceneState& scene);
+    // Every playing channel at the level its kind has by the settings now (their switches
+    // and volumes): at start-up and when the sound settings change.
+    void ApplyLevels();
+
+private:
+    // Plays folder + name + ".ogg" on `channel` at `level`; nothing is reported when the
+    // file is missing or there is no sound.
+    void PlayAt(int channel, std::u16string_view folder, std::u16string_view name, bool loop,
+                int level);
+    SceneState::Field& EffectField(int channel);
+
+    const PlayState& m_play;
+    SceneState& m_scene;
+    IArchive* m_archive = nullptr;
+    std::array<CurrentSound, kChannelCount> m_current;
+};
+
 // The voice channel stopped (a page that ends with a click stops its voice).
 void StopVoice();
 // Whether a sound plays on `channel` now.
 bool IsChannelSounding(int channel);
 // The voice that plays now, for a click wait that ends with it; null when none plays.
 std::shared_ptr<TextScript::IWaitSound> PlayingVoice();
-// After a load: the music of a set music flag and the looping effects of `scene` start
-// again; effects played once do not.
-void RestoreSounds(const SceneState& scene);
 // All four channels stopped (the end of every game run).
 void StopAllSounds();
 
@@ -86,8 +115,5 @@ void StopAllSounds();
 void ApplyMasterVolume();
 // Sets the sound playing on `channel` to `level` (0 … 255); nothing when none plays.
 void SetChannelLevel(int channel, int level);
-// Every playing channel at the level its kind has by the settings now (their switches and
-// volumes): at start-up and when the sound settings change.
-void ApplySoundLevels();
 
 } // namespace velmor

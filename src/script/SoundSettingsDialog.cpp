@@ -2,8 +2,7 @@
 
 #include "platform/Platform.h"
 #include "script/DialogControls.h"
-#include "script/SceneState.h"
-#include "script/SoundCues.h"
+#include "script/GameSession.h"
 #include "sound/Attenuation.h"
 #include "sound/Sound.h"
 
@@ -24,8 +23,8 @@ constexpr std::u16string_view kTestEffect = u"INS02";
 
 // Effect channel 1 may hold a looping effect of the scene; the test then takes channel 2
 // rather than stop it.
-int FreeEffectChannel() {
-    return GetSceneState().effect1.kind == SceneState::kEffectLoop ? 2 : 1;
+int FreeEffectChannel(const SceneState& scene) {
+    return scene.effect1.kind == SceneState::kEffectLoop ? 2 : 1;
 }
 
 // The level of the sound on `channel` with the volume of its kind at `percent`, by the
@@ -51,9 +50,10 @@ int LevelAt(int channel, int percent, bool evenIfOff) {
     return SoundLevel(kind, settings);
 }
 
-// The game's sound: what the sound cues play.
+// The game's sound: what the session's sound cues play.
 class CueSoundPreview final : public SoundPreview {
 public:
+    explicit CueSoundPreview(SoundCues& sounds) : m_sounds(sounds) {}
     void SetMainVolume(int percent) override {
         SettingsRecord settings = GetSettings();
         settings.mainVolume = static_cast<uint8_t>(percent);
@@ -63,22 +63,26 @@ public:
         SetChannelLevel(channel, LevelAt(channel, percent, false));
     }
     void TestVoice(int percent) override {
-        PlayTestVoice(kTestVoice, LevelAt(kVoiceChannel, percent, true));
+        m_sounds.PlayTestVoice(kTestVoice, LevelAt(kVoiceChannel, percent, true));
     }
     void TestEffect(int channel, int percent) override {
-        PlayEffect(channel, kTestEffect, false);
+        m_sounds.PlayEffect(channel, kTestEffect, false);
         SetChannelLevel(channel, LevelAt(channel, percent, false));
     }
     void ApplySettings() override {
         ApplyMasterVolume();
-        ApplySoundLevels();
+        m_sounds.ApplyLevels();
     }
+
+private:
+    SoundCues& m_sounds;
 };
 
 } // namespace
 
-SoundSettingsDialog::SoundSettingsDialog(const SETTINGS& settings, SoundPreview& sound)
-    : m_copy(settings), m_sound(sound) {
+SoundSettingsDialog::SoundSettingsDialog(const SETTINGS& settings, SoundPreview& sound,
+                                         const SceneState& scene)
+    : m_copy(settings), m_sound(sound), m_scene(scene) {
     using namespace dialog;
     caption = u"サウンド設定";
     Add(Caption(u"ボイス"));
@@ -147,7 +151,7 @@ void SoundSettingsDialog::OnCommand(int id) {
         m_sound.TestVoice(m_copy.voiceVolume);
         break;
     case kEffectTest:
-        m_sound.TestEffect(FreeEffectChannel(), m_copy.seVolume);
+        m_sound.TestEffect(FreeEffectChannel(m_scene), m_copy.seVolume);
         break;
     case kDialogOk:
         m_copy.enableVoice = Must(kVoiceOn).value ? 1 : 0;
@@ -170,16 +174,16 @@ void TakeSoundSettings(const SETTINGS& copy, SoundPreview& sound) {
     sound.ApplySettings();
 }
 
-void OpenSoundSettings(SoundPreview& sound) {
-    SoundSettingsDialog dialog(GetSettings(), sound);
+void OpenSoundSettings(SoundPreview& sound, const SceneState& scene) {
+    SoundSettingsDialog dialog(GetSettings(), sound, scene);
     if (GetPlatform().RunDialog(dialog) == kDialogOk) {
         TakeSoundSettings(dialog.Copy(), sound);
     }
 }
 
-void OpenSoundSettings() {
-    CueSoundPreview sound;
-    OpenSoundSettings(sound);
+void OpenSoundSettings(GameSession& session) {
+    CueSoundPreview sound(session.sounds);
+    OpenSoundSettings(sound, session.scene);
 }
 
 } // namespace velmor

@@ -5,6 +5,7 @@
 
 #include "misc/Settings.h"
 #include "platform/DialogModel.h"
+#include "script/SceneState.h"
 
 namespace velmor {
 
@@ -42,8 +43,9 @@ public:
     static constexpr int kVoiceTest = 1056;
     static constexpr int kEffectTest = 1057;
 
-    // `settings` is copied; `sound` must outlive the dialog.
-    SoundSettingsDialog(const SETTINGS& settings, SoundPreview& sound);
+    // `settings` is copied; `sound` and `scene` (whose looping effect the effect test leaves
+    // playing) must outlive the dialog.
+    SoundSettingsDialog(const SETTINGS& settings, SoundPreview& sound, const SceneState& scene);
 
     void OnOpen() override;
     // The two tests; OK reads the switches and ends; cancel puts the sound back as the
@@ -57,14 +59,18 @@ public:
 private:
     SETTINGS m_copy;
     SoundPreview& m_sound;
+    const SceneState& m_scene;
 };
 
 // Takes over what the dialog ended with OK on: `copy` replaces the settings record and
 // the sound follows its switches and volumes.
 void TakeSoundSettings(const SETTINGS& copy, SoundPreview& sound);
 
-// Runs dialog 115 over the settings with `sound`, or with the sound the cues play.
-void OpenSoundSettings(SoundPreview& sound);
-void OpenSoundSettings();
+class GameSession;
+
+// Runs dialog 115 over the settings with `sound` beside `scene`, or with the sound the
+// session's cues play beside its scene.
+void OpenSoundSettings(SoundPreview& sound, const SceneState& scene);
+void OpenSoundSettings(GameSession& session);
 
 } // namespace velmor

@@ -3,7 +3,6 @@
 #include "lib/Text.h"
 #include "misc/Error.h"
 #include "script/ConfigFile.h"
-#include "script/GameRecords.h"
 #include "xml/XmlNode.h"
 
 #include <limits>
@@ -106,11 +105,6 @@ std::vector<CharacterPosition> ReadPositions(const XML::XmlNode& table, std::u16
 
 } // namespace
 
-SystemConfig& GetSystemConfig() {
-    static SystemConfig config;
-    return config;
-}
-
 SystemConfig ReadSystemConfig(std::string_view xml) {
     XML::XmlTree root = ParseConfig(xml, kLineConfigUnparsable);
     const XML::XmlNode& system = Element(*root, u"system", u"system");
@@ -139,12 +133,8 @@ SystemConfig ReadSystemConfig(std::string_view xml) {
     return config;
 }
 
-void LoadSystemConfig(IArchive* scriptArchive) {
-    SystemConfig config = ReadSystemConfig(LoadConfigText(scriptArchive, kLineConfigMissing));
-    GameRecords& records = GetGameRecords();
-    records.SetName(0, config.firstName);
-    records.SetName(1, config.lastName);
-    GetSystemConfig() = std::move(config);
+SystemConfig LoadSystemConfig(IArchive* scriptArchive) {
+    return ReadSystemConfig(LoadConfigText(scriptArchive, kLineConfigMissing));
 }
 
 int32_t PositionFor(const std::vector<CharacterPosition>& table, char16_t letter) {

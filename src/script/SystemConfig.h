@@ -32,13 +32,9 @@ struct SystemConfig {
     std::vector<CharacterPosition> chlPositions;
 };
 
-// The configuration read at start-up.
-SystemConfig& GetSystemConfig();
-
-// Reads "config.xml" from `scriptArchive` into GetSystemConfig() and gives the player's
-// names their defaults. A file that is missing, does not parse or lacks a required element
-// or attribute is an engine error that names it.
-void LoadSystemConfig(IArchive* scriptArchive);
+// Reads "config.xml" from `scriptArchive`. A file that is missing, does not parse or lacks
+// a required element or attribute is an engine error that names it.
+SystemConfig LoadSystemConfig(IArchive* scriptArchive);
 // The same for the bytes of a "config.xml" (Shift-JIS), without changing anything.
 SystemConfig ReadSystemConfig(std::string_view xml);
 

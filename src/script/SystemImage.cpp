@@ -2,8 +2,7 @@
 
 #include "dxdraw/MessageEnvironment.h"
 #include "dxdraw/PictureLoader.h"
-#include "script/GameRecords.h"
-#include "script/PlayState.h"
+#include "script/GameSession.h"
 
 #include <vector>
 
@@ -19,11 +18,6 @@ constexpr int32_t kCursorLeft = 680;
 constexpr int32_t kCursorTop = 432;
 constexpr int32_t kCursorSize = 24;
 constexpr int32_t kCursorFrames = 4;
-
-ComPtr<DxDraw::DxSurface32>& Image() {
-    static ComPtr<DxDraw::DxSurface32> image;
-    return image;
-}
 
 std::vector<DxDraw::SpriteCell> CursorCells() {
     std::vector<DxDraw::SpriteCell> cells;
@@ -48,23 +42,20 @@ DxDraw::SpriteCell AtlasCell(int32_t left, int32_t top, int32_t right, int32_t b
     return cell;
 }
 
-void LoadSystemImage(IArchive* systemArchive) {
-    Image() = DxDraw::LoadPicture(systemArchive, u"SYSTEM", 0);
-    MessageEnvironment::SetSystemImage(Image(), CursorCells());
-    MessageEnvironment::SetNameProvider([](int which) {
-        const auto& names = GetGameRecords().names;
-        return which == 1 || which == 2 ? names[size_t(which - 1)] : std::u16string();
+void LoadSystemImage(GameSession& session, IArchive* systemArchive) {
+    session.systemImage = DxDraw::LoadPicture(systemArchive, u"SYSTEM", 0);
+    MessageEnvironment::SetSystemImage(session.systemImage, CursorCells());
+    const GameRecords& records = session.records;
+    MessageEnvironment::SetNameProvider([&records](int which) {
+        return which == 1 || which == 2 ? records.names[size_t(which - 1)] : std::u16string();
     });
-    MessageEnvironment::SetSkipQuery([] { return GetPlayState().skip != 0; });
+    const PlayState& play = session.play;
+    MessageEnvironment::SetSkipQuery([&play] { return play.skip != 0; });
 }
 
-void ReleaseSystemImage() {
+void ReleaseSystemImage(GameSession& session) {
     MessageEnvironment::Reset();
-    Image().Reset();
-}
-
-DxDraw::DxSurface32* SystemImage() {
-    return Image().Get();
+    session.systemImage.Reset();
 }
 
 } // namespace velmor

@@ -2,8 +2,8 @@
 
 #include "platform/Platform.h"
 #include "script/DialogControls.h"
-#include "script/GameRecords.h"
 #include "script/GameScreen.h"
+#include "script/GameSession.h"
 #include "script/MessageWindow.h"
 
 #include <algorithm>
@@ -119,7 +119,7 @@ void SystemSettingsDialog::TakeControls() {
     m_copy.fontName.resize(std::min(m_copy.fontName.size(), kFontNameChars));
 }
 
-bool TakeSystemSettings(const SETTINGS& copy, bool fullScreen) {
+bool TakeSystemSettings(GameSession& session, const SETTINGS& copy, bool fullScreen) {
     SettingsRecord& live = GetSettings();
     uint32_t changed = 0;
     if (copy.displaySpeed != live.displaySpeed) {
@@ -134,10 +134,10 @@ bool TakeSystemSettings(const SETTINGS& copy, bool fullScreen) {
     if (copy.fontName != live.fontName) {
         changed |= GameRecords::kFontChanged;
     }
-    GetGameRecords().settingsChanged |= changed;
+    session.records.settingsChanged |= changed;
     const bool newColour = copy.baseColor != live.baseColor;
     static_cast<SETTINGS&>(live) = copy;
-    if (GameScreen* screen = GameScreen::Current(); screen && newColour) {
+    if (GameScreen* screen = session.screen; screen && newColour) {
         screen->Window().ApplyBaseColour(copy.baseColor);
     }
     // Compared with the display rather than the record: Alt+Enter switches the display
@@ -145,14 +145,15 @@ bool TakeSystemSettings(const SETTINGS& copy, bool fullScreen) {
     return (copy.fullScreen != 0) != fullScreen;
 }
 
-bool OpenSystemSettings(const std::vector<std::u16string>& fonts, bool fullScreen) {
+bool OpenSystemSettings(GameSession& session, const std::vector<std::u16string>& fonts,
+                        bool fullScreen) {
     SETTINGS copy = GetSettings();
     copy.fullScreen = fullScreen ? 1 : 0;
     SystemSettingsDialog dialog(copy, fonts);
     if (GetPlatform().RunDialog(dialog) != kDialogOk) {
         return false;
     }
-    return TakeSystemSettings(dialog.Copy(), fullScreen);
+    return TakeSystemSettings(session, dialog.Copy(), fullScreen);
 }
 
 } // namespace velmor

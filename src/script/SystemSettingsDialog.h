@@ -14,6 +14,8 @@
 
 namespace velmor {
 
+class GameSession;
+
 class SystemSettingsDialog : public DialogModel {
 public:
     static constexpr int kWindow = 1028; // radios "ウィンドウ" and "全画面"
@@ -58,10 +60,12 @@ private:
 // colour shows at once; then `copy` replaces the settings record. True when `copy`
 // asks for the other screen mode than `fullScreen`, the one the display shows: the
 // caller then switches it, as Alt+Enter does.
-bool TakeSystemSettings(const SETTINGS& copy, bool fullScreen);
+bool TakeSystemSettings(GameSession& session, const SETTINGS& copy, bool fullScreen);
 
-// Runs dialog 113 over the settings, the display in full screen or not, with `fonts` to
-// choose from. True when the player chose the other screen mode (see above).
-bool OpenSystemSettings(const std::vector<std::u16string>& fonts, bool fullScreen);
+// Runs dialog 113 over the settings of the session's game, the display in full screen or
+// not, with `fonts` to choose from. True when the player chose the other screen mode (see
+// above).
+bool OpenSystemSettings(GameSession& session, const std::vector<std::u16string>& fonts,
+                        bool fullScreen);
 
 } // namespace velmor

@@ -2,7 +2,7 @@
 
 #include "dxdraw/PictureLoader.h"
 #include "lib/Format.h"
-#include "script/GameHooks.h"
+#include "script/GameSession.h"
 #include "script/SystemImage.h"
 
 namespace velmor {
@@ -17,8 +17,9 @@ DxDraw::SpriteCell CellOf(const RECT& r) {
 
 } // namespace
 
-ThumbnailPages::ThumbnailPages(std::u16string_view element, std::u16string_view pictures)
-    : m_element(element), m_pictures(pictures) {}
+ThumbnailPages::ThumbnailPages(GameSession& session, std::u16string_view element,
+                               std::u16string_view pictures)
+    : m_session(session), m_element(element), m_pictures(pictures) {}
 
 void ThumbnailPages::Clear() {
     m_buttons.Clear();
@@ -31,16 +32,16 @@ void ThumbnailPages::Clear() {
 void ThumbnailPages::Build(size_t page) {
     Clear();
     BuildingPage(page);
-    DxDraw::DxDrawGroup& root = *Hooks().root;
+    DxDraw::DxDrawGroup& root = *m_session.hooks.root;
+    IArchive* pictures = m_session.hooks.scriptArchive;
     auto add = [&](ComPtr<DxDraw::DxSurface32> surface, const DxDraw::SpriteCell* cell) {
         DxDraw::DxSprite* sprite =
             root.AddChild(std::make_unique<DxDraw::DxSprite>(std::move(surface), cell));
         m_sprites.push_back(std::make_unique<ScopedView<DxDraw::DxSprite>>(sprite));
         return sprite;
     };
-    m_pPage =
-        DxDraw::LoadPicture(Hooks().scriptArchive, Format(u"%sp%d", m_pictures, int(page) + 1), 0);
-    m_pThumbnails = DxDraw::LoadPicture(Hooks().scriptArchive, m_pictures + u"thumb1", 0);
+    m_pPage = DxDraw::LoadPicture(pictures, Format(u"%sp%d", m_pictures, int(page) + 1), 0);
+    m_pThumbnails = DxDraw::LoadPicture(pictures, m_pictures + u"thumb1", 0);
     add(m_pPage, nullptr); // the background, the whole page picture
 
     const std::vector<SceneReplayLayout::Entry>& entries = m_layout.pages[page];
@@ -117,10 +118,10 @@ bool ThumbnailPages::Act(int hit, size_t& page) {
 }
 
 void ThumbnailPages::Run() {
-    if (!Hooks().root) {
+    if (!m_session.hooks.root) {
         return;
     }
-    m_layout = LoadThumbnailLayout(Hooks().scriptArchive, m_element);
+    m_layout = LoadThumbnailLayout(m_session.hooks.scriptArchive, m_element);
     Enter();
     size_t page = 0;
     Build(page);

@@ -19,6 +19,8 @@
 
 namespace velmor {
 
+class GameSession;
+
 class ThumbnailPages {
 public:
     ThumbnailPages(const ThumbnailPages&) = delete;
@@ -28,12 +30,14 @@ public:
     void Run();
 
 protected:
-    // `element` names the layout's element of "config.xml"; the page pictures are
-    // `pictures` followed by "p1", "p2"…, the thumbnails' atlas `pictures` and "thumb1".
-    ThumbnailPages(std::u16string_view element, std::u16string_view pictures);
+    // The pages of the session's game. `element` names the layout's element of "config.xml";
+    // the page pictures are `pictures` followed by "p1", "p2"…, the thumbnails' atlas
+    // `pictures` and "thumb1".
+    ThumbnailPages(GameSession& session, std::u16string_view element, std::u16string_view pictures);
     virtual ~ThumbnailPages() = default;
 
     const SceneReplayLayout& Layout() const { return m_layout; }
+    GameSession& Session() const { return m_session; }
     // Removes the page from the screen.
     void Clear();
 
@@ -54,6 +58,7 @@ private:
     // Acts on entry `hit` of the page; false when the screen is to be left.
     bool Act(int hit, size_t& page);
 
+    GameSession& m_session;
     std::u16string m_element;
     std::u16string m_pictures;
     SceneReplayLayout m_layout;

@@ -4,14 +4,12 @@
 #include "dxdraw/PictureLoader.h"
 #include "misc/Error.h"
 #include "script/CgAlbum.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
+#include "script/GameSession.h"
 #include "script/Manual.h"
 #include "script/NoticeBox.h"
 #include "script/SceneReplay.h"
 #include "script/ScriptTrace.h"
 #include "script/SoundCues.h"
-#include "script/SystemConfig.h"
 #include "script/SystemImage.h"
 #include "sound/Sound.h"
 #include "textscript/ScriptRunState.h"
@@ -61,11 +59,11 @@ void SetLevel(DxDraw::DxSprite& sprite, uint32_t flags, int16_t level) {
 
 } // namespace
 
-void PlayTitleMusic() {
+void PlayTitleMusic(GameSession& session) {
     // A game without title music leaves the channel as it is.
-    const std::u16string& music = GetSystemConfig().titleMusic;
+    const std::u16string& music = session.config.titleMusic;
     if (!music.empty()) {
-        PlayMusicOrVoice(kMusicChannel, music, false);
+        session.sounds.PlayMusicOrVoice(kMusicChannel, music, false);
     }
 }
 
@@ -74,7 +72,8 @@ RECT TitleScreen::SlotRect(POINT menu, int slot) {
     return RECT{menu.x, top, menu.x + kItemWidth, top + kItemHeight};
 }
 
-TitleScreen::TitleScreen() : m_menu(GetSystemConfig().titleMenu) {}
+TitleScreen::TitleScreen(GameSession& session)
+    : m_session(session), m_menu(session.config.titleMenu) {}
 
 void TitleScreen::FadeIn() {
     for (int16_t level = 0;; level = int16_t(level + kFadeStep)) {
@@ -114,13 +113,13 @@ void TitleScreen::ShowItems(bool shown) {
 }
 
 int TitleScreen::Run() {
-    DxDraw::DxDrawGroup* root = Hooks().root;
+    DxDraw::DxDrawGroup* root = m_session.hooks.root;
     if (!root) {
         return kNewGame;
     }
     TraceEvent("title");
-    PlayTitleMusic();
-    m_pAtlas = DxDraw::LoadPicture(Hooks().scriptArchive, u"title/title", 0);
+    PlayTitleMusic(m_session);
+    m_pAtlas = DxDraw::LoadPicture(m_session.hooks.scriptArchive, u"title/title", 0);
     const DxDraw::SpriteCell background = AtlasCell(0, 0, 800, 600);
     m_background.Reset(root->AddChild(
         std::make_unique<DxDraw::DxSprite>(m_pAtlas, &background, blend::kBrightness)));
@@ -145,7 +144,7 @@ int TitleScreen::Run() {
             switch (item) {
             case kManual:
                 ShowItems(false);
-                ShowManual();
+                ShowManual(m_session);
                 ShowItems(true);
                 break;
             case kStart:
@@ -170,7 +169,7 @@ int TitleScreen::Run() {
             }
         }
     } catch (const ScriptException& e) {
-        const int slot = Hooks().chosenLoadSlot ? Hooks().chosenLoadSlot() : -1;
+        const int slot = m_session.loadSlot;
         result = e.Code() == ScriptException::kLoad && slot >= 0 ? kLoadFirst + slot : kAgain;
         ShowItems(true);
     }
@@ -191,12 +190,13 @@ int TitleScreen::Run() {
 
 int TitleScreen::Start() {
     TextScript::RunState().prologueSkip =
-        PrologueSeen() && AskYesNo(u"プロローグをスキップしますか？");
+        PrologueSeen(m_session.records) && AskYesNo(m_session, u"プロローグをスキップしますか？");
     return kNewGame;
 }
 
 int TitleScreen::Load() {
-    const int chosen = Hooks().loadDialog ? Hooks().loadDialog() : kLoadCancelled;
+    const GameHooks& hooks = m_session.hooks;
+    const int chosen = hooks.loadDialog ? hooks.loadDialog() : kLoadCancelled;
     if (chosen == kLoadCancelled || chosen == kLoadNothing || chosen < 0) {
         return kAgain;
     }
@@ -212,7 +212,8 @@ void TitleScreen::RunSubmenu(int column, const int* slots, int count) {
         b.normal = ItemCell(column, rows[i], false);
         b.lit = ItemCell(column, rows[i], true);
         b.hit = SlotRect(m_menu, slots[i]);
-        b.sprite = Hooks().root->AddChild(std::make_unique<DxDraw::DxSprite>(m_pAtlas, &b.normal));
+        b.sprite =
+            m_session.hooks.root->AddChild(std::make_unique<DxDraw::DxSprite>(m_pAtlas, &b.normal));
         b.sprite->SetPosition(int(b.hit.left), int(b.hit.top));
         sprites.push_back(std::make_unique<ScopedView<DxDraw::DxSprite>>(b.sprite));
         buttons.Add(b);
@@ -244,8 +245,8 @@ void TitleScreen::RunSubmenu(int column, const int* slots, int count) {
 void TitleScreen::OpenSetting(int item) {
     static constexpr int kCommands[3] = {kSystemSettingsCommand, kSoundSettingsCommand,
                                          kNameCommand};
-    if (Hooks().menuCommand) {
-        Hooks().menuCommand(kCommands[item]);
+    if (m_session.hooks.menuCommand) {
+        m_session.hooks.menuCommand(kCommands[item]);
     }
 }
 
@@ -257,24 +258,24 @@ void TitleScreen::OpenExtra(int item) {
         ~Reshow() { sprite->Show(); }
     } reshow{m_background.Get()};
     if (item == 0) {
-        ShowCgAlbum();
-        PlayTitleMusic();
+        ShowCgAlbum(m_session);
+        PlayTitleMusic(m_session);
     } else {
-        ShowSceneReplay();
+        ShowSceneReplay(m_session);
     }
 }
 
-int ShowTitle() {
-    TitleScreen title;
+int ShowTitle(GameSession& session) {
+    TitleScreen title(session);
     return title.Run();
 }
 
-bool PrologueSeen() {
-    return GetGameRecords().readPages.IsRead(TitleScreen::kProloguePage);
+bool PrologueSeen(const GameRecords& records) {
+    return records.readPages.IsRead(TitleScreen::kProloguePage);
 }
 
-void MarkPrologueSeen() {
-    GetGameRecords().readPages.Mark(TitleScreen::kProloguePage);
+void MarkPrologueSeen(GameRecords& records) {
+    records.readPages.Mark(TitleScreen::kProloguePage);
 }
 
 } // namespace velmor

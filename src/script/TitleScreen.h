@@ -15,6 +15,9 @@
 
 namespace velmor {
 
+class GameSession;
+struct GameRecords;
+
 class TitleScreen {
 public:
     // What Run returns besides 2 + the list index of a save to load.
@@ -34,7 +37,7 @@ public:
     // Item slot `slot` of the menu whose first item is at `menu`.
     static RECT SlotRect(POINT menu, int slot);
 
-    TitleScreen();
+    explicit TitleScreen(GameSession& session);
     // Shows the title until the player chooses; see the results above.
     int Run();
 
@@ -51,6 +54,7 @@ private:
     void FadeOut();
     void ShowItems(bool shown);
 
+    GameSession& m_session;
     ComPtr<DxDraw::DxSurface32> m_pAtlas;
     POINT m_menu;
     ScopedView<DxDraw::DxSprite> m_background;
@@ -58,14 +62,14 @@ private:
     MenuButtons m_buttons;
 };
 
-// Runs the title screen (the script runner's ShowTitle).
-int ShowTitle();
+// Runs the title screen of the session's game (the script runner's ShowTitle).
+int ShowTitle(GameSession& session);
 
 // The title music on the music channel; the same music already playing goes on.
-void PlayTitleMusic();
+void PlayTitleMusic(GameSession& session);
 
 // Whether the prologue was played through in any game (it is kept with the read pages).
-bool PrologueSeen();
-void MarkPrologueSeen();
+bool PrologueSeen(const GameRecords& records);
+void MarkPrologueSeen(GameRecords& records);
 
 } // namespace velmor

@@ -8,6 +8,7 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "script/GameSession.h"
 
 #include <gtest/gtest.h>
 
@@ -86,13 +87,16 @@ TEST_F(MainLoopTest, MenuRequestsBecomeScriptExceptionsOnTheNextFrame) {
 TEST_F(MainLoopTest, AMenuRequestWhereNoScriptRunsIsDropped) {
     // Ctrl+Z passes even when greyed, so a step back can arrive during the brand logo.
     Start("");
+    GameSession session;
+    Game().session = &session;
     for (MenuRequest request : {MenuRequest::Title, MenuRequest::Load, MenuRequest::StepBack}) {
         Game().menuRequest = request;
-        Game().loadSlot = 4;
+        session.loadSlot = 4;
         EXPECT_NO_THROW(DoFrame());
         EXPECT_EQ(Game().menuRequest, MenuRequest::None);
-        EXPECT_EQ(Game().loadSlot, -1);
+        EXPECT_EQ(session.loadSlot, -1);
     }
+    Game().session = nullptr;
 }
 
 TEST_F(MainLoopTest, F12RaisesTheQuitMarker) {

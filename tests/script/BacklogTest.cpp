@@ -122,10 +122,8 @@ protected:
         faces->Fill(nullptr, 0x00FF00, 255);
         ASSERT_TRUE(faces->SaveBmp24(Utf8ToUtf16((m_dir / "title" / "backlogface.bmp").string())));
         m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
-        GameHooks hooks = Hooks();
-        hooks.scriptArchive = m_archive.Get();
-        SetGameHooks(hooks);
-        MessageHistory& history = GetGameRecords().history;
+        game.session.hooks.scriptArchive = m_archive.Get();
+        MessageHistory& history = game.session.records.history;
         history.Append(u"一つ目", u"");
         history.Append(u"二つ目の\n二行目", u"S0001");
         history.Append(u"三つ目", u"");
@@ -138,7 +136,7 @@ protected:
             p.counter += 17;
             frame(f - start, p);
         };
-        ShowBacklog();
+        ShowBacklog(game.session);
     }
     std::vector<std::string> Redraws() const {
         std::vector<std::string> out;
@@ -165,16 +163,16 @@ TEST_F(BacklogViewerTest, AShortHistoryStartsAtTheTopWithoutAThumbAndTakesUpAFon
         p.input.wheel = f == 4 ? -120 : 0;
         p.SetKey(key::kUp, f == 5); // nothing above either
         if (f == 6) {
-            GetGameRecords().settingsChanged |= GameRecords::kFontChanged;
+            game.session.records.settingsChanged |= GameRecords::kFontChanged;
         }
-        bitsWhileOpen = f == 8 ? GetGameRecords().settingsChanged : bitsWhileOpen;
+        bitsWhileOpen = f == 8 ? game.session.records.settingsChanged : bitsWhileOpen;
         p.SetKey(key::kMouseRight, f == 9);
     });
     // "一つ目" and its empty line, two lines and one, one and one: seven lines.
     EXPECT_EQ(Redraws(), (std::vector<std::string>{"backlog 7 0", "backlog 7 0"}));
     EXPECT_EQ(views, 3u); // the dim layer, the text view and the scroll bar
     EXPECT_EQ(bitsWhileOpen & GameRecords::kFontChanged, 0u);
-    EXPECT_NE(GetGameRecords().settingsChanged & GameRecords::kFontChanged, 0u);
+    EXPECT_NE(game.session.records.settingsChanged & GameRecords::kFontChanged, 0u);
     EXPECT_TRUE(game.root.Children().empty());
     EXPECT_TRUE(game.frames.platform.asserts.empty());
 }
@@ -190,7 +188,7 @@ TEST_F(BacklogViewerTest, AnAbortLeavesNothingOfTheViewerAndGoesOn) {
 }
 
 TEST_F(BacklogViewerTest, AVoiceWithoutAFaceIsReportedAndTheViewerGoesOn) {
-    GetGameRecords().history.Append(u"四つ目", u"X0001");
+    game.session.records.history.Append(u"四つ目", u"X0001");
     Run([](int f, test::FakePlatform& p) { p.SetKey(key::kEscape, f == 3); });
     ASSERT_EQ(game.frames.platform.asserts.size(), 1u);
     EXPECT_NE(game.frames.platform.asserts[0].find(u"ボイス番号が規定外です"),

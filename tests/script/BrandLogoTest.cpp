@@ -23,13 +23,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+void Logo(GameSession& session) {
+    ShowBrandLogo(session.hooks);
+}
+
+void Ending(GameSession& session) {
+    ShowEnding(session);
+}
+
 class PictureSequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
-        GameHooks hooks = Hooks();
-        hooks.scriptArchive = m_archive.Get();
-        SetGameHooks(hooks);
+        game.session.hooks.scriptArchive = m_archive.Get();
         for (const char* name : {"brand", "ed01", "ed02", "ed03"}) {
             ComPtr<DxDraw::DxSurface32> s = DxDraw::CreateSurface(32);
             s->Create(8, 8);
@@ -37,10 +43,11 @@ protected:
             ASSERT_TRUE(s->SaveBmp24(Utf8ToUtf16((m_dir / (std::string(name) + ".bmp")).string())));
         }
     }
-    void TearDown() override { GetSystemConfig() = SystemConfig{}; }
+    void TearDown() override { game.session.config = SystemConfig{}; }
     // Runs `sequence` with the left button (or `key`) pressed on the frames `presses`
     // lists; keeps the level of the sequence's sprite after each frame.
-    int Frames(void (*sequence)(), std::vector<int> presses, int pressKey = key::kMouseLeft) {
+    int Frames(void (*sequence)(GameSession&), std::vector<int> presses,
+               int pressKey = key::kMouseLeft) {
         m_levels.clear();
         const int start = game.frames.frame;
         game.frames.script = [this, presses, pressKey, start](int f, test::FakePlatform& p) {
@@ -51,7 +58,7 @@ protected:
                 m_levels.push_back(sprite ? sprite->Params().level : -1);
             }
         };
-        sequence();
+        sequence(game.session);
         EXPECT_TRUE(game.root.Children().empty()) << "the sprite outlived its sequence";
         return game.frames.frame - start;
     }
@@ -67,7 +74,7 @@ constexpr int kFade = 65;            // 0, 4, …, 252, 255
 constexpr int kHold = 5000 / 16 + 1; // frames of 16 ms until 5000 ms have passed
 
 TEST_F(PictureSequenceTest, TheLogoFadesHoldsAndFadesAndOnlyTheLeftButtonShortensTheFades) {
-    const int alone = Frames(ShowBrandLogo, {});
+    const int alone = Frames(Logo, {});
     EXPECT_NEAR(alone, 2 * kFade + kHold, 2);
     EXPECT_EQ(m_levels.front(), 0);
     EXPECT_EQ(m_levels[size_t(kFade - 1)], 255);
@@ -75,16 +82,16 @@ TEST_F(PictureSequenceTest, TheLogoFadesHoldsAndFadesAndOnlyTheLeftButtonShorten
 
     // A left click in the fade-in shows the logo whole, a second ends the hold, a third in
     // the fade-out takes it away at once.
-    EXPECT_EQ(Frames(ShowBrandLogo, {10, 12, 20}), 20);
+    EXPECT_EQ(Frames(Logo, {10, 12, 20}), 20);
     EXPECT_EQ(m_levels[10], 255); // seen by the frame after the click
 
     // The right button ends the hold, never a fade.
-    EXPECT_EQ(Frames(ShowBrandLogo, {10, 70}, key::kMouseRight), 2 * kFade + 5);
+    EXPECT_EQ(Frames(Logo, {10, 70}, key::kMouseRight), 2 * kFade + 5);
 }
 
 TEST_F(PictureSequenceTest, TheCreditsShowInOrderTheLastOneLongestAndClicksShortenOnlyTheHolds) {
-    GetSystemConfig().creditCount = 3;
-    const int alone = Frames(ShowEnding, {});
+    game.session.config.creditCount = 3;
+    const int alone = Frames(Ending, {});
     EXPECT_NEAR(alone, 6 * 17 + 2 * kHold + 20000 / 16, 4);
     std::vector<std::string> credits;
     for (const std::string& e : game.trace.events) {
@@ -99,15 +106,15 @@ TEST_F(PictureSequenceTest, TheCreditsShowInOrderTheLastOneLongestAndClicksShort
     for (int f = 0; f < 400; f += 2) {
         clicks.push_back(f);
     }
-    EXPECT_NEAR(Frames(ShowEnding, clicks), 6 * 17 + 3, 3);
+    EXPECT_NEAR(Frames(Ending, clicks), 6 * 17 + 3, 3);
 
-    GetSystemConfig().creditCount = 0;
-    EXPECT_EQ(Frames(ShowEnding, {}), 0);
+    game.session.config.creditCount = 0;
+    EXPECT_EQ(Frames(Ending, {}), 0);
 }
 
 TEST_F(PictureSequenceTest, AMenuRequestTakesTheSequencesSpriteAwayAndPassesOn) {
-    GetSystemConfig().creditCount = 3;
-    for (void (*sequence)() : {ShowBrandLogo, ShowEnding}) {
+    game.session.config.creditCount = 3;
+    for (void (*sequence)(GameSession&) : {Logo, Ending}) {
         const int start = game.frames.frame;
         game.frames.script = [start](int f, test::FakePlatform&) {
             if (f - start == 40) {
@@ -115,7 +122,7 @@ TEST_F(PictureSequenceTest, AMenuRequestTakesTheSequencesSpriteAwayAndPassesOn) 
             }
         };
         try {
-            sequence();
+            sequence(game.session);
             ADD_FAILURE() << "the abort did not pass";
         } catch (const ScriptException& e) {
             EXPECT_EQ(e.Code(), ScriptException::kLoad);
@@ -125,8 +132,8 @@ TEST_F(PictureSequenceTest, AMenuRequestTakesTheSequencesSpriteAwayAndPassesOn) 
 }
 
 TEST_F(PictureSequenceTest, AMissingCreditPictureIsAnEngineError) {
-    GetSystemConfig().creditCount = 4;
-    EXPECT_THROW(ShowEnding(), ExceptionHandleT);
+    game.session.config.creditCount = 4;
+    EXPECT_THROW(ShowEnding(game.session), ExceptionHandleT);
     EXPECT_TRUE(game.root.Children().empty());
 }
 

@@ -125,7 +125,7 @@ protected:
         return -1;
     }
     int Run(std::string_view script) {
-        m_group = test::CompileGame(script);
+        m_group = test::CompileGame(game.session, script);
         return m_group->Run(-1);
     }
 
@@ -141,7 +141,7 @@ TEST_F(ChoiceRunTest, ARunOfSelLinesOffersItsFirstThreeAndTheChosenOneLeadsOn) {
         if (at != 2) { // the menu is open, not yet chosen
             return;
         }
-        DxDraw::DxDrawGroup& layer = GameScreen::Current()->Layer(GameScreen::kWindowLayer);
+        DxDraw::DxDrawGroup& layer = game.session.screen->Layer(GameScreen::kWindowLayer);
         childrenWhileOpen = layer.Children().size();
         for (ssView* v : layer.Children()) {
             auto* panel = dynamic_cast<DxDraw::DxSprite*>(v);
@@ -160,9 +160,9 @@ TEST_F(ChoiceRunTest, ARunOfSelLinesOffersItsFirstThreeAndTheChosenOneLeadsOn) {
 
 TEST_F(ChoiceRunTest, TheItemUnderTheMouseIsRedAndTurnsWhiteWhenTheMouseLeaves) {
     // Looks for red and white text pixels in the rows of items 0 and 1.
-    auto colours = [](int row) {
+    auto colours = [this](int row) {
         TextScript::DxMessView2* view = nullptr;
-        for (ssView* v : GameScreen::Current()->Layer(GameScreen::kWindowLayer).Children()) {
+        for (ssView* v : game.session.screen->Layer(GameScreen::kWindowLayer).Children()) {
             if (auto* items = dynamic_cast<TextScript::DxMessView2*>(v);
                 items && items->GetWidth() == ChoiceMenu::kViewWidth) {
                 view = items;
@@ -247,7 +247,7 @@ TEST_F(ChoiceRunTest, AMissingLabelIsReportedOnTheLineOfTheItemChosen) {
 TEST_F(ChoiceRunTest, TheDebugWindowsJumpIsTakenInsteadOfTheChosenItem) {
     Choose(0, 3, [this](int at) {
         if (at == 1) {
-            m_group->RequestJump(u"L4");
+            game.session.RequestJump(u"L4");
         }
     });
     EXPECT_EQ(Run(kFourItems), 0);
@@ -282,17 +282,17 @@ TEST(ChoiceScopeTest, AChoiceEndsSkipOrAutoWhenTheSettingsAskAndOpensTheSaveMenu
     };
     for (const auto& c : cases) {
         test::GameFixture game;
-        GameHooks hooks = Hooks();
-        hooks.pageWaitMenus = [](bool open, bool replay) { g_menus.emplace_back(open, replay); };
-        SetGameHooks(hooks);
+        game.session.hooks.pageWaitMenus = [](bool open, bool replay) {
+            g_menus.emplace_back(open, replay);
+        };
         g_menus.clear();
         GetSettings().textSkip2 = c.textSkip2;
-        GetPlayState().skip = c.skipBefore;
-        GetPlayState().autoMode = c.autoBefore;
+        game.session.play.skip = c.skipBefore;
+        game.session.play.autoMode = c.autoBefore;
         {
-            ChoiceScope scope;
-            EXPECT_EQ(GetPlayState().skip, c.skipAfter);
-            EXPECT_EQ(GetPlayState().autoMode, c.autoAfter);
+            ChoiceScope scope(game.session);
+            EXPECT_EQ(game.session.play.skip, c.skipAfter);
+            EXPECT_EQ(game.session.play.autoMode, c.autoAfter);
             EXPECT_EQ(g_menus, (std::vector<std::pair<bool, bool>>{{true, false}}));
         }
         EXPECT_EQ(g_menus.back(), std::make_pair(false, false));

@@ -51,7 +51,7 @@ constexpr std::string_view kScript = ".LAB A\n"
 
 class DebugWindowTest : public ::testing::Test {
 protected:
-    DebugWindowTest() : m_group(test::CompileGame(kScript)) {}
+    DebugWindowTest() : m_group(test::CompileGame(game.session, kScript)) {}
 
     // Gives the boxes `text`, presses `button` and says what the boxes said.
     std::vector<Box> Press(D& window, int button,
@@ -75,7 +75,7 @@ bool Said(const std::vector<Box>& said, std::u16string_view text, std::u16string
 
 TEST_F(DebugWindowTest, ShowsAVariableOrSaysWhyNot) {
     TextScript::SetVariable(TextScript::LiveVariables(), u"SCORE", -12);
-    D window(*m_group);
+    D window(game.session, *m_group);
     window.OnOpen();
     EXPECT_TRUE(
         Said(Press(window, D::kShow, {{D::kName, u""}}), u"変数名を入力してください", u"エラー"));
@@ -89,7 +89,7 @@ TEST_F(DebugWindowTest, ShowsAVariableOrSaysWhyNot) {
 TEST_F(DebugWindowTest, ChangesAVariableAndAsksBeforeMakingOne) {
     TextScript::VariableStore& live = TextScript::LiveVariables();
     TextScript::SetVariable(live, u"SCORE", 1);
-    D window(*m_group);
+    D window(game.session, *m_group);
     window.OnOpen();
     EXPECT_TRUE(Said(Press(window, D::kChange, {{D::kName, u""}, {D::kValue, u"5"}}),
                      u"変数名を入力してください", u"エラー"));
@@ -126,7 +126,7 @@ TEST_F(DebugWindowTest, AJumpNeedsALabelWithAPageBreakBeforeIt) {
         {u"target", u""},
     };
     for (const auto& c : cases) {
-        D window(*m_group);
+        D window(game.session, *m_group);
         window.OnOpen();
         std::vector<Box> said = Press(window, D::kJump, {{D::kLabel, c.label}});
         SCOPED_TRACE(Utf16ToUtf8(c.label));
@@ -135,12 +135,12 @@ TEST_F(DebugWindowTest, AJumpNeedsALabelWithAPageBreakBeforeIt) {
             EXPECT_TRUE(said.empty());
             EXPECT_TRUE(window.Ended());
             EXPECT_EQ(window.Result(), D::kJumped);
-            ASSERT_TRUE(m_group->TakeJump(label));
+            ASSERT_TRUE(game.session.TakeJump(label));
             EXPECT_EQ(label, u"target");
         } else {
             EXPECT_TRUE(Said(said, c.said, u"エラー"));
             EXPECT_FALSE(window.Ended());
-            EXPECT_FALSE(m_group->TakeJump(label));
+            EXPECT_FALSE(game.session.TakeJump(label));
         }
     }
 }
@@ -157,14 +157,14 @@ TEST_F(DebugWindowTest, ThePageInformationShowsTheScene) {
         {SceneState::kCharacters, u"-----", u"B010000"},
     };
     for (const auto& b : backgrounds) {
-        GetSceneState().background.kind = b.kind;
-        GetSceneState().background.SetName(u"B010000");
-        D window(*m_group);
+        game.session.scene.background.kind = b.kind;
+        game.session.scene.background.SetName(u"B010000");
+        D window(game.session, *m_group);
         window.OnOpen();
         EXPECT_EQ(window.Control(D::kBackground)->text, b.grp);
         EXPECT_EQ(window.Control(D::kCharacters)->text, b.chr);
     }
-    SceneState& scene = GetSceneState();
+    SceneState& scene = game.session.scene;
     scene.characters.kind = 1;
     scene.characters.SetName(u"T000101");
     scene.music.kind = 1;
@@ -173,15 +173,15 @@ TEST_F(DebugWindowTest, ThePageInformationShowsTheScene) {
     scene.effect1.SetName(u"SE_CROWD");
     scene.effect2.kind = SceneState::kEffectOnce;
     scene.effect2.SetName(u"SE_CHIME");
-    D window(*m_group);
+    D window(game.session, *m_group);
     window.OnOpen();
     EXPECT_EQ(window.Control(D::kLayer)->text, u"T000101");
     EXPECT_EQ(window.Control(D::kMusic)->text, u"M01");
     EXPECT_EQ(window.Control(D::kEffect1)->text, u"SE_CROWD (Loop)");
     EXPECT_EQ(window.Control(D::kEffect2)->text, u"-----");
     EXPECT_EQ(window.Control(D::kLine)->text, u"-----"); // no command runs
-    GetSceneState() = SceneState{};
-    D empty(*m_group);
+    game.session.scene = SceneState{};
+    D empty(game.session, *m_group);
     empty.OnOpen();
     EXPECT_EQ(empty.Control(D::kLayer)->text, u"-----");
     EXPECT_EQ(empty.Control(D::kMusic)->text, u"-----");
@@ -191,7 +191,7 @@ TEST_F(DebugWindowTest, TheListsShowEveryVariableAlignedAndTheUnlockedScenes) {
     TextScript::VariableStore& live = TextScript::LiveVariables();
     TextScript::SetVariable(live, u"B", 2);
     TextScript::SetVariable(live, u"ALONGNAME9", -1);
-    m_group->SceneList().Add(u"SCENE1");
+    game.session.records.scenes.Add(u"SCENE1");
     std::vector<std::vector<std::u16string>> shown;
     p.platform.play = [&shown](DialogModel& d) {
         if (DialogControl* list = d.Control(VariableList::kList)) {
@@ -199,7 +199,7 @@ TEST_F(DebugWindowTest, TheListsShowEveryVariableAlignedAndTheUnlockedScenes) {
             d.OnCommand(kDialogOk);
         }
     };
-    D window(*m_group);
+    D window(game.session, *m_group);
     window.OnOpen();
     window.OnCommand(D::kVariables);
     window.OnCommand(D::kSceneFlags);
@@ -215,22 +215,22 @@ TEST_F(DebugWindowTest, TheListsShowEveryVariableAlignedAndTheUnlockedScenes) {
 
 TEST_F(DebugWindowTest, WithoutARunningScriptTheCommandOpensNothing) {
     TextScript::RunState().currentGroup = nullptr;
-    ShowDebugWindow();
+    ShowDebugWindow(game.session);
     EXPECT_TRUE(p.platform.opened.empty());
     TextScript::RunState().currentGroup = m_group.get();
-    ShowDebugWindow();
+    ShowDebugWindow(game.session);
     EXPECT_EQ(p.platform.opened, std::vector<std::u16string>{u"デバッグウィンドウ"});
     TextScript::RunState().currentGroup = nullptr;
 }
 
 TEST(DebugWindowRunTest, TheJumpIsTakenWhenThePageWaitEnds) {
     test::GameFixture game;
-    std::unique_ptr<ScriptStateGroup_App> group = test::CompileGame(kScript);
+    std::unique_ptr<ScriptStateGroup_App> group = test::CompileGame(game.session, kScript);
     std::u16string line;
     int clickAt = -1;
     game.frames.script = [&](int f, test::FakePlatform& p) {
         if (clickAt < 0 && game.trace.Has("wait")) {
-            D window(*group);
+            D window(game.session, *group);
             window.OnOpen();
             line = window.Control(D::kLine)->text;
             test::SetText(window, D::kLabel, u"TARGET");

@@ -28,8 +28,8 @@ std::string Events(const test::TraceEvents& trace) {
 class ExecutorTest : public ::testing::Test {
 protected:
     ExecutorTest() {
-        GetGameRecords().SetName(0, u"湊");
-        GetGameRecords().SetName(1, u"水瀬");
+        game.session.records.SetName(0, u"湊");
+        game.session.records.SetName(1, u"水瀬");
         GetSettings().messageWait = 0; // no per-character wait: the frames are the waits'
         // Every page wait is answered by a click: the left button goes down every 20th frame.
         game.ClickOn([](int f) { return f % 20 == 0; });
@@ -37,7 +37,7 @@ protected:
 
     // Compiles `script` and runs it as the outermost run; returns the run's result.
     int Play(std::string_view script) {
-        m_group = test::CompileGame(script);
+        m_group = test::CompileGame(game.session, script);
         TextScript::RunState().currentGroup = m_group.get();
         const int result = m_group->Run(-1);
         TextScript::RunState().currentGroup = nullptr;
@@ -58,17 +58,17 @@ TEST_F(ExecutorTest, APageTypesItsTextWithTheNamesWaitsForAClickAndIsMarkedRead)
               std::string::npos)
         << events;
     EXPECT_EQ(game.trace.Count("wait"), 2) << events;
-    const auto& history = GetGameRecords().history.Entries();
+    const auto& history = game.session.records.history.Entries();
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].text, u"僕、水瀬湊は空を見た。#3");
     EXPECT_EQ(history[1].text, u"【燈子】\n「ほら」");
     // Both pages that ended are read; the page after the last break is not.
     const int32_t last = TextScript::RunState().currentPage;
-    EXPECT_TRUE(GetGameRecords().readPages.IsRead(last - 1));
-    EXPECT_FALSE(GetGameRecords().readPages.IsRead(last));
-    EXPECT_FALSE(GetPlayState().textShown);
+    EXPECT_TRUE(game.session.records.readPages.IsRead(last - 1));
+    EXPECT_FALSE(game.session.records.readPages.IsRead(last));
+    EXPECT_FALSE(game.session.play.textShown);
     // The run's screen went with it.
-    EXPECT_EQ(GameScreen::Current(), nullptr);
+    EXPECT_EQ(game.session.screen, nullptr);
     EXPECT_TRUE(game.root.Children().empty());
 }
 
@@ -98,16 +98,16 @@ TEST_F(ExecutorTest, ThePictureCommandsKeepTheSceneStateAndTheAlbum) {
          u"B01234567890123456789012345678", 0, u""},
     };
     for (const auto& c : cases) {
-        GetSceneState() = SceneState{};
+        game.session.scene = SceneState{};
         Play(c.script);
-        const SceneState& scene = GetSceneState();
+        const SceneState& scene = game.session.scene;
         EXPECT_EQ(scene.background.kind, c.background) << c.script;
         EXPECT_EQ(scene.background.Name(), c.backgroundName) << c.script;
         EXPECT_EQ(scene.characters.kind, c.characters) << c.script;
         EXPECT_EQ(scene.characters.Name(), c.charactersName) << c.script;
     }
     // The album holds each picture group once.
-    EXPECT_EQ(GetGameRecords().album.Names(), (std::vector<std::u16string>{u"B01", u"B02"}));
+    EXPECT_EQ(game.session.records.album.Names(), (std::vector<std::u16string>{u"B01", u"B02"}));
 }
 
 TEST_F(ExecutorTest, PicturesAreCommittedByTheNextMessageAndTraced) {
@@ -121,7 +121,8 @@ TEST_F(ExecutorTest, PicturesAreCommittedByTheNextMessageAndTraced) {
 
 TEST_F(ExecutorTest, SceneFlagsAreKeptUpperCasedOnce) {
     Play(".SFS sc_roof\n.SFS SC_ROOF\n.SFS SC_DAWN\n");
-    EXPECT_EQ(m_group->SceneList().Names(), (std::vector<std::u16string>{u"SC_ROOF", u"SC_DAWN"}));
+    EXPECT_EQ(game.session.records.scenes.Names(),
+              (std::vector<std::u16string>{u"SC_ROOF", u"SC_DAWN"}));
     EXPECT_TRUE(game.trace.Has("scene SC_ROOF"));
 }
 
@@ -133,7 +134,7 @@ TEST_F(ExecutorTest, AFlashOfAVariableThatDoesNotExistStillLeavesTheScreenWhite)
 
 TEST_F(ExecutorTest, AVoiceBesideAMessageGoesIntoItsHistoryEntry) {
     Play("@T0001\nあ\n\nい\n.VOI s0002\n\n.VOI T0003\n\nう\n\n.VOI 00\nえ\n\n");
-    const auto& history = GetGameRecords().history.Entries();
+    const auto& history = game.session.records.history.Entries();
     ASSERT_EQ(history.size(), 4u);
     EXPECT_EQ(history[0].voice, u"T0001");
     EXPECT_EQ(history[1].voice, u"S0002"); // the next node's, upper-cased
@@ -169,7 +170,7 @@ TEST_F(ExecutorTest, TheEndingsFadeOutAndReturnToTheTitle) {
 TEST_F(ExecutorTest, SEDEndsOnlyAReplayedScene) {
     EXPECT_EQ(Play("あ\n.SED\nい\n\n"), 0);
     EXPECT_TRUE(game.trace.Has("text \"い\""));
-    GetPlayState().sceneReplay = true;
+    game.session.play.sceneReplay = true;
     game.trace.events.clear();
     EXPECT_EQ(Play("あ\n.SED\nい\n\n"), 0);
     EXPECT_TRUE(game.trace.Has("wait"));
@@ -180,12 +181,12 @@ TEST_F(ExecutorTest, SEDEndsOnlyAReplayedScene) {
 class DebugJumpTest : public ExecutorTest {
 protected:
     int PlayJumpingTo(std::u16string label, std::string_view script) {
-        m_group = test::CompileGame(script);
+        m_group = test::CompileGame(game.session, script);
         TextScript::RunState().currentGroup = m_group.get();
-        ScriptStateGroup_App* group = m_group.get();
-        game.frames.script = [group, label](int f, test::FakePlatform& p) {
+        GameSession& session = game.session;
+        game.frames.script = [&session, label](int f, test::FakePlatform& p) {
             if (f == 5) {
-                group->RequestJump(label);
+                session.RequestJump(label);
             }
             p.SetKey(key::kMouseLeft, f % 20 == 0);
         };

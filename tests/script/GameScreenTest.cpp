@@ -43,18 +43,18 @@ protected:
     }
 
     test::GameFixture game;
-    std::unique_ptr<GameScreen> screen = std::make_unique<GameScreen>(game.root);
+    std::unique_ptr<GameScreen> screen = std::make_unique<GameScreen>(game.session);
 };
 
 TEST_F(GameScreenTest, StartsBlackWithTheSlowBitAndGoesWhole) {
-    EXPECT_EQ(GameScreen::Current(), screen.get());
+    EXPECT_EQ(game.session.screen, screen.get());
     EXPECT_EQ(screen->Transition(), GameScreen::kSlow);
     EXPECT_EQ(test::PixelAt(screen->Committed(), 400, 300), kOpaqueBlack);
     EXPECT_EQ(test::PixelAt(screen->Work(), 0, 0), kOpaqueBlack);
     EXPECT_FALSE(screen->Window().IsVisible());
     EXPECT_EQ(&screen->Window(), screen->Layer(GameScreen::kWindowLayer).GetFirstChild());
     screen.reset();
-    EXPECT_EQ(GameScreen::Current(), nullptr);
+    EXPECT_EQ(game.session.screen, nullptr);
     EXPECT_TRUE(game.root.Children().empty());
 }
 
@@ -73,13 +73,13 @@ TEST_F(GameScreenTest, ACommitCrossFadesSlowlyFastOrNotAtAll) {
     };
     for (const auto& c : cases) {
         screen = nullptr;
-        screen = std::make_unique<GameScreen>(game.root);
+        screen = std::make_unique<GameScreen>(game.session);
         // A plain commit clears the transition flags a new model starts with.
         GetSettings().displaySpeed = 1;
         screen->SetTransition(GameScreen::kPending);
         screen->FlushScreenChange();
         GetSettings().displaySpeed = c.displaySpeed;
-        GetPlayState().skip = c.skip;
+        game.session.play.skip = c.skip;
         screen->Work().Fill(nullptr, GameScreen::kWhite, 255);
         screen->SetTransition(c.transition);
         game.trace.events.clear();
@@ -130,10 +130,10 @@ TEST_F(GameScreenTest, TheFlashLeavesTheScreenWhiteWhateverItsCount) {
 
 TEST_F(GameScreenTest, TheEndingFadesOverTheWindowIn52FramesAndHidesIt) {
     screen->Window().ShowNow();
-    GetPlayState().textShown = true;
+    game.session.play.textShown = true;
     EXPECT_EQ(FramesOf([&] { screen->FadeOutForEnd(); }), 53);
     EXPECT_FALSE(screen->Window().IsVisible());
-    EXPECT_FALSE(GetPlayState().textShown);
+    EXPECT_FALSE(game.session.play.textShown);
     // The black layer lies above the window until the run's screen goes.
     EXPECT_EQ(screen->Layer(GameScreen::kWindowLayer).Children().size(), 2u);
 }
@@ -160,9 +160,7 @@ class ComposeTest : public GameScreenTest {
 protected:
     void SetUp() override {
         m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
-        GameHooks hooks = Hooks();
-        hooks.scriptArchive = m_archive.Get();
-        SetGameHooks(hooks);
+        game.session.hooks.scriptArchive = m_archive.Get();
     }
     void Picture(const char* name, int32_t size, uint32_t rgb) {
         ComPtr<DxDraw::DxSurface32> s = DxDraw::CreateSurface(32);
@@ -196,8 +194,8 @@ TEST_F(ComposeTest, GrpDrawsTheBaseAndItsDifferencesAndReportsWhatIsMissing) {
 }
 
 TEST_F(ComposeTest, CharactersStandWhereTheirTableSaysAndTheBackgroundAtTheLeft) {
-    GetSystemConfig().chrPositions = {{u'T', 100}};
-    GetSystemConfig().chlPositions = {{u'*', 40}};
+    game.session.config.chrPositions = {{u'T', 100}};
+    game.session.config.chlPositions = {{u'*', 40}};
     Picture("H010000", 8, 0x0000FF);
     Picture("T000200", 4, 0xFFFFFF);
     Picture("T000003", 2, 0xFF0000);

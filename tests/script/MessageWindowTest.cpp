@@ -64,7 +64,8 @@ protected:
     MessageWindowTest() {
         atlas->Create(800, 808);
         atlas->Fill(nullptr, 0xFFFFFF, 255);
-        window.Reset(game.root.AddChild(std::make_unique<MessageWindow>(atlas.Get())));
+        game.session.systemImage = atlas;
+        window.Reset(game.root.AddChild(std::make_unique<MessageWindow>(game.session)));
         window->ShowNow();
     }
     // Shows `text`; returns the frames it took.
@@ -91,10 +92,10 @@ TEST_F(MessageWindowTest, TheBackgroundTakesTheWindowColourAndItsLevel) {
 TEST_F(MessageWindowTest, ASpeakersLineStartsAtTheTopAndEveryOtherMessageOnTheSecondLine) {
     TextScript::DxMessView2& view = *window->GetView();
     for (const char16_t* text : {u"【燈子】", u"あ", u""}) {
-        GetPlayState().skip = 0;
+        game.session.play.skip = 0;
         Show(text);
         const int32_t typedLine = view.GetCursor().y;
-        GetPlayState().skip = 1;
+        game.session.play.skip = 1;
         Show(text);
         EXPECT_EQ(view.GetCursor().y, typedLine) << "skipping prints on the same line";
         EXPECT_EQ(typedLine == 0, StartsWithSpeaker(text));
@@ -111,7 +112,7 @@ TEST_F(MessageWindowTest, TypingTakesTheDelayOfTheTextSpeedAndNoneWhileSkipping)
     };
     for (const auto& c : cases) {
         GetSettings().messageWait = c.percent;
-        GetPlayState().skip = c.skip;
+        game.session.play.skip = c.skip;
         EXPECT_EQ(Show(u"【あ】"), c.frames) << c.percent << " " << c.skip;
     }
 }
@@ -120,21 +121,21 @@ TEST_F(MessageWindowTest, AFontChangeWhileTypingStartsTheMessageAgain) {
     GetSettings().messageWait = 400;
     const int once = Show(u"【あいうえお】");
     const POINT end = window->GetView()->GetCursor();
-    game.frames.script = [start = game.frames.frame](int f, test::FakePlatform&) {
+    game.frames.script = [this, start = game.frames.frame](int f, test::FakePlatform&) {
         if (f == start + 8) {
-            GetGameRecords().settingsChanged |= GameRecords::kFontChanged;
+            game.session.records.settingsChanged |= GameRecords::kFontChanged;
         }
     };
     const int restarted = Show(u"【あいうえお】");
     EXPECT_GT(restarted, once + 3);
     EXPECT_EQ(window->GetView()->GetCursor().x, end.x); // typed to its end once more
-    EXPECT_EQ(GetGameRecords().settingsChanged & GameRecords::kFontChanged, 0u);
+    EXPECT_EQ(game.session.records.settingsChanged & GameRecords::kFontChanged, 0u);
 }
 
 TEST_F(MessageWindowTest, TheNoticeShowsForItsTimeOrUntilAClickAndGoes) {
     const size_t children = game.root.Children().size();
     int start = game.frames.frame;
-    ShowNotice(u"セーブしました", 2000);
+    ShowNotice(game.session, u"セーブしました", 2000);
     EXPECT_EQ(game.frames.frame - start, 125); // 2000 ms of 16 ms frames
     EXPECT_TRUE(game.trace.Has("notice \"セーブしました\""));
     EXPECT_EQ(game.root.Children().size(), children);
@@ -145,7 +146,7 @@ TEST_F(MessageWindowTest, TheNoticeShowsForItsTimeOrUntilAClickAndGoes) {
         p.SetKey(key::kMouseLeft, f < start + 5 || f == start + 20);
     };
     game.frames.Step(); // the click that asked for the notice
-    ShowNotice(u"セーブしました", 2000);
+    ShowNotice(game.session, u"セーブしました", 2000);
     EXPECT_EQ(game.frames.frame - start, 20);
     EXPECT_EQ(game.root.Children().size(), children);
 }
@@ -164,7 +165,7 @@ TEST_F(MessageWindowTest, TheQuestionIsAnsweredByClickingAnAnswer) {
             p.input.mouseY = 210;
             p.SetKey(key::kMouseLeft, f % 10 == 3 || f % 10 == 8);
         };
-        EXPECT_EQ(AskYesNo(u"ロードしてもよろしいですか？"), c.yes);
+        EXPECT_EQ(AskYesNo(game.session, u"ロードしてもよろしいですか？"), c.yes);
         EXPECT_TRUE(game.trace.Has(std::string("ask \"ロードしてもよろしいですか？\" -> ") +
                                    (c.yes ? "yes" : "no")));
         EXPECT_EQ(game.root.Children().size(), children);

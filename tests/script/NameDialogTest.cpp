@@ -12,16 +12,13 @@ using D = NameDialog;
 
 class NameDialogTest : public ::testing::Test {
 protected:
-    NameDialogTest() {
-        GetGameRecords() = GameRecords{};
-        GetGameRecords().names = {u"水瀬", u"湊"};
-    }
-    ~NameDialogTest() override { GetGameRecords() = GameRecords{}; }
+    NameDialogTest() { records.names = {u"水瀬", u"湊"}; }
+    GameRecords records;
     test::ScopedDialogPlatform p;
 };
 
 TEST_F(NameDialogTest, OpensOnTheNamesWithBoxesOfEightCharacters) {
-    D dialog(GetGameRecords().names);
+    D dialog(records.names);
     dialog.OnOpen();
     EXPECT_EQ(dialog.Control(D::kFirst)->text, u"水瀬");
     EXPECT_EQ(dialog.Control(D::kSecond)->text, u"湊");
@@ -34,7 +31,7 @@ TEST_F(NameDialogTest, OkIsRefusedWhileEitherBoxIsEmpty) {
         std::u16string first, second;
     } empty[] = {{u"", u"湊"}, {u"水瀬", u""}, {u"", u""}};
     for (const auto& c : empty) {
-        D dialog(GetGameRecords().names);
+        D dialog(records.names);
         dialog.OnOpen();
         test::SetText(dialog, D::kFirst, c.first);
         test::SetText(dialog, D::kSecond, c.second);
@@ -51,24 +48,24 @@ TEST_F(NameDialogTest, OkTakesBothNamesAndCancelNeither) {
         test::SetText(d, D::kSecond, u"陸");
         d.OnCommand(kDialogOk);
     };
-    OpenNameDialog();
-    EXPECT_EQ(GetGameRecords().names[0], u"ＡＢＣＤＥＦＧＨ");
-    EXPECT_EQ(GetGameRecords().names[1], u"陸");
+    OpenNameDialog(records);
+    EXPECT_EQ(records.names[0], u"ＡＢＣＤＥＦＧＨ");
+    EXPECT_EQ(records.names[1], u"陸");
     p.platform.play = [](DialogModel& d) {
         test::SetText(d, D::kFirst, u"別");
         d.OnCommand(kDialogCancel);
     };
-    OpenNameDialog();
-    EXPECT_EQ(GetGameRecords().names[0], u"ＡＢＣＤＥＦＧＨ");
+    OpenNameDialog(records);
+    EXPECT_EQ(records.names[0], u"ＡＢＣＤＥＦＧＨ");
     // A dialog left open with an empty box is cancelled, never half taken.
     p.platform.play = [](DialogModel& d) {
         test::SetText(d, D::kSecond, u"");
         test::SetText(d, D::kFirst, u"新");
         d.OnCommand(kDialogOk);
     };
-    OpenNameDialog();
-    EXPECT_EQ(GetGameRecords().names[0], u"ＡＢＣＤＥＦＧＨ");
-    EXPECT_EQ(GetGameRecords().names[1], u"陸");
+    OpenNameDialog(records);
+    EXPECT_EQ(records.names[0], u"ＡＢＣＤＥＦＧＨ");
+    EXPECT_EQ(records.names[1], u"陸");
 }
 
 } // namespace

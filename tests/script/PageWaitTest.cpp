@@ -55,19 +55,19 @@ protected:
 
     // Runs the wait of a page with text on it; returns the frames it took.
     int Wait(const Input& input, bool marksPage = true) {
-        GetPlayState().textShown = true;
+        game.session.play.textShown = true;
         game.trace.events.clear();
         game.frames.platform.input = RawInput{}; // nothing held from the last wait
         const int start = game.frames.frame;
         game.frames.script = [start, input](int f, test::FakePlatform& p) { input(f - start, p); };
-        RunPageWait(*screen, kNextPage, marksPage);
+        RunPageWait(game.session, *screen, kNextPage, marksPage);
         game.frames.script = nullptr;
         return game.frames.frame - start;
     }
     MessageWindow& Window() { return screen->Window(); }
 
     test::GameFixture game;
-    std::unique_ptr<GameScreen> screen = std::make_unique<GameScreen>(game.root);
+    std::unique_ptr<GameScreen> screen = std::make_unique<GameScreen>(game.session);
 };
 
 TEST_F(PageWaitTest, SkippingAndAutoModeCarryThePageOnOrStopForAClick) {
@@ -101,16 +101,16 @@ TEST_F(PageWaitTest, SkippingAndAutoModeCarryThePageOnOrStopForAClick) {
     for (const auto& c : cases) {
         GetSettings().textSkip1 = c.textSkip1;
         GetSettings().messageSkip = c.autoWait;
-        GetPlayState().skip = c.skip;
-        GetPlayState().autoMode = c.autoMode;
-        GetGameRecords().readPages.Clear();
+        game.session.play.skip = c.skip;
+        game.session.play.autoMode = c.autoMode;
+        game.session.records.readPages.Clear();
         if (c.nextPageRead) {
-            GetGameRecords().readPages.Mark(kNextPage);
+            game.session.records.readPages.Mark(kNextPage);
         }
         const int frames = Wait(c.input);
         EXPECT_EQ(game.trace.Has("wait"), c.clickWait) << c.name;
-        EXPECT_EQ(GetPlayState().skip, c.skipAfter) << c.name;
-        EXPECT_EQ(GetPlayState().autoMode, c.autoAfter) << c.name;
+        EXPECT_EQ(game.session.play.skip, c.skipAfter) << c.name;
+        EXPECT_EQ(game.session.play.autoMode, c.autoAfter) << c.name;
         if (!c.clickWait) {
             EXPECT_EQ(frames, c.frames) << c.name;
         }
@@ -119,17 +119,17 @@ TEST_F(PageWaitTest, SkippingAndAutoModeCarryThePageOnOrStopForAClick) {
                   c.skipAfter || (c.skip && !c.clickWait) ? MessageWindow::kButtonLit
                                                           : MessageWindow::kButtonIdle)
             << c.name;
-        EXPECT_TRUE(GetGameRecords().readPages.IsRead(kEndingPage)) << c.name;
-        EXPECT_FALSE(GetPlayState().textShown) << c.name;
+        EXPECT_TRUE(game.session.records.readPages.IsRead(kEndingPage)) << c.name;
+        EXPECT_FALSE(game.session.play.textShown) << c.name;
     }
 }
 
 TEST_F(PageWaitTest, APageWithoutTextNeitherWaitsNorClears) {
     Window().GetView()->PrintText(u"あ", 0xFFFFFF, 0);
-    GetPlayState().textShown = false;
+    game.session.play.textShown = false;
     game.trace.events.clear();
     const int start = game.frames.frame;
-    RunPageWait(*screen, kNextPage, true);
+    RunPageWait(game.session, *screen, kNextPage, true);
     EXPECT_EQ(game.frames.frame, start);
     EXPECT_FALSE(game.trace.Has("wait"));
     EXPECT_NE(Window().GetView()->GetCursor().x, 0); // the text is still there
@@ -138,12 +138,12 @@ TEST_F(PageWaitTest, APageWithoutTextNeitherWaitsNorClears) {
 TEST_F(PageWaitTest, TheModeButtonsStartSkippingAndAutoMode) {
     const POINT autoButton = ButtonCentre(MessageWindow::kAuto);
     Wait(ClickAt({5}, autoButton.x, autoButton.y));
-    EXPECT_TRUE(GetPlayState().autoMode);
+    EXPECT_TRUE(game.session.play.autoMode);
     EXPECT_TRUE(game.trace.Has("auto on"));
 
     // The skip button is there only where skipping would go on: over an unread page with
     // TextSkip1 it is hidden, and a click on its place is no click on it.
-    GetPlayState().autoMode = false;
+    game.session.play.autoMode = false;
     const POINT skipButton = ButtonCentre(MessageWindow::kSkip);
     Wait([&](int f, test::FakePlatform& p) {
         ClickAt({5}, skipButton.x, skipButton.y)(f, p);
@@ -152,12 +152,12 @@ TEST_F(PageWaitTest, TheModeButtonsStartSkippingAndAutoMode) {
         }
     });
     EXPECT_FALSE(Window().GetButton(MessageWindow::kSkip)->IsVisible());
-    EXPECT_EQ(GetPlayState().skip, 0);
+    EXPECT_EQ(game.session.play.skip, 0);
 
-    GetGameRecords().readPages.Mark(kNextPage);
+    game.session.records.readPages.Mark(kNextPage);
     Wait(ClickAt({5}, skipButton.x, skipButton.y));
     EXPECT_TRUE(Window().GetButton(MessageWindow::kSkip)->IsVisible());
-    EXPECT_EQ(GetPlayState().skip, 1);
+    EXPECT_EQ(game.session.play.skip, 1);
     EXPECT_TRUE(game.trace.Has("skip on"));
 }
 
@@ -174,7 +174,7 @@ TEST_F(PageWaitTest, CtrlAtTheClickWaitSkipsAndTheButtonsLightUnderTheMouse) {
         p.SetKey(key::kLeftCtrl, f >= 10);
     });
     EXPECT_TRUE(litWhileWaiting);
-    EXPECT_EQ(GetPlayState().skip, 2);
+    EXPECT_EQ(game.session.play.skip, 2);
     EXPECT_TRUE(game.trace.Has("skip on"));
 }
 
@@ -195,10 +195,10 @@ TEST_F(PageWaitTest, ARightClickHidesTheWindowUntilTheNextClick) {
 }
 
 TEST_F(PageWaitTest, TheQuickSaveButtonIsHiddenInASceneReplay) {
-    GetPlayState().sceneReplay = true;
+    game.session.play.sceneReplay = true;
     Wait(ClickAt({5}));
     EXPECT_FALSE(Window().GetButton(MessageWindow::kQuickSave)->IsVisible());
-    GetPlayState().sceneReplay = false;
+    game.session.play.sceneReplay = false;
     Wait(ClickAt({5}));
     EXPECT_TRUE(Window().GetButton(MessageWindow::kQuickSave)->IsVisible());
 }
@@ -206,9 +206,9 @@ TEST_F(PageWaitTest, TheQuickSaveButtonIsHiddenInASceneReplay) {
 TEST_F(PageWaitTest, TheMenuOpensForTheWaitAndAnAbortLeavesNoIcon) {
     static std::vector<std::pair<bool, bool>> calls;
     calls.clear();
-    GameHooks hooks = Hooks();
-    hooks.pageWaitMenus = [](bool waiting, bool replay) { calls.emplace_back(waiting, replay); };
-    SetGameHooks(hooks);
+    game.session.hooks.pageWaitMenus = [](bool waiting, bool replay) {
+        calls.emplace_back(waiting, replay);
+    };
     const size_t children = Window().Children().size();
     EXPECT_THROW(Wait([](int f, test::FakePlatform&) {
                      if (f == 12) {

@@ -70,9 +70,7 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "select");
         m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
-        GameHooks hooks = Hooks();
-        hooks.scriptArchive = m_archive.Get();
-        SetGameHooks(hooks);
+        game.session.hooks.scriptArchive = m_archive.Get();
         Picture("turnbg", 800, 600, 0x102040);
         Picture("select/selbg", 800, 600, 0x203040);
         for (const char* name : {"A", "B", "C", "D", "AB", "CD"}) {
@@ -114,7 +112,7 @@ protected:
         }
     }
     int Run(std::string_view iv, std::string_view script) {
-        m_group = std::make_unique<ScriptStateGroup_App>();
+        m_group = std::make_unique<ScriptStateGroup_App>(game.session);
         TextScript::CompileScriptTexts(*m_group, test::Sjis(iv), u"test.txt", test::Sjis(script));
         return m_group->Run(-1);
     }
@@ -192,7 +190,7 @@ TEST_F(RouteRunTest, WhileButtonsShowOnlyTheyAndTheBackgroundAreSeenAndTheSceneC
     GameScreen* screen = nullptr;
     ClickRouteAt(121, [&](int f, test::FakePlatform&) {
         if (EventFrame("route") >= 0 && f == EventFrame("route") + 2) {
-            screen = GameScreen::Current();
+            screen = game.session.screen;
             rootChildren = game.root.Children().size();
             committedShown = screen->CommittedSprite().IsVisible();
             // The button under the mouse shows its second picture.

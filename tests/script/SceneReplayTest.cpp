@@ -116,14 +116,12 @@ protected:
     SceneReplayRunTest() {
         GetSettings().messageWait = 0;
         game.ClickOn([](int f) { return f % 20 == 0; });
-        GameHooks hooks = Hooks();
-        hooks.sceneReplayMenus = [](bool on) { s_menus.push_back(on); };
-        SetGameHooks(hooks);
+        game.session.hooks.sceneReplayMenus = [](bool on) { s_menus.push_back(on); };
         s_menus.clear();
-        m_group =
-            test::CompileGame("始まり\n.PST X = 1\n\n"
-                              ".LAB SC_A\n.SFS SC_A\n.PST X + 5\n.PJP X = 1 AWAY\n場面\n.SED\n"
-                              "続き\n\n.LAB AWAY\n飛んだ\n\n");
+        m_group = test::CompileGame(
+            game.session, "始まり\n.PST X = 1\n\n"
+                          ".LAB SC_A\n.SFS SC_A\n.PST X + 5\n.PJP X = 1 AWAY\n場面\n.SED\n"
+                          "続き\n\n.LAB AWAY\n飛んだ\n\n");
         TextScript::RunState().currentGroup = m_group.get();
     }
     ~SceneReplayRunTest() override { TextScript::RunState().currentGroup = nullptr; }
@@ -135,21 +133,21 @@ protected:
 
 TEST_F(SceneReplayRunTest, AReplayChangesNoVariableNeverJumpsAndEndsAtItsSED) {
     TextScript::SetVariable(TextScript::LiveVariables(), u"X", 1);
-    EXPECT_EQ(SceneReplay::Replay(u"sc_a"), 0);
+    EXPECT_EQ(SceneReplay::Replay(game.session, u"sc_a"), 0);
     EXPECT_EQ(TextScript::EvaluateOperand(u"X", 0), 1);
     EXPECT_TRUE(game.trace.Has("replay sc_a"));
     EXPECT_TRUE(game.trace.Has("text \"場面\""));
     EXPECT_FALSE(game.trace.Has("text \"飛んだ\""));
     EXPECT_FALSE(game.trace.Has("text \"続き\""));
     EXPECT_TRUE(game.trace.Has("replay-end 0"));
-    EXPECT_FALSE(GetPlayState().sceneReplay);
+    EXPECT_FALSE(game.session.play.sceneReplay);
     EXPECT_FALSE(TextScript::RunState().replayMode);
     EXPECT_EQ(s_menus, (std::vector<bool>{true, false}));
 }
 
 TEST_F(SceneReplayRunTest, AFlagWithoutItsLabelIsTheLabelError) {
     try {
-        SceneReplay::Replay(u"SC_NONE");
+        SceneReplay::Replay(game.session, u"SC_NONE");
         ADD_FAILURE() << "no error was raised";
     } catch (const ExceptionHandleT& e) {
         EXPECT_EQ(e.Message(), u"ラベルが見つかりません。[SC_NONE]");

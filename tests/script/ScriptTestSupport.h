@@ -1,7 +1,7 @@
 // What the game layer's tests share: the text tests' frames (a fake clock and input, the
 // task levels run each frame) with a trace kept in memory, a root group the game's screen
-// goes into, the game's records, settings and hooks set back to their defaults, and a
-// script compiled into the game's own group.
+// goes into, a game session of the test's own with that root, the settings set back to
+// their defaults, and a script compiled into the game's own group.
 #pragma once
 
 #include "../dxdraw/TextTestSupport.h"
@@ -9,10 +9,7 @@
 #include "lib/Text.h"
 #include "misc/Settings.h"
 #include "platform/TraceSink.h"
-#include "script/GameHooks.h"
-#include "script/GameRecords.h"
-#include "script/PlayState.h"
-#include "script/SceneState.h"
+#include "script/GameSession.h"
 #include "script/ScriptStateGroup_App.h"
 #include "textscript/ScriptHost.h"
 #include "textscript/ScriptRunState.h"
@@ -45,18 +42,10 @@ public:
     GameFixture() {
         frames.platform.AddTraceSink(trace);
         GetSettings() = SettingsRecord{};
-        GetPlayState() = PlayState{};
-        GetSceneState() = SceneState{};
-        GetGameRecords() = GameRecords{};
         TextScript::RunState() = TextScript::ScriptRunState{};
-        GameHooks hooks;
-        hooks.root = &root;
-        SetGameHooks(hooks);
+        session.hooks.root = &root;
     }
-    ~GameFixture() {
-        SetGameHooks(GameHooks{});
-        frames.platform.RemoveTraceSink(trace);
-    }
+    ~GameFixture() { frames.platform.RemoveTraceSink(trace); }
     GameFixture(const GameFixture&) = delete;
     GameFixture& operator=(const GameFixture&) = delete;
 
@@ -68,6 +57,8 @@ public:
     TextFrames frames;
     TraceEvents trace;
     DxDraw::DxDrawGroup root;
+    // The game the test plays: no save file, its hooks' root the group above.
+    GameSession session;
 };
 
 // `utf8` as the Shift-JIS bytes a script file holds.
@@ -75,9 +66,10 @@ inline std::string Sjis(std::string_view utf8) {
     return Utf16ToCp932(Utf8ToUtf16(utf8)).value_or("");
 }
 
-// `script` (UTF-8) compiled into a group of the game's own, with an empty "iv.txt".
-inline std::unique_ptr<ScriptStateGroup_App> CompileGame(std::string_view script) {
-    auto group = std::make_unique<ScriptStateGroup_App>();
+// `script` (UTF-8) compiled into a group of `session`'s game, with an empty "iv.txt".
+inline std::unique_ptr<ScriptStateGroup_App> CompileGame(GameSession& session,
+                                                         std::string_view script) {
+    auto group = std::make_unique<ScriptStateGroup_App>(session);
     TextScript::CompileScriptTexts(*group, "", u"test.txt", Sjis(script));
     return group;
 }

@@ -72,9 +72,7 @@ protected:
 
     void SetUp() override {
         GetSettings() = SettingsRecord{};
-        GetPlayState() = PlayState{};
         GetInputState() = InputState{};
-        GetSceneState() = SceneState{};
         SetPlatform(&m_platform);
         m_platform.AddTraceSink(m_lines);
         SoundParameters parameters;
@@ -83,12 +81,11 @@ protected:
         ASSERT_EQ(InitSound(parameters, &m_output), 0);
         m_archive = CreateDirArchive(Utf8ToUtf16(s_folder.string()));
         ASSERT_TRUE(m_archive);
-        SetSoundArchive(m_archive.Get());
+        cues.SetArchive(m_archive.Get());
     }
     void TearDown() override {
         StopAllSounds();
         ShutdownSound();
-        SetSoundArchive(nullptr);
         m_platform.RemoveTraceSink(m_lines);
         SetPlatform(nullptr);
     }
@@ -100,75 +97,78 @@ protected:
     NullSoundOutput m_output;
     ComPtr<IArchive> m_archive;
     Lines m_lines;
+    PlayState play;
+    SceneState scene;
+    SoundCues cues{play, scene};
 };
 
 fs::path SoundCuesTest::s_folder;
 
 TEST_F(SoundCuesTest, TheSameMusicContinuesAndAnotherSwitchesAtOnce) {
-    CueMusic(u"a");
+    cues.CueMusic(u"a");
     EXPECT_EQ(m_lines.Take(), "sound 0 bgm/a.ogg\nvolume 0 12\n");
     const int32_t first = GetChannelId(0);
     ASSERT_GE(first, 0);
-    CueMusic(u"A"); // names compare without case
+    cues.CueMusic(u"A"); // names compare without case
     EXPECT_EQ(GetChannelId(0), first);
     EXPECT_EQ(m_lines.Take(), "");
-    CueMusic(u"b");
+    cues.CueMusic(u"b");
     EXPECT_EQ(m_lines.Take(), "stop 0\nsound 0 bgm/b.ogg\nvolume 0 12\n");
     EXPECT_NE(GetChannelId(0), first);
-    EXPECT_EQ(GetSceneState().music.kind, 1);
-    EXPECT_EQ(GetSceneState().music.Name(), u"b");
-    EXPECT_EQ(GetCurrentSound(0).Name(), u"b");
+    EXPECT_EQ(scene.music.kind, 1);
+    EXPECT_EQ(scene.music.Name(), u"b");
+    EXPECT_EQ(cues.Current(0).Name(), u"b");
 
     // A title screen asking for the music that plays keeps it going too.
     const int32_t playing = GetChannelId(0);
-    PlayMusicOrVoice(0, u"B", false);
+    cues.PlayMusicOrVoice(0, u"B", false);
     EXPECT_EQ(GetChannelId(0), playing);
 }
 
 TEST_F(SoundCuesTest, Wav00StopsTheMusicAndASaveAfterItRestoresNone) {
-    CueMusic(u"a");
+    cues.CueMusic(u"a");
     m_lines.Take();
-    CueMusic(u"00");
+    cues.CueMusic(u"00");
     EXPECT_EQ(m_lines.Take(), "stop 0\n");
     EXPECT_FALSE(Plays(0));
-    const SceneState saved = GetSceneState();
+    const SceneState saved = scene;
     EXPECT_EQ(saved.music.kind, 0);
-    RestoreSounds(saved);
+    cues.Restore(saved);
     EXPECT_FALSE(Plays(0));
     EXPECT_EQ(m_lines.Take(), "");
-    CueMusic(u"a"); // the music that was stopped starts again when asked for
+    cues.CueMusic(u"a"); // the music that was stopped starts again when asked for
     EXPECT_TRUE(Plays(0));
 }
 
 TEST_F(SoundCuesTest, AnEffectRestartsEveryTimeAndItsStopCueClearsItsState) {
-    CueEffect(1, u"e", false);
+    cues.CueEffect(1, u"e", false);
     const int32_t first = GetChannelId(1);
     ASSERT_GE(first, 0);
-    CueEffect(1, u"e", false);
+    cues.CueEffect(1, u"e", false);
     EXPECT_NE(GetChannelId(1), first);
     EXPECT_EQ(m_lines.Take(),
               "sound 1 se/e.ogg\nvolume 1 12\nstop 1\nsound 1 se/e.ogg\nvolume 1 12\n");
-    EXPECT_EQ(GetSceneState().effect1.kind, SceneState::kEffectOnce);
-    EXPECT_EQ(GetCurrentSound(1).Name(), u""); // effects keep no record
-    CueEffect(2, u"f", true);
-    EXPECT_EQ(GetSceneState().effect2.kind, SceneState::kEffectLoop);
-    EXPECT_EQ(GetSceneState().effect2.Name(), u"f");
-    StopEffect(2);
+    EXPECT_EQ(scene.effect1.kind, SceneState::kEffectOnce);
+    EXPECT_EQ(cues.Current(1).Name(), u""); // effects keep no record
+    cues.CueEffect(2, u"f", true);
+    EXPECT_EQ(scene.effect2.kind, SceneState::kEffectLoop);
+    EXPECT_EQ(scene.effect2.Name(), u"f");
+    cues.StopEffect(2);
     EXPECT_FALSE(Plays(2));
-    EXPECT_EQ(GetSceneState().effect2, SceneState::Field{});
+    EXPECT_EQ(scene.effect2, SceneState::Field{});
     EXPECT_TRUE(Plays(1)) << "the other effect channel goes on";
 }
 
 TEST_F(SoundCuesTest, ALoadRestartsTheMusicAndTheLoopingEffectButNotAnEffectPlayedOnce) {
-    CueMusic(u"a");
-    CueEffect(1, u"e", true);  // S1B
-    CueEffect(2, u"f", false); // S2A
-    const SceneState saved = GetSceneState();
+    cues.CueMusic(u"a");
+    cues.CueEffect(1, u"e", true);  // S1B
+    cues.CueEffect(2, u"f", false); // S2A
+    const SceneState saved = scene;
     StopAllSounds();
     m_lines.Take();
-    GetSceneState() = SceneState{};
+    scene = SceneState{};
 
-    RestoreSounds(saved);
+    cues.Restore(saved);
     EXPECT_EQ(m_lines.Take(), "sound 0 bgm/a.ogg\nvolume 0 12\nsound 1 se/e.ogg\nvolume 1 12\n");
     EXPECT_TRUE(Plays(0));
     EXPECT_TRUE(Plays(1));
@@ -180,7 +180,7 @@ TEST_F(SoundCuesTest, ALoadRestartsTheMusicAndTheLoopingEffectButNotAnEffectPlay
     }
     // Restoring while the same music plays leaves it alone.
     const int32_t music = GetChannelId(0);
-    RestoreSounds(saved);
+    cues.Restore(saved);
     EXPECT_EQ(GetChannelId(0), music);
 }
 
@@ -200,33 +200,33 @@ TEST_F(SoundCuesTest, NoVoicePlaysWhileSkippingOrFastForwardingAndThePreviousOne
         {"voices switched off", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        GetPlayState().skip = 0;
+        play.skip = 0;
         GetInputState().held = 0;
         GetSettings().enableVoice = 1;
-        CueVoice(u"v1");
+        cues.CueVoice(u"v1");
         ASSERT_TRUE(Plays(3)) << c.what;
         m_lines.Take();
 
-        GetPlayState().skip = c.skip;
+        play.skip = c.skip;
         GetInputState().held = c.held;
         GetSettings().enableVoice = c.enableVoice;
-        CueVoice(u"v2");
+        cues.CueVoice(u"v2");
         EXPECT_FALSE(Plays(3)) << c.what;
         EXPECT_EQ(m_lines.Take(), "stop 3\n") << c.what;
         EXPECT_EQ(PlayingVoice(), nullptr) << c.what;
     }
     // Holding another button does not count.
-    GetPlayState().skip = 0;
+    play.skip = 0;
     GetInputState().held = kLeftButtonBit;
     GetSettings().enableVoice = 1;
-    CueVoice(u"v2");
+    cues.CueVoice(u"v2");
     EXPECT_TRUE(Plays(3));
 }
 
 TEST_F(SoundCuesTest, AVoiceStartsAgainFromItsBeginningAndItsWaitStopsIt) {
-    CueVoice(u"v1");
+    cues.CueVoice(u"v1");
     const int32_t first = GetChannelId(3);
-    CueVoice(u"V1"); // a voice cue always starts its voice afresh
+    cues.CueVoice(u"V1"); // a voice cue always starts its voice afresh
     EXPECT_NE(GetChannelId(3), first);
     EXPECT_EQ(m_lines.Take(),
               "sound 3 voice/v1.ogg\nvolume 3 127\nstop 3\nsound 3 voice/V1.ogg\nvolume 3 127\n");
@@ -237,33 +237,33 @@ TEST_F(SoundCuesTest, AVoiceStartsAgainFromItsBeginningAndItsWaitStopsIt) {
     EXPECT_FALSE(wait->IsPlaying());
     EXPECT_FALSE(Plays(3));
     wait->Stop(); // already stopped: nothing
-    CueVoice(u"v2");
+    cues.CueVoice(u"v2");
     EXPECT_FALSE(wait->IsPlaying()) << "the wait belongs to the voice it was made for";
-    CueVoice(u"00");
+    cues.CueVoice(u"00");
     EXPECT_FALSE(Plays(3));
     StopVoice();
 }
 
 TEST_F(SoundCuesTest, TheVoiceTestIsHeardWhileVoicesAreOffAndLeavesThemOff) {
     GetSettings().enableVoice = 0;
-    CueVoice(u"v1");
-    PlayTestVoice(u"v2", 200);
+    cues.CueVoice(u"v1");
+    cues.PlayTestVoice(u"v2", 200);
     EXPECT_TRUE(Plays(3));
     EXPECT_TRUE(IsChannelSounding(3));
     EXPECT_EQ(m_lines.Take(), "sound 3 voice/v2.ogg\nvolume 3 200\n");
     EXPECT_EQ(GetSettings().enableVoice, 0);
-    CueVoice(u"v1"); // still off for the story's voices
+    cues.CueVoice(u"v1"); // still off for the story's voices
     EXPECT_FALSE(IsChannelSounding(3));
 }
 
 TEST_F(SoundCuesTest, MusicSwitchedOffStillRecordsItsNameAndPlaysAtLevelZero) {
     GetSettings().enableBgm = 0;
-    CueMusic(u"a");
+    cues.CueMusic(u"a");
     EXPECT_EQ(m_lines.Take(), "sound 0 bgm/a.ogg\nvolume 0 0\n");
     EXPECT_TRUE(Plays(0));
-    EXPECT_EQ(GetSceneState().music.kind, 1);
-    EXPECT_EQ(GetSceneState().music.Name(), u"a");
-    EXPECT_EQ(GetCurrentSound(0).level, 0);
+    EXPECT_EQ(scene.music.kind, 1);
+    EXPECT_EQ(scene.music.Name(), u"a");
+    EXPECT_EQ(cues.Current(0).level, 0);
     int32_t volume = 0;
     {
         std::lock_guard lock(GetSoundDevice().ChannelLock());
@@ -274,7 +274,7 @@ TEST_F(SoundCuesTest, MusicSwitchedOffStillRecordsItsNameAndPlaysAtLevelZero) {
     // Switching the music on again brings the playing music up to its level.
     GetSettings().enableBgm = 1;
     GetSettings().bgmVolume = 100;
-    ApplySoundLevels();
+    cues.ApplyLevels();
     EXPECT_EQ(m_lines.Take(), "volume 0 25\n"); // only channels that play
     {
         std::lock_guard lock(GetSoundDevice().ChannelLock());
@@ -321,27 +321,27 @@ TEST_F(SoundCuesTest, ANameLongerThanTheRecordIsCutThereAndNeverTakenForAnother)
     EXPECT_TRUE(record.Holds(u"TWENTY_characters_l"));
 
     // The music of such a name still plays, and a save keeps its whole name.
-    CueMusic(u"twenty_characters_long");
+    cues.CueMusic(u"twenty_characters_long");
     EXPECT_TRUE(Plays(0));
-    EXPECT_EQ(GetSceneState().music.Name(), u"twenty_characters_long");
-    EXPECT_EQ(GetCurrentSound(0).Name().size(), CurrentSound::kNameChars);
+    EXPECT_EQ(scene.music.Name(), u"twenty_characters_long");
+    EXPECT_EQ(cues.Current(0).Name().size(), CurrentSound::kNameChars);
 }
 
 TEST_F(SoundCuesTest, AMissingFileOrNoSoundPlaysNothingButTheSceneStateIsKept) {
-    CueMusic(u"missing");
+    cues.CueMusic(u"missing");
     EXPECT_FALSE(Plays(0));
-    EXPECT_EQ(GetSceneState().music.Name(), u"missing");
-    CueEffect(1, u"missing", true);
-    EXPECT_EQ(GetSceneState().effect1.kind, SceneState::kEffectLoop);
+    EXPECT_EQ(scene.music.Name(), u"missing");
+    cues.CueEffect(1, u"missing", true);
+    EXPECT_EQ(scene.effect1.kind, SceneState::kEffectLoop);
 
     ShutdownSound(); // as with "-S" or no audio device
-    CueMusic(u"a");
-    CueVoice(u"v1");
-    CueEffect(2, u"e", false);
+    cues.CueMusic(u"a");
+    cues.CueVoice(u"v1");
+    cues.CueEffect(2, u"e", false);
     EXPECT_EQ(PlayingVoice(), nullptr);
     EXPECT_EQ(m_lines.Take(), "");
-    EXPECT_EQ(GetSceneState().music.Name(), u"a");
-    EXPECT_EQ(GetSceneState().effect2.kind, SceneState::kEffectOnce);
+    EXPECT_EQ(scene.music.Name(), u"a");
+    EXPECT_EQ(scene.effect2.kind, SceneState::kEffectOnce);
 }
 
 } // namespace

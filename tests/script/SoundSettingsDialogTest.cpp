@@ -41,19 +41,16 @@ protected:
     SoundSettingsDialogTest() {
         GetSettings() = SettingsRecord{};
         GetSettings().enableVoice = 0;
-        GetSceneState() = SceneState{};
     }
-    ~SoundSettingsDialogTest() override {
-        GetSettings() = SettingsRecord{};
-        GetSceneState() = SceneState{};
-    }
+    ~SoundSettingsDialogTest() override { GetSettings() = SettingsRecord{}; }
     RecordedSound sound;
+    SceneState scene;
     test::ScopedDialogPlatform p;
 };
 
 TEST_F(SoundSettingsDialogTest, OpensOnTheSwitchesAndVolumes) {
     GetSettings().bgmVolume = 70;
-    D dialog(GetSettings(), sound);
+    D dialog(GetSettings(), sound, scene);
     dialog.OnOpen();
     EXPECT_EQ(dialog.Control(D::kVoiceOn)->value, 0);
     EXPECT_EQ(dialog.Control(D::kVoiceOff)->value, 1);
@@ -81,14 +78,14 @@ TEST_F(SoundSettingsDialogTest, EachSliderMoveIsHeardAtOnceOnItsChannels) {
     };
     for (const auto& c : cases) {
         RecordedSound heard;
-        D dialog(GetSettings(), heard);
+        D dialog(GetSettings(), heard, scene);
         dialog.OnOpen();
         ASSERT_TRUE(MoveSlider(dialog, c.id, c.move));
         SCOPED_TRACE(testing::Message() << c.id << " move " << int(c.move));
         EXPECT_EQ(heard.calls, c.heard);
         EXPECT_EQ(dialog.Control(c.id)->value, c.volume);
     }
-    D dialog(GetSettings(), sound);
+    D dialog(GetSettings(), sound, scene);
     dialog.OnOpen();
     test::SetValue(dialog, D::kMusic, 100);
     EXPECT_FALSE(MoveSlider(dialog, D::kMusic, SliderMove::PageDown)); // already at the end
@@ -103,7 +100,7 @@ TEST_F(SoundSettingsDialogTest, CancelPutsTheSoundBackAsTheSettingsHaveIt) {
         d.OnCommand(kDialogCancel);
     };
     const SettingsRecord before = GetSettings();
-    OpenSoundSettings(sound);
+    OpenSoundSettings(sound, scene);
     EXPECT_EQ(GetSettings(), before);
     EXPECT_EQ(sound.calls,
               (std::vector<std::string>{"main 90", "channel 3 10", "apply 50 50 50 50"}));
@@ -116,7 +113,7 @@ TEST_F(SoundSettingsDialogTest, OkTakesTheSwitchesAndVolumesOver) {
         test::SetValue(d, D::kEffectsOff, 1);
         d.OnCommand(kDialogOk);
     };
-    OpenSoundSettings(sound);
+    OpenSoundSettings(sound, scene);
     const SettingsRecord& s = GetSettings();
     EXPECT_EQ(s.bgmVolume, 80);
     EXPECT_EQ(s.enableVoice, 1);
@@ -126,17 +123,17 @@ TEST_F(SoundSettingsDialogTest, OkTakesTheSwitchesAndVolumesOver) {
 }
 
 TEST_F(SoundSettingsDialogTest, TheTestsPlayAtTheDialogsVolumesAndLeaveTheSwitches) {
-    p.platform.play = [](DialogModel& d) {
+    p.platform.play = [this](DialogModel& d) {
         test::SetValue(d, D::kVoice, 30);
         d.OnCommand(D::kVoiceTest); // voices are off: the test plays all the same
         d.OnCommand(D::kEffectTest);
-        GetSceneState().effect1.kind = SceneState::kEffectLoop;
+        scene.effect1.kind = SceneState::kEffectLoop;
         d.OnCommand(D::kEffectTest); // the scene's looping effect keeps channel 1
-        GetSceneState().effect1.kind = SceneState::kEffectOnce;
+        scene.effect1.kind = SceneState::kEffectOnce;
         d.OnCommand(D::kEffectTest);
         d.OnCommand(kDialogOk);
     };
-    OpenSoundSettings(sound);
+    OpenSoundSettings(sound, scene);
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"channel 3 30", "voice test 30",
                                                      "effect test 1 50", "effect test 2 50",
                                                      "effect test 1 50", "apply 50 50 30 50"}));

@@ -102,11 +102,11 @@ TEST(SystemConfigTest, LoadingReadsTheScriptArchiveAndGivesThePlayerTheNames) {
     std::string config = test::Sjis(kConfig);
     config.replace(config.find(test::Sjis("湊")), 2, std::string(70, 'n'));
     std::ofstream(dir / "config.xml", std::ios::binary) << config;
-    GetGameRecords() = GameRecords{};
-    LoadSystemConfig(CreateDirArchive(Utf8ToUtf16(dir.string())).Get());
-    EXPECT_EQ(GetGameRecords().names[0], std::u16string(63, u'n'));
-    EXPECT_EQ(GetGameRecords().names[1], u"水瀬");
-    EXPECT_EQ(GetSystemConfig().creditCount, 4);
+    GameSession session;
+    session.TakeConfig(LoadSystemConfig(CreateDirArchive(Utf8ToUtf16(dir.string())).Get()));
+    EXPECT_EQ(session.records.names[0], std::u16string(63, u'n'));
+    EXPECT_EQ(session.records.names[1], u"水瀬");
+    EXPECT_EQ(session.config.creditCount, 4);
 }
 
 TEST(SystemConfigTest, APositionIsTheFirstEntryForTheLetterOrTheWildcard) {

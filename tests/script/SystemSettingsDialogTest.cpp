@@ -141,13 +141,10 @@ protected:
     SystemSettingsRunTest() {
         static_cast<SETTINGS&>(GetSettings()) = Sample();
         GetSettings().skipFrame = 4;
-        GetGameRecords().settingsChanged = 0;
     }
-    ~SystemSettingsRunTest() override {
-        GetSettings() = SettingsRecord{};
-        GetGameRecords() = GameRecords{};
-    }
+    ~SystemSettingsRunTest() override { GetSettings() = SettingsRecord{}; }
     test::ScopedDialogPlatform p;
+    GameSession session;
 };
 
 TEST_F(SystemSettingsRunTest, CancelChangesNothingEvenAfterDefault) {
@@ -157,9 +154,9 @@ TEST_F(SystemSettingsRunTest, CancelChangesNothingEvenAfterDefault) {
         d.OnCommand(kDialogCancel);
     };
     const SettingsRecord before = GetSettings();
-    EXPECT_FALSE(OpenSystemSettings(kFonts, false));
+    EXPECT_FALSE(OpenSystemSettings(session, kFonts, false));
     EXPECT_EQ(GetSettings(), before);
-    EXPECT_EQ(GetGameRecords().settingsChanged, 0u);
+    EXPECT_EQ(session.records.settingsChanged, 0u);
     EXPECT_EQ(p.platform.opened, std::vector<std::u16string>{u"システム設定"});
 }
 
@@ -172,7 +169,7 @@ TEST_F(SystemSettingsRunTest, OkTakesTheCopyOverAndFlagsWhatTheMessageWindowMust
         d.OnCommand(D::kDefault);
         d.OnCommand(kDialogOk);
     };
-    EXPECT_FALSE(OpenSystemSettings(kFonts, false));
+    EXPECT_FALSE(OpenSystemSettings(session, kFonts, false));
     const SettingsRecord& s = GetSettings();
     EXPECT_EQ(s.displaySpeed, 0);
     EXPECT_EQ(s.textSkip1, 1);
@@ -180,31 +177,31 @@ TEST_F(SystemSettingsRunTest, OkTakesTheCopyOverAndFlagsWhatTheMessageWindowMust
     EXPECT_EQ(s.fontName, u"IPAMincho");
     EXPECT_EQ(s.baseColor, D::kDefaultColour);
     EXPECT_EQ(s.skipFrame, 4); // beyond the dialog's record
-    EXPECT_EQ(GetGameRecords().settingsChanged, 0x2u | 0x4u | 0x8u | 0x10u);
+    EXPECT_EQ(session.records.settingsChanged, 0x2u | 0x4u | 0x8u | 0x10u);
 }
 
 TEST_F(SystemSettingsRunTest, OnlyAnotherScreenModeThanTheDisplaysAsksToSwitch) {
     p.platform.play = [](DialogModel& d) { d.OnCommand(kDialogOk); };
     // The record says window, Alt+Enter made it full screen: an unchanged OK keeps it.
-    EXPECT_FALSE(OpenSystemSettings(kFonts, true));
+    EXPECT_FALSE(OpenSystemSettings(session, kFonts, true));
     EXPECT_EQ(GetSettings().fullScreen, 1);
-    EXPECT_EQ(GetGameRecords().settingsChanged, 0u);
+    EXPECT_EQ(session.records.settingsChanged, 0u);
     p.platform.play = [](DialogModel& d) {
         test::SetValue(d, D::kWindow, 1);
         d.OnCommand(kDialogOk);
     };
-    EXPECT_TRUE(OpenSystemSettings(kFonts, true));
+    EXPECT_TRUE(OpenSystemSettings(session, kFonts, true));
     EXPECT_EQ(GetSettings().fullScreen, 0);
 }
 
 TEST(SystemSettingsWindowTest, ANewColourShowsOnTheMessageWindowAtOnce) {
     test::GameFixture game;
-    GameScreen screen(game.root);
+    GameScreen screen(game.session);
     DxDraw::DxSurfaceSprite32* panel = screen.Window().GetPanel();
     ASSERT_EQ(panel->Params().level, 160); // the settings file's default opacity
     SETTINGS copy = GetSettings();
     copy.baseColor = {1, 2, 3, 77};
-    EXPECT_FALSE(TakeSystemSettings(copy, false));
+    EXPECT_FALSE(TakeSystemSettings(game.session, copy, false));
     EXPECT_EQ(panel->Params().level, 77);
     EXPECT_EQ(GetSettings().baseColor, copy.baseColor);
 }
