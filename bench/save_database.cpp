@@ -4,7 +4,7 @@
 // into a file in the same folder. Both wait for the disk; the counter "quick_over_insert" is
 // their time ratio, measured alternately in the same iterations (goal: at most 2).
 #include "dxdraw/DxSurface32.h"
-#include "script/SaveDatabase.h"
+#include "script/saves/SaveDatabase.h"
 #include "textscript/VariableStore.h"
 
 #include <benchmark/benchmark.h>

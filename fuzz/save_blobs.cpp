@@ -1,8 +1,8 @@
 // The blobs of save.dat are outside input: a file may be damaged or made by hand. Each read
 // path must take any bytes without reading past them, and what it reads must write back and
 // read again unchanged. The first byte chooses the record; the rest is the blob.
-#include "script/SaveRecords.h"
-#include "script/SaveThumbnail.h"
+#include "script/saves/SaveRecords.h"
+#include "script/saves/SaveThumbnail.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,14 +3,14 @@
 #include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
-#include "script/DebugWindow.h"
-#include "script/GameSession.h"
-#include "script/Manual.h"
-#include "script/NameDialog.h"
-#include "script/NoticeBox.h"
-#include "script/SaveLoadDialog.h"
-#include "script/SoundSettingsDialog.h"
-#include "script/SystemSettingsDialog.h"
+#include "script/core/GameSession.h"
+#include "script/dialogs/DebugWindow.h"
+#include "script/dialogs/NameDialog.h"
+#include "script/dialogs/SaveLoadDialog.h"
+#include "script/dialogs/SoundSettingsDialog.h"
+#include "script/dialogs/SystemSettingsDialog.h"
+#include "script/screens/Manual.h"
+#include "script/story/NoticeBox.h"
 
 namespace velmor {
 

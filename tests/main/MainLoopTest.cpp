@@ -8,7 +8,7 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "script/GameSession.h"
+#include "script/core/GameSession.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "lib/Text.h"
 #include "misc/Settings.h"
 #include "platform/TraceSink.h"
-#include "script/GameSession.h"
-#include "script/ScriptStateGroup_App.h"
+#include "script/core/GameSession.h"
+#include "script/story/ScriptStateGroup_App.h"
 #include "textscript/ScriptHost.h"
 #include "textscript/ScriptRunState.h"
 

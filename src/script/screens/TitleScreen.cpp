@@ -1,0 +1,273 @@
+#include "script/screens/TitleScreen.h"
+
+#include "act/Wait.h"
+#include "dxdraw/PictureLoader.h"
+#include "misc/Error.h"
+#include "script/core/GameSession.h"
+#include "script/core/ScriptTrace.h"
+#include "script/core/SoundCues.h"
+#include "script/core/SystemImage.h"
+#include "script/screens/CgAlbum.h"
+#include "script/screens/Manual.h"
+#include "script/screens/SceneReplay.h"
+#include "script/story/NoticeBox.h"
+#include "sound/Sound.h"
+#include "textscript/ScriptRunState.h"
+
+#include <memory>
+#include <string>
+
+namespace velmor {
+
+namespace {
+
+namespace blend = DxDraw::blend;
+namespace change = DxDraw::change;
+
+constexpr int16_t kFadeStep = 17;
+constexpr int16_t kLevelTop = 255;
+// The load dialog's answers that choose nothing: cancelled, and nothing to load.
+constexpr int kLoadCancelled = -1;
+constexpr int kLoadNothing = -3;
+// The settings dialogs open as the window menu's items do.
+constexpr int kSystemSettingsCommand = 40028;
+constexpr int kSoundSettingsCommand = 40027;
+constexpr int kNameCommand = 40029;
+
+// The atlas columns: the main menu, the settings and the extras. A column's lit cells lie
+// 288 pixels below its normal ones.
+constexpr int32_t kColumnX[3] = {0, 256, 512};
+constexpr int32_t kFirstCellY = 608;
+constexpr int32_t kLitOffset = 288;
+// The atlas row of each item of a column (the back items share the quit row).
+constexpr int kSettingsRows[4] = {0, 1, 2, 5};
+constexpr int kExtrasRows[3] = {0, 1, 5};
+constexpr int kSettingsSlots[4] = {0, 1, 2, 5};
+constexpr int kExtrasSlots[3] = {0, 1, 5};
+
+DxDraw::SpriteCell ItemCell(int column, int row, bool lit) {
+    const int32_t x = kColumnX[column];
+    const int32_t y = kFirstCellY + TitleScreen::kSlotPitch * row + (lit ? kLitOffset : 0);
+    return AtlasCell(x, y, x + TitleScreen::kItemWidth, y + TitleScreen::kItemHeight);
+}
+
+void SetLevel(DxDraw::DxSprite& sprite, uint32_t flags, int16_t level) {
+    sprite.Params().flags = flags;
+    sprite.Params().level = level;
+    sprite.Invalidate(change::kShown);
+}
+
+} // namespace
+
+RECT TitleScreen::SlotRect(POINT menu, int slot) {
+    const int32_t top = menu.y + kSlotPitch * slot;
+    return RECT{menu.x, top, menu.x + kItemWidth, top + kItemHeight};
+}
+
+TitleScreen::TitleScreen(GameSession& session)
+    : m_session(session), m_menu(session.config.titleMenu) {}
+
+void TitleScreen::FadeIn() {
+    for (int16_t level = 0;; level = int16_t(level + kFadeStep)) {
+        SetLevel(*m_background.Get(), blend::kBrightness, level);
+        for (auto& item : m_items) {
+            SetLevel(*item.Get(), blend::kBrightness, level);
+        }
+        WaitFrames(1, 0);
+        if (level >= kLevelTop) {
+            break;
+        }
+    }
+    SetLevel(*m_background.Get(), blend::kCopy, kLevelTop);
+    for (auto& item : m_items) {
+        item->Invalidate(change::kShown);
+    }
+}
+
+void TitleScreen::FadeOut() {
+    for (int16_t level = kLevelTop;; level = int16_t(level - kFadeStep)) {
+        SetLevel(*m_background.Get(), blend::kBrightness, level);
+        for (auto& item : m_items) {
+            SetLevel(*item.Get(), blend::kBrightness, level);
+        }
+        WaitFrames(1, 0);
+        if (level <= 0) {
+            break;
+        }
+    }
+}
+
+void TitleScreen::ShowItems(bool shown) {
+    for (auto& item : m_items) {
+        shown ? item->Show() : item->Hide();
+    }
+    m_buttons.ShowNormal();
+}
+
+int TitleScreen::Run() {
+    DxDraw::DxDrawGroup* root = m_session.hooks.root;
+    if (!root) {
+        return kNewGame;
+    }
+    TraceEvent("title");
+    m_session.sounds.PlayScreenMusic(m_session.config.titleMusic);
+    m_pAtlas = DxDraw::LoadPicture(m_session.hooks.scriptArchive, u"title/title", 0);
+    const DxDraw::SpriteCell background = AtlasCell(0, 0, 800, 600);
+    m_background.Reset(root->AddChild(
+        std::make_unique<DxDraw::DxSprite>(m_pAtlas, &background, blend::kBrightness)));
+    for (int i = 0; i < kItemCount; ++i) {
+        MenuButtons::Button b;
+        b.normal = ItemCell(0, i, false);
+        b.lit = ItemCell(0, i, true);
+        b.hit = SlotRect(m_menu, i);
+        b.sprite = root->AddChild(
+            std::make_unique<DxDraw::DxSprite>(m_pAtlas, &b.normal, blend::kBrightness));
+        b.sprite->SetPosition(int(b.hit.left), int(b.hit.top));
+        m_items[size_t(i)].Reset(b.sprite);
+        m_buttons.Add(b);
+    }
+    FadeIn();
+
+    int result = kAgain;
+    try {
+        while (result == kAgain) {
+            const int item = m_buttons.Choose(false);
+            TraceEvent("title-item", std::to_string(item));
+            switch (item) {
+            case kManual:
+                ShowItems(false);
+                ShowManual(m_session);
+                ShowItems(true);
+                break;
+            case kStart:
+                result = Start();
+                break;
+            case kLoad:
+                result = Load();
+                break;
+            case kSettings:
+                ShowItems(false);
+                RunSubmenu(1, kSettingsSlots, 4);
+                ShowItems(true);
+                break;
+            case kExtras:
+                ShowItems(false);
+                RunSubmenu(2, kExtrasSlots, 3);
+                ShowItems(true);
+                break;
+            default:
+                result = kQuit;
+                break;
+            }
+        }
+    } catch (const ScriptException& e) {
+        const int slot = m_session.loadSlot;
+        result = e.Code() == ScriptException::kLoad && slot >= 0 ? kLoadFirst + slot : kAgain;
+        ShowItems(true);
+    }
+    try {
+        FadeOut();
+    } catch (const ScriptException&) {
+        // The choice is made; a request that arrives while the title fades has nothing
+        // left to change.
+    }
+    for (auto& item : m_items) {
+        item.Reset();
+    }
+    m_background.Reset();
+    m_pAtlas.Reset();
+    StopChannelAt(kMusicChannel);
+    return result;
+}
+
+int TitleScreen::Start() {
+    TextScript::RunState().prologueSkip =
+        PrologueSeen(m_session.records) && AskYesNo(m_session, u"プロローグをスキップしますか？");
+    return kNewGame;
+}
+
+int TitleScreen::Load() {
+    const GameHooks& hooks = m_session.hooks;
+    const int chosen = hooks.loadDialog ? hooks.loadDialog() : kLoadCancelled;
+    if (chosen == kLoadCancelled || chosen == kLoadNothing || chosen < 0) {
+        return kAgain;
+    }
+    return kLoadFirst + chosen;
+}
+
+void TitleScreen::RunSubmenu(int column, const int* slots, int count) {
+    const int* rows = column == 1 ? kSettingsRows : kExtrasRows;
+    MenuButtons buttons;
+    std::vector<std::unique_ptr<ScopedView<DxDraw::DxSprite>>> sprites;
+    for (int i = 0; i < count; ++i) {
+        MenuButtons::Button b;
+        b.normal = ItemCell(column, rows[i], false);
+        b.lit = ItemCell(column, rows[i], true);
+        b.hit = SlotRect(m_menu, slots[i]);
+        b.sprite =
+            m_session.hooks.root->AddChild(std::make_unique<DxDraw::DxSprite>(m_pAtlas, &b.normal));
+        b.sprite->SetPosition(int(b.hit.left), int(b.hit.top));
+        sprites.push_back(std::make_unique<ScopedView<DxDraw::DxSprite>>(b.sprite));
+        buttons.Add(b);
+    }
+    const int back = count - 1;
+    for (;;) {
+        int item = buttons.Choose(true);
+        item = item == MenuButtons::kBack ? back : item;
+        buttons.ShowNormal();
+        WaitFrames(1, 0);
+        if (item == back) {
+            return;
+        }
+        if (column == 1) {
+            OpenSetting(item);
+        } else {
+            for (auto& s : sprites) {
+                (*s)->Hide();
+            }
+            OpenExtra(item);
+            for (auto& s : sprites) {
+                (*s)->Show();
+            }
+            buttons.ShowNormal();
+        }
+    }
+}
+
+void TitleScreen::OpenSetting(int item) {
+    static constexpr int kCommands[3] = {kSystemSettingsCommand, kSoundSettingsCommand,
+                                         kNameCommand};
+    if (m_session.hooks.menuCommand) {
+        m_session.hooks.menuCommand(kCommands[item]);
+    }
+}
+
+void TitleScreen::OpenExtra(int item) {
+    m_background->Hide();
+    // The background comes back also when the screen is left by an abort.
+    struct Reshow {
+        DxDraw::DxSprite* sprite;
+        ~Reshow() { sprite->Show(); }
+    } reshow{m_background.Get()};
+    if (item == 0) {
+        ShowCgAlbum(m_session);
+        m_session.sounds.PlayScreenMusic(m_session.config.titleMusic);
+    } else {
+        ShowSceneReplay(m_session);
+    }
+}
+
+int ShowTitle(GameSession& session) {
+    TitleScreen title(session);
+    return title.Run();
+}
+
+bool PrologueSeen(const GameRecords& records) {
+    return records.readPages.IsRead(TitleScreen::kProloguePage);
+}
+
+void MarkPrologueSeen(GameRecords& records) {
+    records.readPages.Mark(TitleScreen::kProloguePage);
+}
+
+} // namespace velmor

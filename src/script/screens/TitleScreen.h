@@ -1,0 +1,72 @@
+// The title screen: the title music, the background and a column of six items faded in,
+// and what the player chose: quit, a new game, or a save to load. From it the player also
+// reaches the settings (the three settings dialogs), the extras (the CG album and the
+// scene replay) and the manual.
+#pragma once
+
+#include "dxdraw/DxSprite.h"
+#include "lib/ComPtr.h"
+#include "lib/WinTypes.h"
+#include "script/core/ScopedView.h"
+#include "script/screens/MenuButtons.h"
+
+#include <array>
+#include <cstdint>
+
+namespace velmor {
+
+class GameSession;
+struct GameRecords;
+
+class TitleScreen {
+public:
+    // What Run returns besides 2 + the list index of a save to load.
+    static constexpr int kAgain = -1; // the title was left for the title: show it again
+    static constexpr int kQuit = 0;
+    static constexpr int kNewGame = 1;
+    static constexpr int kLoadFirst = 2;
+
+    enum Item { kManual, kStart, kLoad, kSettings, kExtras, kExit, kItemCount };
+
+    static constexpr int32_t kItemWidth = 248;
+    static constexpr int32_t kItemHeight = 40;
+    static constexpr int32_t kSlotPitch = 48;
+    // The read page whose bit says that the prologue was played through.
+    static constexpr int32_t kProloguePage = 16383;
+
+    // Item slot `slot` of the menu whose first item is at `menu`.
+    static RECT SlotRect(POINT menu, int slot);
+
+    explicit TitleScreen(GameSession& session);
+    // Shows the title until the player chooses; see the results above.
+    int Run();
+
+private:
+    // The sub-menu of `column` (1 settings, 2 extras) at the slots given; returns when
+    // the player goes back.
+    void RunSubmenu(int column, const int* slots, int count);
+    void OpenSetting(int item);
+    void OpenExtra(int item);
+    int Start();
+    // The load dialog's choice as a result; kAgain when nothing was chosen.
+    int Load();
+    void FadeIn();
+    void FadeOut();
+    void ShowItems(bool shown);
+
+    GameSession& m_session;
+    ComPtr<DxDraw::DxSurface32> m_pAtlas;
+    POINT m_menu;
+    ScopedView<DxDraw::DxSprite> m_background;
+    std::array<ScopedView<DxDraw::DxSprite>, kItemCount> m_items;
+    MenuButtons m_buttons;
+};
+
+// Runs the title screen of the session's game (the script runner's ShowTitle).
+int ShowTitle(GameSession& session);
+
+// Whether the prologue was played through in any game (it is kept with the read pages).
+bool PrologueSeen(const GameRecords& records);
+void MarkPrologueSeen(GameRecords& records);
+
+} // namespace velmor

@@ -1,0 +1,120 @@
+// The backlog: the message history shown over a dimmed screen, 25 lines at a time, with a
+// face beside every voiced message that plays its voice again when clicked, and a scroll
+// bar whose ends, thumb, the wheel and the cursor keys scroll it. Opened by the message
+// window's first button while a page waits; everything is rebuilt at every opening.
+#pragma once
+
+#include "dxdraw/DxMessView2.h"
+#include "dxdraw/DxSprite.h"
+#include "dxdraw/DxSurfaceSprite32.h"
+#include "lib/ComPtr.h"
+#include "lib/WinTypes.h"
+#include "script/core/MessageHistory.h"
+#include "script/core/ScopedView.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmor {
+
+class GameSession;
+class IArchive;
+
+// One face of the `system` › `backlog` table of "config.xml": the voices whose name
+// begins with `letter` show cell `number` of "title/backlogface".
+struct BacklogFace {
+    char16_t letter = 0; // upper-cased
+    int32_t number = 0;
+    friend bool operator==(const BacklogFace&, const BacklogFace&) = default;
+};
+
+// Reads the face table from the Shift-JIS "config.xml" text `xml`. A document that does
+// not parse, a missing `system/backlog`, or a `face` without its `chr` and `number` or
+// with a number that is not one, is an engine error that names it.
+std::vector<BacklogFace> ReadBacklogFaces(std::string_view xml);
+
+// The history cut into the lines the viewer shows.
+struct BacklogLines {
+    static constexpr size_t kLineChars = 46;
+    static constexpr int32_t kLineHeight = 24;
+
+    // A face beside a voiced entry, in the coordinates of the whole list (line i at y
+    // 24 × i): the face's square and the voice it plays.
+    struct Voice {
+        RECT place;
+        std::u16string name;
+    };
+    std::vector<std::u16string> lines; // an empty line separates the entries
+    std::vector<Voice> voices;
+};
+
+// Each entry's text in lines of at most 46 characters, a line feed also ending one (and
+// not shown), then an empty line; a voiced entry's face beside its first line.
+BacklogLines BuildBacklogLines(const std::deque<MessageHistory::Entry>& entries);
+
+// The thumb of the scroll bar: its top runs from kThumbTop (the first line) to
+// kThumbBottom (the last page) as the first line shown runs from 0 to `last`.
+struct BacklogThumb {
+    static constexpr int32_t kThumbTop = 36;
+    static constexpr int32_t kThumbBottom = 532;
+    // The thumb's top for the first line `first` of 0 … `last` (`last` at least 1).
+    static int32_t TopFor(int32_t first, int32_t last);
+    // The first line for a thumb dragged to `top`, clamped to the bar.
+    static int32_t FirstFor(int32_t top, int32_t last);
+};
+
+class Backlog {
+public:
+    static constexpr int32_t kShownLines = 25;
+
+    explicit Backlog(GameSession& session);
+    ~Backlog();
+    Backlog(const Backlog&) = delete;
+    Backlog& operator=(const Backlog&) = delete;
+
+    // Shows the history until the player closes it. An abort that arrives meanwhile is
+    // raised again once everything the viewer made is gone.
+    void Run();
+
+private:
+    void Open();
+    void Close();
+    void Redraw();
+    void DrawFaces();
+    // A pass of the loop: the font and the redraw before its frame, the input after it
+    // (false when the viewer closes).
+    void Prepare();
+    bool HandleInput();
+    // Whether the face of `voice` is on the screen now.
+    bool Shown(const BacklogLines::Voice& voice) const;
+    // A left click at (x, y): the voice of the face there, or the voice stopped.
+    void Click(int32_t x, int32_t y);
+    void Drag();
+    void Scroll(int32_t lines);
+    void ReplayVoice(std::u16string_view name);
+    void MoveThumb(int32_t top);
+    int32_t LastFirst() const;
+
+    GameSession& m_session;
+    std::vector<BacklogFace> m_faces;
+    ComPtr<DxDraw::DxSurface32> m_pFaces;
+    BacklogLines m_lines;
+    ScopedView<DxDraw::DxSurfaceSprite32> m_dim;
+    ScopedView<TextScript::DxMessView2> m_view;
+    ScopedView<DxDraw::DxSprite> m_bar;
+    ScopedView<DxDraw::DxSprite> m_thumb;
+    RECT m_thumbRect{};
+    int32_t m_first = 0;
+    bool m_redraw = true;
+    bool m_dragging = false;
+    int32_t m_grab = 0;
+    bool m_fontChanged = false;
+};
+
+// The viewer of the session's message history; returns when the player closes it.
+void ShowBacklog(GameSession& session);
+
+} // namespace velmor

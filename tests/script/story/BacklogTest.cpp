@@ -1,0 +1,201 @@
+// The backlog's parts that a replay reaches badly: the history cut into display lines with
+// the faces beside the voiced entries, the thumb's place for a first line and the first
+// line for a dragged thumb, and the face table read from config.xml with each malformed
+// part an error that names it. Then the viewer itself over a short history: opened at the
+// top without a thumb, a font change taken up and handed back, an abort and a voice
+// without a face.
+#include "script/story/Backlog.h"
+#include "../ScriptTestSupport.h"
+#include "archive/IArchive.h"
+#include "dxdraw/DxSurface32.h"
+#include "misc/Error.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmor {
+namespace {
+
+MessageHistory::Entry Entry(std::u16string text, std::u16string voice = {}) {
+    return MessageHistory::Entry{std::move(text), std::move(voice)};
+}
+
+TEST(BacklogLinesTest, LinesEndAfter46CharactersOrAtALineFeedAndAnEmptyLineFollowsEachEntry) {
+    const std::u16string hundred(100, u'あ');
+    const BacklogLines l = BuildBacklogLines(
+        {Entry(hundred), Entry(u"一行目\n二行目"), Entry(std::u16string(46, u'x') + u"\nnext")});
+    const std::vector<std::u16string> expected = {
+        std::u16string(46, u'あ'), std::u16string(46, u'あ'), std::u16string(8, u'あ'), u"",
+        u"一行目", u"二行目", u"",
+        // A line feed right after a full line ends that line only once.
+        std::u16string(46, u'x'), u"", u"next", u""};
+    EXPECT_EQ(l.lines, expected);
+    EXPECT_TRUE(l.voices.empty());
+}
+
+TEST(BacklogLinesTest, AVoicedEntryHasItsFaceBesideItsFirstLine) {
+    const BacklogLines l = BuildBacklogLines(
+        {Entry(u"a\nb", u"T0001"), Entry(u"c"), Entry(std::u16string(50, u'd'), u"S0002")});
+    ASSERT_EQ(l.voices.size(), 2u);
+    EXPECT_EQ(l.voices[0].place, (RECT{24, 0, 72, 48}));
+    EXPECT_EQ(l.voices[0].name, u"T0001");
+    // "a", "b", "", "c", "" come first: the third entry begins at line 5.
+    EXPECT_EQ(l.voices[1].place, (RECT{24, 120, 72, 168}));
+    EXPECT_EQ(l.lines.size(), 8u);
+}
+
+TEST(BacklogThumbTest, TheThumbRunsDownTheBarAsTheFirstLineRunsToTheLast) {
+    struct Case {
+        int32_t first, last, top;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, 10, 36}, {10, 10, 532}, {5, 10, 284}, {1, 3, 201}, {212, 215, 525}, {1, 1, 532}}) {
+        EXPECT_EQ(BacklogThumb::TopFor(c.first, c.last), c.top) << c.first << "/" << c.last;
+    }
+    struct Drag {
+        int32_t top, last, first;
+    };
+    for (const Drag& d : std::vector<Drag>{{36, 215, 0},
+                                           {532, 215, 215},
+                                           {0, 215, 0},     // above the bar: the top
+                                           {700, 215, 215}, // below it: the end
+                                           {284, 10, 5},
+                                           {283, 10, 4}}) { // cut, not rounded
+        EXPECT_EQ(BacklogThumb::FirstFor(d.top, d.last), d.first) << d.top << "/" << d.last;
+    }
+}
+
+std::u16string ErrorOf(const std::string& xml) {
+    try {
+        ReadBacklogFaces(xml);
+    } catch (const ExceptionHandleT& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+TEST(BacklogFacesTest, ReadsEachFaceUpperCasedInDocumentOrder) {
+    const std::vector<BacklogFace> faces = ReadBacklogFaces(
+        R"(<config><system><backlog><face chr="s" number="0"/><face chr="Tohko" number=" 2 "/>
+        </backlog></system></config>)");
+    EXPECT_EQ(faces, (std::vector<BacklogFace>{{u'S', 0}, {u'T', 2}}));
+    EXPECT_TRUE(ReadBacklogFaces("<config><system><backlog/></system></config>").empty());
+}
+
+TEST(BacklogFacesTest, AMissingOrMalformedPartIsAnErrorThatNamesIt) {
+    const std::vector<std::pair<std::string, std::u16string>> cases = {
+        {"<config><system>", u"config.xml: the file cannot be parsed"},
+        {"<config><system/></config>", u"config.xml: element 'system/backlog' is missing"},
+        {"<config><backlog/></config>", u"config.xml: element 'system/backlog' is missing"},
+        {R"(<config><system><backlog><face number="1"/></backlog></system></config>)",
+         u"config.xml: attribute 'chr' of 'system/backlog/face' is missing"},
+        {R"(<config><system><backlog><face chr="" number="1"/></backlog></system></config>)",
+         u"config.xml: attribute 'chr' of 'system/backlog/face' is empty"},
+        {R"(<config><system><backlog><face chr="S"/></backlog></system></config>)",
+         u"config.xml: attribute 'number' of 'system/backlog/face' is missing"},
+        {R"(<config><system><backlog><face chr="S" number="-1"/></backlog></system></config>)",
+         u"config.xml: attribute 'number' of 'system/backlog/face' is malformed"},
+        {R"(<config><system><backlog><face chr="S" number="99999"/></backlog></system></config>)",
+         u"config.xml: attribute 'number' of 'system/backlog/face' is malformed"},
+    };
+    for (const auto& [xml, message] : cases) {
+        EXPECT_EQ(ErrorOf(xml), message) << xml;
+    }
+}
+
+namespace fs = std::filesystem;
+
+class BacklogViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(m_dir / "title");
+        std::ofstream(m_dir / "config.xml")
+            << R"(<config><system><backlog><face chr="S" number="1"/></backlog></system></config>)";
+        ComPtr<DxDraw::DxSurface32> faces = DxDraw::CreateSurface(32);
+        faces->Create(96, 48);
+        faces->Fill(nullptr, 0x00FF00, 255);
+        ASSERT_TRUE(faces->SaveBmp24(Utf8ToUtf16((m_dir / "title" / "backlogface.bmp").string())));
+        m_archive = CreateDirArchive(Utf8ToUtf16(m_dir.string()));
+        game.session.hooks.scriptArchive = m_archive.Get();
+        MessageHistory& history = game.session.records.history;
+        history.Append(u"一つ目", u"");
+        history.Append(u"二つ目の\n二行目", u"S0001");
+        history.Append(u"三つ目", u"");
+    }
+    // Runs the viewer; `frame` sets the keys of each frame, counted from its opening. Every
+    // frame is a step of the input repeat, as at 60 frames a second.
+    void Run(std::function<void(int, test::FakePlatform&)> frame) {
+        const int start = game.frames.frame;
+        game.frames.script = [=](int f, test::FakePlatform& p) {
+            p.counter += 17;
+            frame(f - start, p);
+        };
+        ShowBacklog(game.session);
+    }
+    std::vector<std::string> Redraws() const {
+        std::vector<std::string> out;
+        for (const std::string& e : game.trace.events) {
+            if (e.rfind("backlog ", 0) == 0) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+
+    test::GameFixture game;
+    test::ScratchFolder m_scratch{"velmor_backlog_viewer"};
+    const fs::path& m_dir = m_scratch.Path();
+    ComPtr<IArchive> m_archive;
+};
+
+TEST_F(BacklogViewerTest, AShortHistoryStartsAtTheTopWithoutAThumbAndTakesUpAFontChange) {
+    size_t views = 0;
+    uint32_t bitsWhileOpen = ~0u;
+    Run([&](int f, test::FakePlatform& p) {
+        views = f == 2 ? game.root.Children().size() : views;
+        p.SetKey(key::kDown, f >= 2 && f <= 3); // nothing below to scroll to
+        p.input.wheel = f == 4 ? -120 : 0;
+        p.SetKey(key::kUp, f == 5); // nothing above either
+        if (f == 6) {
+            game.session.records.settingsChanged |= GameRecords::kFontChanged;
+        }
+        bitsWhileOpen = f == 8 ? game.session.records.settingsChanged : bitsWhileOpen;
+        p.SetKey(key::kMouseRight, f == 9);
+    });
+    // "一つ目" and its empty line, two lines and one, one and one: seven lines.
+    EXPECT_EQ(Redraws(), (std::vector<std::string>{"backlog 7 0", "backlog 7 0"}));
+    EXPECT_EQ(views, 3u); // the dim layer, the text view and the scroll bar
+    EXPECT_EQ(bitsWhileOpen & GameRecords::kFontChanged, 0u);
+    EXPECT_NE(game.session.records.settingsChanged & GameRecords::kFontChanged, 0u);
+    EXPECT_TRUE(game.root.Children().empty());
+    EXPECT_TRUE(game.frames.platform.asserts.empty());
+}
+
+TEST_F(BacklogViewerTest, AnAbortLeavesNothingOfTheViewerAndGoesOn) {
+    EXPECT_THROW(Run([](int f, test::FakePlatform&) {
+                     if (f == 3) {
+                         throw ScriptException(ScriptException::kTitle);
+                     }
+                 }),
+                 ScriptException);
+    EXPECT_TRUE(game.root.Children().empty());
+}
+
+TEST_F(BacklogViewerTest, AVoiceWithoutAFaceIsReportedAndTheViewerGoesOn) {
+    game.session.records.history.Append(u"四つ目", u"X0001");
+    Run([](int f, test::FakePlatform& p) { p.SetKey(key::kEscape, f == 3); });
+    ASSERT_EQ(game.frames.platform.asserts.size(), 1u);
+    EXPECT_NE(game.frames.platform.asserts[0].find(u"ボイス番号が規定外です"),
+              std::u16string::npos);
+    EXPECT_EQ(Redraws(), (std::vector<std::string>{"backlog 9 0"}));
+    EXPECT_TRUE(game.root.Children().empty());
+}
+
+} // namespace
+} // namespace velmor

@@ -1,0 +1,176 @@
+// The message window: the names put into a message and the limit of its buffer, the
+// line a message starts on, how long typing takes at each speed and while skipping, the
+// restart of a message when the font changes, the window's colour, and the notice and
+// the yes/no box over it.
+#include "script/story/MessageWindow.h"
+#include "../ScriptTestSupport.h"
+#include "script/core/ScopedView.h"
+#include "script/story/NoticeBox.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace velmor {
+namespace {
+
+TEST(SubstituteNamesTest, PutsTheNamesInAndNeverGrowsPastTheBuffer) {
+    const size_t limit = MessageWindow::kTextChars - 1;
+    const std::u16string kanji(limit - 1, u'あ');
+    const struct {
+        std::u16string text;
+        std::u16string expected;
+    } cases[] = {
+        {u"#1と#2", u"湊と水瀬"},
+        {u"#3#", u"#3#"},
+        {u"##1#", u"#湊#"},
+        {u"", u""},
+        // Cut at the buffer, whether the text or the names make it long.
+        {std::u16string(limit + 10, u'あ'), std::u16string(limit, u'あ')},
+        {u"あ" + std::u16string(600, u'#') + u"1", u"あ" + std::u16string(599, u'#') + u"湊"},
+        {[] {
+             std::u16string t;
+             for (int i = 0; i < 600; ++i) {
+                 t += u"#2";
+             }
+             return t;
+         }(),
+         [limit] {
+             std::u16string t;
+             while (t.size() < limit) {
+                 t += u"水瀬";
+             }
+             return t.substr(0, limit);
+         }()},
+        // A character of two units that does not fit is left out whole.
+        {kanji + u"\U0002000B", kanji},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SubstituteNames(c.text, u"湊", u"水瀬"), c.expected) << c.text.size();
+    }
+}
+
+TEST(DisplayWidthTest, CountsNarrowCharactersOnceAndOthersTwice) {
+    EXPECT_EQ(DisplayWidth(u"はい"), 4);
+    EXPECT_EQ(DisplayWidth(u"Yes!"), 4);
+    EXPECT_EQ(DisplayWidth(u"ｱｲｳ"), 3);
+    EXPECT_EQ(DisplayWidth(u"\U0002000Ba"), 3);
+    EXPECT_EQ(DisplayWidth(u""), 0);
+}
+
+class MessageWindowTest : public ::testing::Test {
+protected:
+    MessageWindowTest() {
+        atlas->Create(800, 808);
+        atlas->Fill(nullptr, 0xFFFFFF, 255);
+        game.session.systemImage = atlas;
+        window.Reset(game.root.AddChild(std::make_unique<MessageWindow>(game.session)));
+        window->ShowNow();
+    }
+    // Shows `text`; returns the frames it took.
+    int Show(std::u16string_view text) {
+        const int start = game.frames.frame;
+        window->ShowText(text);
+        return game.frames.frame - start;
+    }
+
+    test::GameFixture game;
+    ComPtr<DxDraw::DxSurface32> atlas = DxDraw::CreateSurface(32);
+    ScopedView<MessageWindow> window;
+};
+
+TEST_F(MessageWindowTest, TheBackgroundTakesTheWindowColourAndItsLevel) {
+    GetSettings().baseColor = {10, 200, 30, 99};
+    window->ApplyBaseColour(GetSettings().baseColor);
+    DxDraw::DxSurfaceSprite32& panel = *window->GetPanel();
+    EXPECT_EQ(test::PixelAt(panel, 100, 100), 0x000AC81Eu);
+    EXPECT_EQ(panel.Params().level, 99);
+    EXPECT_EQ(panel.Params().flags, DxDraw::blend::kSourceAlpha | DxDraw::blend::kOpacity);
+}
+
+TEST_F(MessageWindowTest, ASpeakersLineStartsAtTheTopAndEveryOtherMessageOnTheSecondLine) {
+    TextScript::DxMessView2& view = *window->GetView();
+    for (const char16_t* text : {u"【燈子】", u"あ", u""}) {
+        game.session.play.skip = 0;
+        Show(text);
+        const int32_t typedLine = view.GetCursor().y;
+        game.session.play.skip = 1;
+        Show(text);
+        EXPECT_EQ(view.GetCursor().y, typedLine) << "skipping prints on the same line";
+        EXPECT_EQ(typedLine == 0, StartsWithSpeaker(text));
+    }
+}
+
+TEST_F(MessageWindowTest, TypingTakesTheDelayOfTheTextSpeedAndNoneWhileSkipping) {
+    const struct {
+        int32_t percent;
+        int skip;
+        int frames; // the clearing's frame, then the characters' waits of 16 ms frames
+    } cases[] = {
+        {0, 0, 1}, {50, 0, 1 + 3 * 1}, {200, 0, 1 + 3 * 2}, {400, 0, 1 + 3 * 3}, {400, 1, 1},
+    };
+    for (const auto& c : cases) {
+        GetSettings().messageWait = c.percent;
+        game.session.play.skip = c.skip;
+        EXPECT_EQ(Show(u"【あ】"), c.frames) << c.percent << " " << c.skip;
+    }
+}
+
+TEST_F(MessageWindowTest, AFontChangeWhileTypingStartsTheMessageAgain) {
+    GetSettings().messageWait = 400;
+    const int once = Show(u"【あいうえお】");
+    const POINT end = window->GetView()->GetCursor();
+    game.frames.script = [this, start = game.frames.frame](int f, test::FakePlatform&) {
+        if (f == start + 8) {
+            game.session.records.settingsChanged |= GameRecords::kFontChanged;
+        }
+    };
+    const int restarted = Show(u"【あいうえお】");
+    EXPECT_GT(restarted, once + 3);
+    EXPECT_EQ(window->GetView()->GetCursor().x, end.x); // typed to its end once more
+    EXPECT_EQ(game.session.records.settingsChanged & GameRecords::kFontChanged, 0u);
+}
+
+TEST_F(MessageWindowTest, TheNoticeShowsForItsTimeOrUntilAClickAndGoes) {
+    const size_t children = game.root.Children().size();
+    int start = game.frames.frame;
+    ShowNotice(game.session, u"セーブしました", 2000);
+    EXPECT_EQ(game.frames.frame - start, 125); // 2000 ms of 16 ms frames
+    EXPECT_TRUE(game.trace.Has("notice \"セーブしました\""));
+    EXPECT_EQ(game.root.Children().size(), children);
+
+    // A button still held from the click that asked for it does not end it.
+    start = game.frames.frame;
+    game.frames.script = [start](int f, test::FakePlatform& p) {
+        p.SetKey(key::kMouseLeft, f < start + 5 || f == start + 20);
+    };
+    game.frames.Step(); // the click that asked for the notice
+    ShowNotice(game.session, u"セーブしました", 2000);
+    EXPECT_EQ(game.frames.frame - start, 20);
+    EXPECT_EQ(game.root.Children().size(), children);
+}
+
+TEST_F(MessageWindowTest, TheQuestionIsAnsweredByClickingAnAnswer) {
+    const size_t children = game.root.Children().size();
+    const struct {
+        int32_t x;
+        bool yes;
+    } cases[] = {{310, true}, {410, false}};
+    for (const auto& c : cases) {
+        game.trace.events.clear();
+        game.frames.script = [x = c.x](int f, test::FakePlatform& p) {
+            // A click beside the answers is no answer.
+            p.input.mouseX = f % 10 < 5 ? 200 : x;
+            p.input.mouseY = 210;
+            p.SetKey(key::kMouseLeft, f % 10 == 3 || f % 10 == 8);
+        };
+        EXPECT_EQ(AskYesNo(game.session, u"ロードしてもよろしいですか？"), c.yes);
+        EXPECT_TRUE(game.trace.Has(std::string("ask \"ロードしてもよろしいですか？\" -> ") +
+                                   (c.yes ? "yes" : "no")));
+        EXPECT_EQ(game.root.Children().size(), children);
+    }
+}
+
+} // namespace
+} // namespace velmor
