@@ -5,6 +5,7 @@
 #include "dxdraw/BlendRoutines.h"
 #include "dxdraw/DxDrawGroup.h"
 #include "dxdraw/DxScreenSurface32.h"
+#include "lib/ScopeExit.h"
 #include "lib/Text.h"
 #include "main/DriverDialog.h"
 #include "main/Game.h"
@@ -72,7 +73,7 @@ ExceptionHandleT CurrentFatalError() {
     } catch (const ExceptionHandleT& e) {
         return e;
     } catch (const ScriptException& e) {
-        return wrap(Format(u"Script abort %d outside a script run", e.Code()));
+        return wrap(Format(u"Script abort %d outside a script run", static_cast<int>(e.Reason())));
     } catch (const TextScript::ScriptError2& e) {
         return wrap(Format(u"Script error at line %d: %s", e.Line(), e.Message()));
     } catch (const std::exception& e) {
@@ -272,13 +273,10 @@ int RunWithSettings(const AppOptions& options) {
     }
     bool fatal = false;
     int started = 1;
-    try {
+    {
+        ScopeExit writeBack(WriteBackSettings);
         started = StartDevices(fatal);
-    } catch (...) {
-        WriteBackSettings();
-        throw;
     }
-    WriteBackSettings();
     // A device that did not start, missing game data or a game that ended through an
     // error is not a success, even though everything shut down in order.
     return started != 0 || fatal || g.dataMissing ? kExitError : kExitOk;

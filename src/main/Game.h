@@ -7,6 +7,7 @@
 #include "lib/ComPtr.h"
 #include "main/CommandLine.h"
 #include "main/MainMenu.h"
+#include "misc/Error.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -21,9 +22,6 @@ class DxScreenSurface32;
 } // namespace DxDraw
 class GameSession;
 
-// Menu requests that the next DoFrame turns into a ScriptException.
-enum class MenuRequest : int { None = 0, Title = 1, Load = 2, StepBack = 3 };
-
 struct GameState {
     std::string installFolder; // with a trailing "/"; the working directory
     std::string dataRoot;      // "./" or "../data/"
@@ -36,7 +34,9 @@ struct GameState {
 
     // Menu 110: the main window draws it and follows its changes for the game's life.
     MenuModel menu;
-    MenuRequest menuRequest = MenuRequest::None;
+    // A request of the menu's (Title, Load, StepBack) that the next DoFrame raises as the
+    // ScriptException that unwinds the running script.
+    ScriptAbort menuRequest = ScriptAbort::None;
     int scriptRuns = 0; // script runs under way: only they can take a menu request
     // The game that plays, owned by RunGame while it runs; none before and after.
     GameSession* session = nullptr;

@@ -1,6 +1,7 @@
 #include "act/ActTask.h"
 #include "dxdraw/DxDrawGroup.h"
 #include "dxdraw/DxScreenSurface32.h"
+#include "lib/ScopeExit.h"
 #include "lib/Text.h"
 #include "main/Game.h"
 #include "misc/Error.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace velmor {
 
@@ -125,14 +127,14 @@ public:
         m_globalsRead = true;
         EnableTitleMenus(m_game.menu);
     }
-    int ShowTitle() override { return velmor::ShowTitle(m_session); }
+    TextScript::TitleChoice ShowTitle() override { return velmor::ShowTitle(m_session); }
     void BeginGame() override {
         m_session.scene = SceneState{};
         EnableGameMenus(m_game.menu);
     }
     // The scene, the variables and the empty history of the slot; the run restores the
     // screen and the sounds from the scene when it starts.
-    int32_t LoadSlot(int slot) override { return LoadSavedGame(m_session, slot); }
+    int32_t LoadChosenSave() override { return LoadSavedGame(m_session, m_session.loadSlot + 1); }
     void SetPrologueSeen() override { MarkPrologueSeen(m_session.records); }
     void EndScript() override {
         // A run that failed before the records were read has nothing to write, and must
@@ -162,7 +164,7 @@ void InstallGameHooks(GameState& g, GameSession& session) {
     hooks.sceneReplayMenus = [&g](bool replaying) { SetSceneReplayMenus(g.menu, replaying); };
     hooks.requestLoad = [&g, &session](int slot) {
         session.loadSlot = slot;
-        g.menuRequest = MenuRequest::Load;
+        g.menuRequest = ScriptAbort::Load;
     };
     hooks.loadDialog = [&session] {
         const int slot = OpenSaveLoadDialog(session, SaveLoadDialog::Mode::Load);
@@ -174,18 +176,12 @@ void InstallGameHooks(GameState& g, GameSession& session) {
     hooks.menuCommand = [](int command) { RunCommand(command); };
 }
 
-int PlayScript(GameSession& session, std::u16string_view name, int mode) {
+ScriptAbort PlayScript(GameSession& session, std::u16string_view name, ScriptAbort start) {
     GameState& g = Game();
     GameScriptHost host(g, session);
     ++g.scriptRuns;
-    try {
-        int next = TextScript::RunScriptFile(name, mode, host);
-        --g.scriptRuns;
-        return next;
-    } catch (...) {
-        --g.scriptRuns;
-        throw;
-    }
+    ScopeExit leave([&g] { --g.scriptRuns; });
+    return TextScript::RunScriptFile(name, start, host);
 }
 
 // Everything between mounting and releasing; an exception leaves it to RunGame's
@@ -207,12 +203,14 @@ void PlayGame(GameState& g, GameSession& session) {
     ShowBrandLogo(session.hooks);
     SetLogoMenus(g.menu, false);
 
-    int mode = 0;
+    // Each pass starts at the title, or with the save a load chose; the game ends when a
+    // pass ends with no request.
+    ScriptAbort end = ScriptAbort::Title;
     do {
         GreyScriptMenus(g.menu);
-        mode = PlayScript(session, u"_start.txt", mode);
+        end = PlayScript(session, u"_start.txt", end);
         StopAllSounds();
-    } while (mode != 0);
+    } while (end != ScriptAbort::None);
 }
 
 void ReleaseGame(GameState& g, GameSession& session) {
@@ -256,15 +254,11 @@ void RunGame() {
     MountArchives(g);
     GameSession session(GetDataFolder());
     g.session = &session;
-    try {
-        PlayGame(g, session);
-    } catch (...) {
+    ScopeExit release([&] {
         ReleaseGame(g, session);
         g.session = nullptr;
-        throw;
-    }
-    ReleaseGame(g, session);
-    g.session = nullptr;
+    });
+    PlayGame(g, session);
 }
 
 void PumpMessages() {
@@ -297,13 +291,12 @@ void DoFrame() {
     p.ShowFrame();
     PumpMessages();
 
-    if (g.menuRequest != MenuRequest::None) {
-        int request = static_cast<int>(g.menuRequest);
-        g.menuRequest = MenuRequest::None;
+    if (g.menuRequest != ScriptAbort::None) {
+        const ScriptAbort request = std::exchange(g.menuRequest, ScriptAbort::None);
         // Only a running script can be unwound; elsewhere (the brand logo) the request
         // has nothing to act on and is dropped, and the screen goes on as it would.
         if (g.scriptRuns > 0) {
-            throw ScriptException(request - 1);
+            throw ScriptException(request);
         }
         if (g.session) {
             g.session->loadSlot = -1;

@@ -32,7 +32,7 @@ void AskToStepBack() {
     int answer =
         GetPlatform().MessageBox(u"シナリオを少し戻ります。よろしいですか？", u"確認", mb::kYesNo);
     if (answer == IDYES) {
-        Game().menuRequest = MenuRequest::StepBack;
+        Game().menuRequest = ScriptAbort::StepBack;
     }
 }
 
@@ -46,7 +46,7 @@ void Load(GameSession& session) {
     int slot = OpenSaveLoadDialog(session, SaveLoadDialog::Mode::Load);
     if (slot >= 0) {
         session.loadSlot = slot;
-        Game().menuRequest = MenuRequest::Load;
+        Game().menuRequest = ScriptAbort::Load;
     }
 }
 
@@ -107,7 +107,7 @@ bool RunDialogCommand(int command) {
         AskToClose(); // as the close button does
         return true;
     case cmd::kReturnToTitle:
-        Game().menuRequest = MenuRequest::Title;
+        Game().menuRequest = ScriptAbort::Title;
         return true;
     case cmd::kStepBack:
         AskToStepBack();

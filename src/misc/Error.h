@@ -52,18 +52,26 @@ private:
 };
 } // namespace TextScript
 
+// What unwinds a running script, and so how its run ends: a request of the player's from
+// the window's menu or from one of the game's screens, or the text output cut short. A
+// request travels unchanged from the command that makes it, through the ScriptException that
+// unwinds the run, to the run's result. The numbers are those the engine's messages give.
+enum class ScriptAbort : int32_t {
+    None = -1,      // no request; a run that ends with it ended by itself
+    Title = 0,      // return to the title
+    Load = 1,       // load the save the player chose
+    StepBack = 2,   // step back
+    TextOutput = 3, // cut the text output short (never a run's result)
+};
+
 // The orderly abort of a running script.
 class ScriptException {
 public:
-    static constexpr int32_t kTitle = 0;     // return to the title
-    static constexpr int32_t kLoad = 1;      // load a game
-    static constexpr int32_t kStepBack = 2;  // step back
-    static constexpr int32_t kAbortText = 3; // abort the current text output
-    explicit ScriptException(int32_t code) : m_code(code) {}
-    int32_t Code() const { return m_code; }
+    explicit ScriptException(ScriptAbort reason) : m_reason(reason) {}
+    ScriptAbort Reason() const { return m_reason; }
 
 private:
-    int32_t m_code;
+    ScriptAbort m_reason;
 };
 
 [[noreturn]] void RaiseErrorArgs(std::u16string_view source, int32_t line, int32_t type,

@@ -1,5 +1,6 @@
 #include "textscript/ScriptHost.h"
 
+#include "lib/ScopeExit.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
 #include "textscript/JumpTables.h"
@@ -18,23 +19,31 @@ constexpr std::u16string_view kJumpTableFile = u"iv.txt";
 constexpr std::u16string_view kPrologueLabel = u"PRSK";
 
 // Steps 2 to 7 of a pass: everything that may raise.
-int RunSteps(ScriptStateGroup& group, std::u16string_view name, int mode, ScriptHost& host) {
+ScriptAbort RunSteps(ScriptStateGroup& group, std::u16string_view name, ScriptAbort start,
+                     ScriptHost& host) {
     std::string iv = LoadScriptText(host.ScriptArchive(), kJumpTableFile);
     std::string script = LoadScriptText(host.ScriptArchive(), name);
     CompileScriptTexts(group, iv, name, script);
     host.BeginScript();
     RunState().prologueSkip = false;
-    if (mode < 2) {
-        int choice = host.ShowTitle();
-        if (choice == -1 || choice == 0) {
-            return choice == -1 ? 1 : 0;
+    bool load = start == ScriptAbort::Load;
+    if (!load) {
+        switch (host.ShowTitle()) {
+        case TitleChoice::Again:
+            return ScriptAbort::Title;
+        case TitleChoice::Quit:
+            return ScriptAbort::None;
+        case TitleChoice::Load:
+            load = true;
+            break;
+        case TitleChoice::NewGame:
+            break;
         }
-        mode = choice == 1 ? 0 : choice;
     }
     host.BeginGame();
-    int32_t start = mode >= 2 ? host.LoadSlot(mode - 1) : NewGameStartPage(group);
+    const int32_t page = load ? host.LoadChosenSave() : NewGameStartPage(group);
     RunState().replayMode = false;
-    int result = group.Run(start);
+    const ScriptAbort result = group.Run(page);
     if (EvaluateOperand(u"REPR", 0) != 0) {
         host.SetPrologueSeen();
     }
@@ -90,28 +99,19 @@ int32_t NewGameStartPage(ScriptStateGroup& group) {
     }
 }
 
-int RunScriptFile(std::u16string_view name, int mode, ScriptHost& host) {
+ScriptAbort RunScriptFile(std::u16string_view name, ScriptAbort start, ScriptHost& host) {
     std::unique_ptr<ScriptStateGroup> group = host.MakeGroup();
     RunState().currentGroup = group.get();
-    auto end = [&] {
-        host.EndScript();
-        RunState().currentGroup = nullptr;
-    };
-    int result = 0;
+    ScopeExit leave([] { RunState().currentGroup = nullptr; });
+    ScopeExit end([&] { host.EndScript(); }); // while the group is still the current one
     try {
-        result = RunSteps(*group, name, mode, host);
+        return RunSteps(*group, name, start, host);
     } catch (const ExceptionHandleT& e) {
-        end();
         if (e.IsQuit()) {
-            return 0;
+            return ScriptAbort::None;
         }
         throw;
-    } catch (...) {
-        end();
-        throw;
     }
-    end();
-    return result;
 }
 
 } // namespace velmor::TextScript

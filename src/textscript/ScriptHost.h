@@ -14,6 +14,14 @@
 
 namespace velmor::TextScript {
 
+// What the player chose at the title screen.
+enum class TitleChoice {
+    Again,   // the title was left for the title: show it again
+    Quit,    // end the game
+    NewGame, // start a new game
+    Load,    // load the save the player chose
+};
+
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
@@ -25,14 +33,15 @@ public:
     // After compiling, with the live variables cleared: per-run lists, the backlog,
     // menu command 40003.
     virtual void BeginScript() {}
-    // The title screen: -1 show it again, 0 end the game, 1 new game, n >= 2 load
-    // slot n - 1. A host without a title starts a new game.
-    virtual int ShowTitle() { return 1; }
+    // The title screen and what the player chose there. A host without a title starts a
+    // new game.
+    virtual TitleChoice ShowTitle() { return TitleChoice::NewGame; }
     // A game starts (new or loaded): scene state cleared, menus 40003 and 40011 on.
     virtual void BeginGame() {}
-    // Loads save slot `slot` into the live variables; returns its start page, or -1 when
-    // there is nothing to load and the game starts afresh.
-    virtual int32_t LoadSlot(int /*slot*/) { return -1; }
+    // Loads the save the player chose (at the title, or with the menu or the message
+    // window while a game played) into the live variables; returns its start page, or -1
+    // when there is nothing to load and the game starts afresh.
+    virtual int32_t LoadChosenSave() { return -1; }
     // The run ended with "REPR" set: remember that the prologue was seen.
     virtual void SetPrologueSeen() {}
     // Always last, also after an error: global save data written, per-run lists, the
@@ -56,9 +65,10 @@ void CompileScriptTexts(ScriptStateGroup& group, std::string_view ivText, std::u
 // starts from the first node.
 int32_t NewGameStartPage(ScriptStateGroup& group);
 
-// Plays the script `name`; returns 0 (end the game), 1 (the title again) or n >= 2
-// (load slot n - 1). Errors are raised after cleaning up, except the quit marker,
-// which returns 0.
-int RunScriptFile(std::u16string_view name, int mode, ScriptHost& host);
+// Plays the script `name`: from the title, or with `start` Load at once from the save the
+// player chose. Returns how the pass ended: None (the game ends), Title (the title again)
+// or Load (the next pass starts with the save the player chose). Errors are raised after
+// cleaning up, except the quit marker, which ends the game.
+ScriptAbort RunScriptFile(std::u16string_view name, ScriptAbort start, ScriptHost& host);
 
 } // namespace velmor::TextScript

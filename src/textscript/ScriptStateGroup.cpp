@@ -169,7 +169,7 @@ void ScriptStateGroup::Prepare() {
     FreeTask();
 }
 
-int ScriptStateGroup::Run(int32_t startPage) {
+ScriptAbort ScriptStateGroup::Run(int32_t startPage) {
     Prepare();
     try {
         return RunNodes(startPage);
@@ -182,20 +182,20 @@ int ScriptStateGroup::Run(int32_t startPage) {
         // the run quietly. The task goes now, while what it animates still exists.
         FreeTask();
         Finish();
-        return 0;
+        return ScriptAbort::None;
     } catch (const ScriptException& e) {
         FreeTask();
-        int result = 0;
-        if (e.Code() == ScriptException::kTitle || e.Code() == ScriptException::kLoad) {
+        ScriptAbort result = ScriptAbort::None;
+        if (e.Reason() == ScriptAbort::Title || e.Reason() == ScriptAbort::Load) {
             SnapshotVariables();
-            result = e.Code() + 1;
+            result = e.Reason();
         }
         Finish();
         return result;
     }
 }
 
-int ScriptStateGroup::RunNodes(int32_t startPage) {
+ScriptAbort ScriptStateGroup::RunNodes(int32_t startPage) {
     ScriptStateNode* node = StartNode(startPage);
     uint64_t frames = FramesStepped();
     uint32_t withoutFrame = 0;
@@ -215,7 +215,7 @@ int ScriptStateGroup::RunNodes(int32_t startPage) {
         frames = FramesStepped();
     }
     Finish();
-    return 0;
+    return ScriptAbort::None;
 }
 
 ScriptStateNode* ScriptStateGroup::StartNode(int32_t startPage) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "act/ActTask.h"
+#include "misc/Error.h"
 #include "textscript/BlockCache.h"
 #include "textscript/JumpTables.h"
 #include "textscript/ScriptReader.h"
@@ -47,9 +48,10 @@ public:
     virtual void Prepare();
     // Called when a run ends normally or quietly; nothing in the base class.
     virtual void Finish() {}
-    // Runs from the page break numbered `startPage` (-1: from the first node).
-    // Returns 0 (ended), 1 (back to the title) or 2 (load a game).
-    virtual int Run(int32_t startPage);
+    // Runs from the page break numbered `startPage` (-1: from the first node). Returns
+    // how the run ended: None (by itself, or quietly by a failed resource or the quit
+    // marker), Title or Load (the request that unwound it).
+    virtual ScriptAbort Run(int32_t startPage);
 
     void Append(NodePtr node);
 
@@ -115,7 +117,7 @@ private:
     void* AllocateNode(size_t size, size_t alignment, bool& inHeap);
     void FreeNode(void* block, bool inHeap);
     ScriptStateNode* StartNode(int32_t startPage);
-    int RunNodes(int32_t startPage);
+    ScriptAbort RunNodes(int32_t startPage);
     void DriveTask();
     void FreeTask();
 

@@ -152,7 +152,7 @@ TEST_F(WaitTest, NoFrameStepRaisesInsteadOfHanging) {
 }
 
 TEST_F(WaitTest, ErrorsOfTheFrameStepPassThrough) {
-    SetDoFrameHook([] { throw ScriptException(ScriptException::kTitle); });
+    SetDoFrameHook([] { throw ScriptException(ScriptAbort::Title); });
     EXPECT_THROW(WaitTime(500, 3), ScriptException);
 }
 

@@ -143,7 +143,7 @@ TEST_F(DxMessViewTest, WaitsAfterEachCharacterUnlessSkipping) {
 
 TEST_F(DxMessViewTest, AnExceptionFromTheCallbackEndsThePrint) {
     const ControlEntry stream[] = {{control::kChar, U'一'}, {control::kChar, U'二'}, {0, 0}};
-    auto abort = [](void*) { throw ScriptException(ScriptException::kAbortText); };
+    auto abort = [](void*) { throw ScriptException(ScriptAbort::TextOutput); };
     EXPECT_THROW(view->Print(stream, 0xFFFFFF, 50, abort, nullptr), ScriptException);
     EXPECT_EQ(view->GetTextState().beginCount, 0);
     EXPECT_EQ(view->GetTextState().font->GetBeginCount(), 0);

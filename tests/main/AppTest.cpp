@@ -268,7 +268,7 @@ TEST(FatalErrorTest, EveryExceptionAtTheBoundaryBecomesAFatalErrorWithItsMessage
         bool isQuit;
     } cases[] = {
         {[&] { throw quit; }, u"Quit", true},
-        {[] { throw ScriptException(ScriptException::kStepBack); },
+        {[] { throw ScriptException(ScriptAbort::StepBack); },
          u"Script abort 2 outside a script run", false},
         {[] { throw TextScript::ScriptError2(7, u"bad"); }, u"Script error at line 7: bad", false},
         {[] { throw std::runtime_error("disk"); }, u"disk", false},

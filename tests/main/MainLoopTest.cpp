@@ -66,20 +66,15 @@ TEST_F(MainLoopTest, DoFrameRunsEveryTaskLevelOnceInOrder) {
 TEST_F(MainLoopTest, MenuRequestsBecomeScriptExceptionsOnTheNextFrame) {
     Start("");
     Game().scriptRuns = 1;
-    const std::pair<MenuRequest, int> cases[] = {
-        {MenuRequest::Title, ScriptException::kTitle},
-        {MenuRequest::Load, ScriptException::kLoad},
-        {MenuRequest::StepBack, ScriptException::kStepBack},
-    };
-    for (auto [request, code] : cases) {
+    for (ScriptAbort request : {ScriptAbort::Title, ScriptAbort::Load, ScriptAbort::StepBack}) {
         Game().menuRequest = request;
         try {
             DoFrame();
             ADD_FAILURE() << "no exception for request " << static_cast<int>(request);
         } catch (const ScriptException& e) {
-            EXPECT_EQ(e.Code(), code);
+            EXPECT_EQ(e.Reason(), request);
         }
-        EXPECT_EQ(Game().menuRequest, MenuRequest::None);
+        EXPECT_EQ(Game().menuRequest, ScriptAbort::None);
         EXPECT_NO_THROW(DoFrame()); // the request was consumed
     }
 }
@@ -89,11 +84,11 @@ TEST_F(MainLoopTest, AMenuRequestWhereNoScriptRunsIsDropped) {
     Start("");
     GameSession session;
     Game().session = &session;
-    for (MenuRequest request : {MenuRequest::Title, MenuRequest::Load, MenuRequest::StepBack}) {
+    for (ScriptAbort request : {ScriptAbort::Title, ScriptAbort::Load, ScriptAbort::StepBack}) {
         Game().menuRequest = request;
         session.loadSlot = 4;
         EXPECT_NO_THROW(DoFrame());
-        EXPECT_EQ(Game().menuRequest, MenuRequest::None);
+        EXPECT_EQ(Game().menuRequest, ScriptAbort::None);
         EXPECT_EQ(session.loadSlot, -1);
     }
     Game().session = nullptr;

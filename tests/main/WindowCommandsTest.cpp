@@ -39,14 +39,14 @@ protected:
         SetPlatform(nullptr);
     }
     bool Checked(int command) { return Game().menu.Find(command)->checked; }
-    // The request the next frame raises: -1 for none.
-    int NextFrameRequest() {
+    // The request the next frame raises: None for none.
+    ScriptAbort NextFrameRequest() {
         try {
             DoFrame();
         } catch (const ScriptException& e) {
-            return e.Code();
+            return e.Reason();
         }
-        return -1;
+        return ScriptAbort::None;
     }
     std::unique_ptr<TracedPlatform> m_platform;
 };
@@ -112,9 +112,9 @@ TEST_F(WindowCommandsTest, StepBackAsksAndOnlyYesStepsBackOnTheNextFrame) {
     // Ctrl+Z is an accelerator: it reaches the window although its item is greyed.
     Start("answer no\nmenu 40012\nframes 1\nanswer yes\nmenu 40012\n");
     GreyScriptMenus(Game().menu);
-    EXPECT_EQ(NextFrameRequest(), -1);
-    EXPECT_EQ(Game().menuRequest, MenuRequest::None);
-    EXPECT_EQ(NextFrameRequest(), ScriptException::kStepBack);
+    EXPECT_EQ(NextFrameRequest(), ScriptAbort::None);
+    EXPECT_EQ(Game().menuRequest, ScriptAbort::None);
+    EXPECT_EQ(NextFrameRequest(), ScriptAbort::StepBack);
     EXPECT_EQ(m_platform->lines,
               (std::vector<std::string>{
                   "F1 menu 40012",
@@ -127,9 +127,9 @@ TEST_F(WindowCommandsTest, StepBackAsksAndOnlyYesStepsBackOnTheNextFrame) {
 TEST_F(WindowCommandsTest, ReturnToTitleIsRequestedOnlyFromAnEnabledItem) {
     Start("menu 40003\nframes 1\nmenu 40003\n");
     GreyScriptMenus(Game().menu);
-    EXPECT_EQ(NextFrameRequest(), -1);
+    EXPECT_EQ(NextFrameRequest(), ScriptAbort::None);
     EnableTitleMenus(Game().menu);
-    EXPECT_EQ(NextFrameRequest(), ScriptException::kTitle);
+    EXPECT_EQ(NextFrameRequest(), ScriptAbort::Title);
     EXPECT_EQ(m_platform->lines,
               (std::vector<std::string>{"F1 menu 40003 greyed", "F2 menu 40003"}));
 }
@@ -160,7 +160,7 @@ TEST_F(WindowCommandsTest, F10LoadWithoutAChosenSlotAndUnlistedCommandsChangeNot
     uint64_t version = Game().menu.Version();
     for (int command : {40002, 40011, 40010, 40014, 40026, 40031, 1}) {
         RunCommand(command);
-        EXPECT_EQ(Game().menuRequest, MenuRequest::None) << command;
+        EXPECT_EQ(Game().menuRequest, ScriptAbort::None) << command;
         EXPECT_FALSE(Game().quit) << command;
     }
     EXPECT_EQ(Game().menu.Version(), version);

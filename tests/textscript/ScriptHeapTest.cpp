@@ -97,7 +97,7 @@ template <typename Node> void CompileWithNode(bool fitsBlock) {
         EXPECT_THAT(Nodes(group),
                     ::testing::ElementsAre("2 1 _ 0 [本文]", "3 34 _ 1 []", "4 9 = 0 [A|5]",
                                            "5 5 _ 0 [X]", "5 0 _ 0 []"));
-        EXPECT_EQ(group.Run(-1), 0);
+        EXPECT_EQ(group.Run(-1), ScriptAbort::None);
         EXPECT_EQ(EvaluateOperand(u"A", 0), 5);
     }
     EXPECT_EQ(g_alive, 0);

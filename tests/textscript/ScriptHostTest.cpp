@@ -23,7 +23,7 @@ public:
     void BeginScript() override {
         steps.push_back("begin vars=" + std::to_string(LiveVariables().Size()));
     }
-    int ShowTitle() override {
+    TitleChoice ShowTitle() override {
         steps.push_back("title");
         RunState().prologueSkip = skipPrologue;
         if (quitAtTitle) {
@@ -32,8 +32,8 @@ public:
         return title;
     }
     void BeginGame() override { steps.push_back("game"); }
-    int32_t LoadSlot(int slot) override {
-        steps.push_back("load " + std::to_string(slot));
+    int32_t LoadChosenSave() override {
+        steps.push_back("load " + std::to_string(chosenSlot));
         return 2;
     }
     void SetPrologueSeen() override { steps.push_back("prologue seen"); }
@@ -42,7 +42,8 @@ public:
     }
 
     std::vector<std::string> steps;
-    int title = 1;
+    TitleChoice title = TitleChoice::NewGame;
+    int chosenSlot = 2;
     bool skipPrologue = false;
     bool quitAtTitle = false;
 
@@ -76,7 +77,7 @@ protected:
 
 TEST_F(ScriptHostTest, NewGameRunsFromTheFirstNodeAfterTheTitle) {
     RecordingHost host(m_archive.Get());
-    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
+    EXPECT_EQ(RunScriptFile(u"_start.txt", ScriptAbort::Title, host), ScriptAbort::None);
     EXPECT_THAT(host.steps,
                 ElementsAre("begin vars=0", "title", "game", "prologue seen", "end with group"));
     EXPECT_EQ(EvaluateOperand(u"A", 0), 1);
@@ -85,17 +86,18 @@ TEST_F(ScriptHostTest, NewGameRunsFromTheFirstNodeAfterTheTitle) {
 
 TEST_F(ScriptHostTest, TitleChoicesAndLoading) {
     RecordingHost again(m_archive.Get());
-    again.title = -1;
-    EXPECT_EQ(RunScriptFile(u"_start.txt", 1, again), 1);
+    again.title = TitleChoice::Again;
+    EXPECT_EQ(RunScriptFile(u"_start.txt", ScriptAbort::Title, again), ScriptAbort::Title);
     EXPECT_THAT(again.steps, ElementsAre("begin vars=0", "title", "end with group"));
 
     RecordingHost quit(m_archive.Get());
-    quit.title = 0;
-    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, quit), 0);
+    quit.title = TitleChoice::Quit;
+    EXPECT_EQ(RunScriptFile(u"_start.txt", ScriptAbort::Title, quit), ScriptAbort::None);
 
-    // Mode 3 loads slot 2 without the title; the slot's page 2 skips pages 1 and 2.
+    // A load starts with the chosen slot 2 without the title; the slot's page 2 skips
+    // pages 1 and 2.
     RecordingHost load(m_archive.Get());
-    EXPECT_EQ(RunScriptFile(u"_start.txt", 3, load), 0);
+    EXPECT_EQ(RunScriptFile(u"_start.txt", ScriptAbort::Load, load), ScriptAbort::None);
     EXPECT_THAT(load.steps, ElementsAre("begin vars=0", "game", "load 2", "end with group"));
     EXPECT_EQ(EvaluateOperand(u"A", 0), 0);
     EXPECT_EQ(EvaluateOperand(u"B", 0), 1);
@@ -104,7 +106,7 @@ TEST_F(ScriptHostTest, TitleChoicesAndLoading) {
 TEST_F(ScriptHostTest, PrologueSkipStartsAtItsLabel) {
     RecordingHost host(m_archive.Get());
     host.skipPrologue = true;
-    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
+    EXPECT_EQ(RunScriptFile(u"_start.txt", ScriptAbort::Title, host), ScriptAbort::None);
     EXPECT_EQ(EvaluateOperand(u"A", 0), 0);
     EXPECT_EQ(EvaluateOperand(u"B", 0), 1);
     EXPECT_FALSE(RunState().prologueSkip);
@@ -112,17 +114,17 @@ TEST_F(ScriptHostTest, PrologueSkipStartsAtItsLabel) {
     Write("_start.txt", ".PST A = 1\n.LAB PRSK\n"); // misplaced: start from the top
     RecordingHost misplaced(m_archive.Get());
     misplaced.skipPrologue = true;
-    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, misplaced), 0);
+    EXPECT_EQ(RunScriptFile(u"_start.txt", ScriptAbort::Title, misplaced), ScriptAbort::None);
     EXPECT_EQ(EvaluateOperand(u"A", 0), 1);
 }
 
 TEST_F(ScriptHostTest, ErrorsCleanUpAndQuitEndsQuietly) {
     RecordingHost host(m_archive.Get());
-    EXPECT_EQ(RaisedError([&] { RunScriptFile(u"_missing.txt", 0, host); }),
+    EXPECT_EQ(RaisedError([&] { RunScriptFile(u"_missing.txt", ScriptAbort::Title, host); }),
               "2977: Script: file not found '_missing.txt'");
     EXPECT_THAT(host.steps, ElementsAre("end with group"));
     try {
-        RunScriptFile(u"_missing.txt", 0, host);
+        RunScriptFile(u"_missing.txt", ScriptAbort::Title, host);
         ADD_FAILURE() << "a missing script must raise";
     } catch (const ExceptionHandleT& e) {
         EXPECT_EQ(e.Source(), u"script/scr_gui");
@@ -130,14 +132,14 @@ TEST_F(ScriptHostTest, ErrorsCleanUpAndQuitEndsQuietly) {
 
     Write("_start.txt", ".BAD\n");
     RecordingHost bad(m_archive.Get());
-    EXPECT_EQ(RaisedError([&] { RunScriptFile(u"_start.txt", 0, bad); }),
+    EXPECT_EQ(RaisedError([&] { RunScriptFile(u"_start.txt", ScriptAbort::Title, bad); }),
               "1: コマンド名が違います。");
     EXPECT_THAT(bad.steps, ElementsAre("end with group"));
 
     Write("_start.txt", ".DOF\n");
     RecordingHost quit(m_archive.Get());
     quit.quitAtTitle = true;
-    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, quit), 0);
+    EXPECT_EQ(RunScriptFile(u"_start.txt", ScriptAbort::Title, quit), ScriptAbort::None);
     EXPECT_EQ(quit.steps.back(), "end with group");
 }
 
@@ -170,7 +172,7 @@ TEST_F(ScriptHostTest, AMemberThatDoesNotDecodeIsNamedInTheDebugOutput) {
 
     RecordingHost host(archive.Get());
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(RunScriptFile(u"_start.txt", 0, host), 0);
+    EXPECT_EQ(RunScriptFile(u"_start.txt", ScriptAbort::Title, host), ScriptAbort::None);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "Script: '_start.txt' does not decode; it reads as an empty text\n");
     EXPECT_THAT(host.steps, ElementsAre("begin vars=0", "title", "game", "end with group"));

@@ -77,7 +77,7 @@ public:
             std::string text = Utf16ToUtf8(Arg(0));
             group.trace.push_back(text);
             if (text.rfind("中断", 0) == 0) {
-                throw ScriptException(text.back() - '0');
+                throw ScriptException(static_cast<ScriptAbort>(text.back() - '0'));
             }
             if (text == "失敗") {
                 RaiseError(u"dxdraw/dxdraw", 1, ExceptionHandleT::kError, nullptr, u"missing");
@@ -108,7 +108,7 @@ void CountFrame() {
     }
 }
 void ThrowTitle() {
-    throw ScriptException(ScriptException::kTitle);
+    throw ScriptException(ScriptAbort::Title);
 }
 void ThrowQuit() {
     RaiseError(u"main", 1, ExceptionHandleT::kQuit, nullptr, u"quit");
@@ -140,10 +140,18 @@ protected:
         ClearVariables(LiveVariables());
         return g;
     }
-    // Runs and gives the error report as "SOURCE(LINE): MESSAGE", or the result.
+    // Runs and gives the error report as "SOURCE(LINE): MESSAGE", or the result: "0" the
+    // run ended by itself, "1" back to the title, "2" a load.
     static std::string RunResult(TraceGroup& g, int32_t start = -1) {
         try {
-            return std::to_string(g.Run(start));
+            switch (g.Run(start)) {
+            case ScriptAbort::Title:
+                return "1";
+            case ScriptAbort::Load:
+                return "2";
+            default:
+                return "0";
+            }
         } catch (const ExceptionHandleT& e) {
             return Utf16ToUtf8(e.Source()) + "(" + std::to_string(e.Line()) +
                    "): " + Utf16ToUtf8(e.Message());

@@ -1,6 +1,7 @@
 #include "script/screens/SceneReplay.h"
 
 #include "lib/Format.h"
+#include "lib/ScopeExit.h"
 #include "lib/Text.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
@@ -14,8 +15,6 @@
 namespace velmor {
 
 namespace {
-
-constexpr int kResultLoad = 2;
 
 // The page of the label `flag`, or the script error of a missing one, reported as every
 // runtime error is.
@@ -33,26 +32,27 @@ int32_t ScenePage(TextScript::ScriptStateGroup& group, std::u16string_view flag)
     }
 }
 
-// Replay mode and the window menu's replay items for the length of a replay, also when
-// it ends by an error or by quitting.
-class ReplayMode {
-public:
-    explicit ReplayMode(GameSession& session) : m_session(session) { Set(true); }
-    ~ReplayMode() { Set(false); }
-    ReplayMode(const ReplayMode&) = delete;
-    ReplayMode& operator=(const ReplayMode&) = delete;
-
-private:
-    void Set(bool on) {
-        m_session.play.sceneReplay = on;
-        TextScript::RunState().replayMode = on;
-        if (m_session.hooks.sceneReplayMenus) {
-            m_session.hooks.sceneReplayMenus(on);
-        }
+// Replay mode and the window menu's replay items, on for the length of a replay.
+void SetReplayMode(GameSession& session, bool on) {
+    session.play.sceneReplay = on;
+    TextScript::RunState().replayMode = on;
+    if (session.hooks.sceneReplayMenus) {
+        session.hooks.sceneReplayMenus(on);
     }
+}
 
-    GameSession& m_session;
-};
+// A replay's result as the trace shows it: 0 ended, 1 back to the replay screen, 2 and
+// more a load (2 + the list index of the save).
+int TracedResult(const GameSession& session, ScriptAbort result) {
+    switch (result) {
+    case ScriptAbort::Title:
+        return 1;
+    case ScriptAbort::Load:
+        return 2 + session.loadSlot;
+    default:
+        return 0;
+    }
+}
 
 } // namespace
 
@@ -71,26 +71,28 @@ int32_t SceneReplay::RowOf(size_t page, size_t entry) const {
 }
 
 void SceneReplay::Open(const SceneReplayLayout::Entry& entry) {
-    if (Replay(Session(), entry.flag) >= kResultLoad) {
+    if (Replay(Session(), entry.flag) == ScriptAbort::Load) {
         Clear();
-        throw ScriptException(ScriptException::kLoad);
+        throw ScriptException(ScriptAbort::Load);
     }
 }
 
-int SceneReplay::Replay(GameSession& session, std::u16string_view flag) {
+ScriptAbort SceneReplay::Replay(GameSession& session, std::u16string_view flag) {
     TextScript::ScriptStateGroup* group = TextScript::RunState().currentGroup;
     if (!group) {
-        return 0;
+        return ScriptAbort::None;
     }
     const int32_t start = ScenePage(*group, flag);
     TraceEvent("replay", Utf16ToUtf8(flag));
-    int result = 0;
+    ScriptAbort result = ScriptAbort::None;
     {
-        ReplayMode mode(session);
+        // Also when the replay ends by an error or by quitting.
+        SetReplayMode(session, true);
+        ScopeExit normal([&] { SetReplayMode(session, false); });
         session.scene = SceneState{};
         result = group->Run(start);
     }
-    TraceEvent("replay-end", std::to_string(result));
+    TraceEvent("replay-end", std::to_string(TracedResult(session, result)));
     return result;
 }
 

@@ -4,6 +4,7 @@
 // mode, which changes no variables and saves nothing, and comes back to the same page.
 #pragma once
 
+#include "misc/Error.h"
 #include "script/screens/SceneReplayLayout.h"
 #include "script/screens/ThumbnailPages.h"
 
@@ -21,9 +22,9 @@ public:
     explicit SceneReplay(GameSession& session);
 
     // Plays the scene of `flag` from its label in the running script of the session's game;
-    // returns the run's result (0 ended at SED or by itself, 1 back to the replay screen, 2
-    // and more a load). A label that the script lacks is a script error.
-    static int Replay(GameSession& session, std::u16string_view flag);
+    // returns the run's result (None ended at SED or by itself, Title back to the replay
+    // screen, Load a load). A label that the script lacks is a script error.
+    static ScriptAbort Replay(GameSession& session, std::u16string_view flag);
 
 private:
     // Each page plays the title music again, which a replayed scene may have changed.

@@ -2,6 +2,7 @@
 
 #include "act/Wait.h"
 #include "dxdraw/PictureLoader.h"
+#include "lib/ScopeExit.h"
 #include "misc/Error.h"
 #include "script/core/GameSession.h"
 #include "script/core/ScriptTrace.h"
@@ -21,6 +22,7 @@ namespace velmor {
 
 namespace {
 
+using TextScript::TitleChoice;
 namespace blend = DxDraw::blend;
 namespace change = DxDraw::change;
 
@@ -104,10 +106,10 @@ void TitleScreen::ShowItems(bool shown) {
     m_buttons.ShowNormal();
 }
 
-int TitleScreen::Run() {
+TitleChoice TitleScreen::Run() {
     DxDraw::DxDrawGroup* root = m_session.hooks.root;
     if (!root) {
-        return kNewGame;
+        return TitleChoice::NewGame;
     }
     TraceEvent("title");
     m_session.sounds.PlayScreenMusic(m_session.config.titleMusic);
@@ -128,9 +130,9 @@ int TitleScreen::Run() {
     }
     FadeIn();
 
-    int result = kAgain;
+    std::optional<TitleChoice> result;
     try {
-        while (result == kAgain) {
+        while (!result) {
             const int item = m_buttons.Choose(false);
             TraceEvent("title-item", std::to_string(item));
             switch (item) {
@@ -156,13 +158,13 @@ int TitleScreen::Run() {
                 ShowItems(true);
                 break;
             default:
-                result = kQuit;
+                result = TitleChoice::Quit;
                 break;
             }
         }
     } catch (const ScriptException& e) {
-        const int slot = m_session.loadSlot;
-        result = e.Code() == ScriptException::kLoad && slot >= 0 ? kLoadFirst + slot : kAgain;
+        const bool load = e.Reason() == ScriptAbort::Load && m_session.loadSlot >= 0;
+        result = load ? TitleChoice::Load : TitleChoice::Again;
         ShowItems(true);
     }
     try {
@@ -177,22 +179,22 @@ int TitleScreen::Run() {
     m_background.Reset();
     m_pAtlas.Reset();
     StopChannelAt(kMusicChannel);
-    return result;
+    return *result;
 }
 
-int TitleScreen::Start() {
+TitleChoice TitleScreen::Start() {
     TextScript::RunState().prologueSkip =
         PrologueSeen(m_session.records) && AskYesNo(m_session, u"プロローグをスキップしますか？");
-    return kNewGame;
+    return TitleChoice::NewGame;
 }
 
-int TitleScreen::Load() {
+std::optional<TitleChoice> TitleScreen::Load() {
     const GameHooks& hooks = m_session.hooks;
     const int chosen = hooks.loadDialog ? hooks.loadDialog() : kLoadCancelled;
     if (chosen == kLoadCancelled || chosen == kLoadNothing || chosen < 0) {
-        return kAgain;
+        return std::nullopt;
     }
-    return kLoadFirst + chosen;
+    return TitleChoice::Load;
 }
 
 void TitleScreen::RunSubmenu(int column, const int* slots, int count) {
@@ -245,10 +247,7 @@ void TitleScreen::OpenSetting(int item) {
 void TitleScreen::OpenExtra(int item) {
     m_background->Hide();
     // The background comes back also when the screen is left by an abort.
-    struct Reshow {
-        DxDraw::DxSprite* sprite;
-        ~Reshow() { sprite->Show(); }
-    } reshow{m_background.Get()};
+    ScopeExit reshow([this] { m_background->Show(); });
     if (item == 0) {
         ShowCgAlbum(m_session);
         m_session.sounds.PlayScreenMusic(m_session.config.titleMusic);
@@ -257,7 +256,7 @@ void TitleScreen::OpenExtra(int item) {
     }
 }
 
-int ShowTitle(GameSession& session) {
+TitleChoice ShowTitle(GameSession& session) {
     TitleScreen title(session);
     return title.Run();
 }

@@ -9,9 +9,11 @@
 #include "lib/WinTypes.h"
 #include "script/core/ScopedView.h"
 #include "script/screens/MenuButtons.h"
+#include "textscript/ScriptHost.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace velmor {
 
@@ -20,12 +22,6 @@ struct GameRecords;
 
 class TitleScreen {
 public:
-    // What Run returns besides 2 + the list index of a save to load.
-    static constexpr int kAgain = -1; // the title was left for the title: show it again
-    static constexpr int kQuit = 0;
-    static constexpr int kNewGame = 1;
-    static constexpr int kLoadFirst = 2;
-
     enum Item { kManual, kStart, kLoad, kSettings, kExtras, kExit, kItemCount };
 
     static constexpr int32_t kItemWidth = 248;
@@ -39,7 +35,7 @@ public:
 
     explicit TitleScreen(GameSession& session);
     // Shows the title until the player chooses; see the results above.
-    int Run();
+    TextScript::TitleChoice Run();
 
 private:
     // The sub-menu of `column` (1 settings, 2 extras) at the slots given; returns when
@@ -47,9 +43,10 @@ private:
     void RunSubmenu(int column, const int* slots, int count);
     void OpenSetting(int item);
     void OpenExtra(int item);
-    int Start();
-    // The load dialog's choice as a result; kAgain when nothing was chosen.
-    int Load();
+    TextScript::TitleChoice Start();
+    // Load when the load dialog chose a save (the session's load slot), none when nothing
+    // was chosen.
+    std::optional<TextScript::TitleChoice> Load();
     void FadeIn();
     void FadeOut();
     void ShowItems(bool shown);
@@ -63,7 +60,7 @@ private:
 };
 
 // Runs the title screen of the session's game (the script runner's ShowTitle).
-int ShowTitle(GameSession& session);
+TextScript::TitleChoice ShowTitle(GameSession& session);
 
 // Whether the prologue was played through in any game (it is kept with the read pages).
 bool PrologueSeen(const GameRecords& records);

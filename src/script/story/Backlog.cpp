@@ -6,6 +6,7 @@
 #include "dxdraw/PictureLoader.h"
 #include "dxdraw/TextState.h"
 #include "lib/Format.h"
+#include "lib/ScopeExit.h"
 #include "lib/Text.h"
 #include "misc/Debug.h"
 #include "misc/Error.h"
@@ -376,17 +377,14 @@ void Backlog::Run() {
     if (!m_session.hooks.root) {
         return;
     }
-    try {
+    {
+        ScopeExit close([this] { Close(); });
         Open();
         do {
             Prepare();
             WaitFrames(1, 0);
         } while (HandleInput());
-    } catch (const ScriptException&) {
-        Close();
-        throw;
     }
-    Close();
     WaitFrames(1, 0);
 }
 

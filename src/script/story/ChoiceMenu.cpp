@@ -5,6 +5,7 @@
 #include "dxdraw/DxSprite.h"
 #include "dxdraw/HoverTracker.h"
 #include "dxdraw/TextState.h"
+#include "lib/ScopeExit.h"
 #include "lib/Text.h"
 #include "misc/Error.h"
 #include "misc/InputState.h"
@@ -174,21 +175,18 @@ int ChoiceMenu::Choose(GameSession& session, DxDraw::DxDrawGroup& layer,
     PrintAll(*view.Get(), items, -1);
     // A font changed in the settings is taken here and handed on to the message window
     // when the menu closes, so that the window's text changes too.
-    struct FontWatch {
-        GameRecords& records;
-        bool seen = false;
-        ~FontWatch() {
-            if (seen) {
-                records.settingsChanged |= GameRecords::kFontChanged;
-            }
+    bool fontSeen = false;
+    ScopeExit handOn([&] {
+        if (fontSeen) {
+            records.settingsChanged |= GameRecords::kFontChanged;
         }
-    } font{records};
+    });
     const InputState& input = GetInputState();
     for (;;) {
         WaitFrames(1, 0);
         if (records.settingsChanged & GameRecords::kFontChanged) {
             records.settingsChanged &= ~GameRecords::kFontChanged;
-            font.seen = true;
+            fontSeen = true;
             view->SetFont(kFontHeight, 0, GetSettings().fontName.c_str());
             PrintAll(*view.Get(), items, hover.selection);
         }

@@ -44,7 +44,7 @@ uint32_t SwapRedBlue(uint32_t colour) {
 // settings aborts the print, which then starts again in the new font.
 void CheckFontChange(void* records) {
     if (static_cast<const GameRecords*>(records)->settingsChanged & GameRecords::kFontChanged) {
-        throw ScriptException(ScriptException::kAbortText);
+        throw ScriptException(ScriptAbort::TextOutput);
     }
 }
 
@@ -211,7 +211,7 @@ void MessageWindow::ShowText(std::u16string_view message) {
             TypeText(message, colour);
             return;
         } catch (const ScriptException& e) {
-            if (e.Code() != ScriptException::kAbortText) {
+            if (e.Reason() != ScriptAbort::TextOutput) {
                 throw;
             }
             // The font changed while typing: the message starts again in the new font.

@@ -3,6 +3,7 @@
 #include "act/Wait.h"
 #include "dxdraw/HoverTracker.h"
 #include "dxdraw/IWaitSound.h"
+#include "lib/ScopeExit.h"
 #include "misc/Error.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
@@ -37,22 +38,11 @@ void StepFrame() {
 }
 
 // The window menu's save and variables items are open while the page waits.
-class MenuScope {
-public:
-    MenuScope(const GameHooks& hooks, bool replay) : m_hooks(hooks), m_replay(replay) { Set(true); }
-    ~MenuScope() { Set(false); }
-    MenuScope(const MenuScope&) = delete;
-    MenuScope& operator=(const MenuScope&) = delete;
-
-private:
-    void Set(bool waiting) const {
-        if (m_hooks.pageWaitMenus) {
-            m_hooks.pageWaitMenus(waiting, m_replay);
-        }
+void SetWaitMenus(const GameHooks& hooks, bool waiting, bool replay) {
+    if (hooks.pageWaitMenus) {
+        hooks.pageWaitMenus(waiting, replay);
     }
-    const GameHooks& m_hooks;
-    bool m_replay;
-};
+}
 
 // The wait of one page on the session's screen.
 class PageWait {
@@ -240,18 +230,12 @@ void PageWait::ClickWaitLoop() {
 void PageWait::ClickWait() {
     TraceEvent("wait");
     m_window.AddWaitIcon();
-    struct IconGuard {
-        MessageWindow& window;
-        ~IconGuard() { window.RemoveWaitIcon(); }
-    } icon{m_window};
+    ScopeExit icon([this] { m_window.RemoveWaitIcon(); });
     OfferButtons();
-    try {
+    {
+        ScopeExit voice(StopVoice);
         ClickWaitLoop();
-    } catch (const ScriptException&) {
-        StopVoice();
-        throw;
     }
-    StopVoice();
     StepFrame();
 }
 
@@ -295,7 +279,9 @@ void RunPageWait(GameSession& session, GameScreen& screen, int32_t page, bool ma
     if (marksPage) {
         session.records.readPages.Mark(TextScript::RunState().currentPage);
     }
-    MenuScope menus(session.hooks, play.sceneReplay);
+    const bool replay = play.sceneReplay;
+    SetWaitMenus(session.hooks, true, replay);
+    ScopeExit menus([&] { SetWaitMenus(session.hooks, false, replay); });
     if (!play.textShown) {
         return;
     }

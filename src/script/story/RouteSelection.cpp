@@ -7,6 +7,7 @@
 #include "dxdraw/PictureLoader.h"
 #include "dxdraw/TextState.h"
 #include "lib/Format.h"
+#include "lib/ScopeExit.h"
 #include "misc/Error.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
@@ -239,16 +240,10 @@ ScriptStateNode* RunRouteSelection(GameSession& session, ScriptStateNode& node) 
     {
         ChoiceScope scope(session);
         LeaveScene(session, *screen);
-        try {
-            RouteSelection::ShowBanner(pictures, screen->Root(),
-                                       TextScript::EvaluateOperand(u"TURN", 0));
-            result =
-                RouteSelection::Choose(pictures, screen->Root(), RouteSelection::CurrentLayout());
-        } catch (const ScriptException&) {
-            ReturnToScene(*screen);
-            throw;
-        }
-        ReturnToScene(*screen);
+        ScopeExit back([screen] { ReturnToScene(*screen); });
+        RouteSelection::ShowBanner(pictures, screen->Root(),
+                                   TextScript::EvaluateOperand(u"TURN", 0));
+        result = RouteSelection::Choose(pictures, screen->Root(), RouteSelection::CurrentLayout());
     }
     TraceEvent("routed", std::to_string(result));
     TextScript::ScriptStateGroup& group = *node.Group();

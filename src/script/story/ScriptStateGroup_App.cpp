@@ -1,37 +1,33 @@
 #include "script/story/ScriptStateGroup_App.h"
 
 #include "act/Wait.h"
+#include "lib/ScopeExit.h"
 #include "misc/Error.h"
 #include "script/core/GameSession.h"
 #include "script/core/SoundCues.h"
 #include "script/story/GameScreen.h"
 #include "script/story/PageWait.h"
 
-#include <memory>
-#include <utility>
-
 namespace velmor {
 
 namespace {
 
-constexpr int kResultLoad = 2;
-
 // The frame that ends a run. A menu request it meets leaves the run the way it asked
-// for when the run had ended by itself (`result` 0); otherwise it comes too late.
-void StepLastFrame(int& result) {
+// for when the run had ended by itself; otherwise it comes too late.
+void StepLastFrame(ScriptAbort& result) {
     try {
         WaitFrames(1, 0);
     } catch (const ScriptException& e) {
-        if (result == 0 &&
-            (e.Code() == ScriptException::kTitle || e.Code() == ScriptException::kLoad)) {
-            result = e.Code() + 1;
+        if (result == ScriptAbort::None &&
+            (e.Reason() == ScriptAbort::Title || e.Reason() == ScriptAbort::Load)) {
+            result = e.Reason();
         }
     }
 }
 
 } // namespace
 
-int ScriptStateGroup_App::Run(int32_t startPage) {
+ScriptAbort ScriptStateGroup_App::Run(int32_t startPage) {
     // Only the outermost run has a screen to build.
     GameSession& session = m_session;
     if (session.screen || !session.hooks.root) {
@@ -42,29 +38,16 @@ int ScriptStateGroup_App::Run(int32_t startPage) {
     session.play.textShown = false;
     session.ForgetJump();
 
-    int result = 0;
-    auto screen = std::make_unique<GameScreen>(session);
-    try {
-        screen->Restore(session.scene);
-        result = ScriptStateGroup::Run(startPage);
-    } catch (...) {
-        screen.reset();
-        StopAllSounds();
-        int ignored = -1;
-        try {
-            StepLastFrame(ignored);
-        } catch (...) {
-            // The error that ended the run is the one to report.
-        }
-        throw;
-    }
-    screen.reset();
-    StopAllSounds();
+    ScriptAbort result = RunOnScreen(startPage);
     StepLastFrame(result);
-    if (result == kResultLoad) {
-        result += session.loadSlot;
-    }
     return result;
+}
+
+ScriptAbort ScriptStateGroup_App::RunOnScreen(int32_t startPage) {
+    ScopeExit silence(StopAllSounds); // once the screen has gone
+    GameScreen screen(m_session);
+    screen.Restore(m_session.scene);
+    return ScriptStateGroup::Run(startPage);
 }
 
 } // namespace velmor

@@ -17,13 +17,16 @@ public:
     // only one that knows both.
     TextScript::NodePtr CreateNode() override;
     // Runs from `startPage` on a screen of its own (a run inside another uses the
-    // outer one's). Returns 0 (ended), 1 (back to the title) or 2 + the list index of
-    // the save to load.
-    int Run(int32_t startPage) override;
+    // outer one's). Returns how it ended: None, Title, or Load (the save the session's
+    // load slot names).
+    ScriptAbort Run(int32_t startPage) override;
 
     GameSession& Session() const { return m_session; }
 
 private:
+    // The base run on a screen made for it; the sounds stop as the screen goes.
+    ScriptAbort RunOnScreen(int32_t startPage);
+
     GameSession& m_session;
 };
 

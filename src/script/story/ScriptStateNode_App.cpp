@@ -1,6 +1,7 @@
 #include "script/story/ScriptStateNode_App.h"
 
 #include "act/Wait.h"
+#include "lib/ScopeExit.h"
 #include "lib/Text.h"
 #include "misc/Error.h"
 #include "misc/Settings.h"
@@ -123,11 +124,7 @@ std::u16string ScriptStateNode_App::PairedVoice() const {
 void ScriptStateNode_App::PlayPairedVoices() {
     const uint8_t op = Op();
     SetKind(kind::kPairing, op);
-    struct Restore {
-        ScriptStateNode_App& node;
-        uint8_t op;
-        ~Restore() { node.SetKind(TextScript::kind::kMessage, op); }
-    } restore{*this, op};
+    ScopeExit restore([this, op] { SetKind(TextScript::kind::kMessage, op); });
     // With a voice on both sides the second replaces the first.
     if (IsKind(Prev(), kind::kVoice)) {
         Prev()->Execute();
@@ -148,10 +145,7 @@ ScriptStateNode* ScriptStateNode_App::RunMessage() {
     TraceEvent("text", Quoted(text));
     records.history.Append(text, PairedVoice());
     // The page has text to wait for, also when a menu request cuts the typing short.
-    struct Shown {
-        PlayState& play;
-        ~Shown() { play.textShown = true; }
-    } shown{session.play};
+    ScopeExit shown([&session] { session.play.textShown = true; });
     screen.Window().ShowText(text);
     return Next();
 }
@@ -254,7 +248,7 @@ ScriptStateNode* ScriptStateNode_App::RunEnd() {
     if (credits) {
         ShowEnding(Session());
     }
-    throw ScriptException(ScriptException::kTitle);
+    throw ScriptException(ScriptAbort::Title);
 }
 
 ScriptStateNode* ScriptStateNode_App::RunSceneEnd() {

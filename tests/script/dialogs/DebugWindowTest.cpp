@@ -240,7 +240,7 @@ TEST(DebugWindowRunTest, TheJumpIsTakenWhenThePageWaitEnds) {
         }
         p.SetKey(key::kMouseLeft, f == clickAt || (clickAt > 0 && f == clickAt + 40));
     };
-    EXPECT_EQ(group->Run(-1), 0);
+    EXPECT_EQ(group->Run(-1), ScriptAbort::None);
     // The page break's node records line 5, where the compiler stood after it; the
     // window shows one less.
     EXPECT_EQ(line, u"4");

@@ -118,14 +118,14 @@ TEST_F(PictureSequenceTest, AMenuRequestTakesTheSequencesSpriteAwayAndPassesOn) 
         const int start = game.frames.frame;
         game.frames.script = [start](int f, test::FakePlatform&) {
             if (f - start == 40) {
-                throw ScriptException(ScriptException::kLoad);
+                throw ScriptException(ScriptAbort::Load);
             }
         };
         try {
             sequence(game.session);
             ADD_FAILURE() << "the abort did not pass";
         } catch (const ScriptException& e) {
-            EXPECT_EQ(e.Code(), ScriptException::kLoad);
+            EXPECT_EQ(e.Reason(), ScriptAbort::Load);
         }
         EXPECT_TRUE(game.root.Children().empty());
     }

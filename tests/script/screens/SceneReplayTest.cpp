@@ -133,7 +133,7 @@ protected:
 
 TEST_F(SceneReplayRunTest, AReplayChangesNoVariableNeverJumpsAndEndsAtItsSED) {
     TextScript::SetVariable(TextScript::LiveVariables(), u"X", 1);
-    EXPECT_EQ(SceneReplay::Replay(game.session, u"sc_a"), 0);
+    EXPECT_EQ(SceneReplay::Replay(game.session, u"sc_a"), ScriptAbort::None);
     EXPECT_EQ(TextScript::EvaluateOperand(u"X", 0), 1);
     EXPECT_TRUE(game.trace.Has("replay sc_a"));
     EXPECT_TRUE(game.trace.Has("text \"場面\""));

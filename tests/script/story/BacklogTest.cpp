@@ -180,7 +180,7 @@ TEST_F(BacklogViewerTest, AShortHistoryStartsAtTheTopWithoutAThumbAndTakesUpAFon
 TEST_F(BacklogViewerTest, AnAbortLeavesNothingOfTheViewerAndGoesOn) {
     EXPECT_THROW(Run([](int f, test::FakePlatform&) {
                      if (f == 3) {
-                         throw ScriptException(ScriptException::kTitle);
+                         throw ScriptException(ScriptAbort::Title);
                      }
                  }),
                  ScriptException);

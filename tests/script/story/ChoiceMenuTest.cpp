@@ -124,7 +124,7 @@ protected:
         }
         return -1;
     }
-    int Run(std::string_view script) {
+    ScriptAbort Run(std::string_view script) {
         m_group = test::CompileGame(game.session, script);
         return m_group->Run(-1);
     }
@@ -150,7 +150,7 @@ TEST_F(ChoiceRunTest, ARunOfSelLinesOffersItsFirstThreeAndTheChosenOneLeadsOn) {
             }
         }
     });
-    EXPECT_EQ(Run(kFourItems), 0);
+    EXPECT_EQ(Run(kFourItems), ScriptAbort::None);
     EXPECT_EQ(TextScript::EvaluateOperand(u"WENT", 0), 2);
     EXPECT_TRUE(game.trace.Has("choice \"一つ目\" \"二つ目\" \"三つ目\""));
     EXPECT_TRUE(game.trace.Has("chose 2"));
@@ -200,7 +200,7 @@ TEST_F(ChoiceRunTest, TheItemUnderTheMouseIsRedAndTurnsWhiteWhenTheMouseLeaves) 
             p.SetKey(key::kMouseLeft, at == 11);
         }
     };
-    EXPECT_EQ(Run(kFourItems), 0);
+    EXPECT_EQ(Run(kFourItems), ScriptAbort::None);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], std::make_pair(false, true)); // item 0 white
     EXPECT_EQ(seen[1], std::make_pair(true, false)); // item 1 red under the mouse
@@ -220,7 +220,7 @@ TEST_F(ChoiceRunTest, TheCursorKeysLightAnItemRoundTheEndsAndEnterChoosesIt) {
         p.SetKey(key::kDown, at == 4 || at == 6);
         p.SetKey(key::kEnter, at == 8);
     };
-    EXPECT_EQ(Run(kFourItems), 0);
+    EXPECT_EQ(Run(kFourItems), ScriptAbort::None);
     EXPECT_TRUE(game.trace.Has("chose 2"));
     EXPECT_EQ(TextScript::EvaluateOperand(u"WENT", 0), 2);
     EXPECT_EQ(NextItem(-1, 1, 3), 0);
@@ -250,7 +250,7 @@ TEST_F(ChoiceRunTest, TheDebugWindowsJumpIsTakenInsteadOfTheChosenItem) {
             game.session.RequestJump(u"L4");
         }
     });
-    EXPECT_EQ(Run(kFourItems), 0);
+    EXPECT_EQ(Run(kFourItems), ScriptAbort::None);
     EXPECT_EQ(TextScript::EvaluateOperand(u"WENT", 0), 4);
     EXPECT_TRUE(game.trace.Has("chose 1"));
 }
@@ -258,10 +258,10 @@ TEST_F(ChoiceRunTest, TheDebugWindowsJumpIsTakenInsteadOfTheChosenItem) {
 TEST_F(ChoiceRunTest, AMenuRequestEndsTheChoiceAndTheMenuGoesWithTheScene) {
     game.frames.script = [this](int, test::FakePlatform&) {
         if (FindEvent("choice ") >= 0) {
-            throw ScriptException(ScriptException::kTitle);
+            throw ScriptException(ScriptAbort::Title);
         }
     };
-    EXPECT_EQ(Run(kFourItems), 1);
+    EXPECT_EQ(Run(kFourItems), ScriptAbort::Title);
     EXPECT_EQ(FindEvent("chose"), -1);
     EXPECT_TRUE(game.root.Children().empty());
 }

@@ -36,10 +36,10 @@ protected:
     }
 
     // Compiles `script` and runs it as the outermost run; returns the run's result.
-    int Play(std::string_view script) {
+    ScriptAbort Play(std::string_view script) {
         m_group = test::CompileGame(game.session, script);
         TextScript::RunState().currentGroup = m_group.get();
-        const int result = m_group->Run(-1);
+        const ScriptAbort result = m_group->Run(-1);
         TextScript::RunState().currentGroup = nullptr;
         return result;
     }
@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(ExecutorTest, APageTypesItsTextWithTheNamesWaitsForAClickAndIsMarkedRead) {
-    EXPECT_EQ(Play("僕、#2#1は空を見た。#3\n\n【燈子】\n「ほら」\n\n"), 0);
+    EXPECT_EQ(Play("僕、#2#1は空を見た。#3\n\n【燈子】\n「ほら」\n\n"), ScriptAbort::None);
     const std::string events = Events(game.trace);
     EXPECT_NE(events.find("window open\n"
                           "text \"僕、水瀬湊は空を見た。#3\"\n"
@@ -73,7 +73,7 @@ TEST_F(ExecutorTest, APageTypesItsTextWithTheNamesWaitsForAClickAndIsMarkedRead)
 }
 
 TEST_F(ExecutorTest, APageWithoutTextDoesNotWait) {
-    EXPECT_EQ(Play(".GRP BLACK\n\n.CLM 読むものはない\n\n"), 0);
+    EXPECT_EQ(Play(".GRP BLACK\n\n.CLM 読むものはない\n\n"), ScriptAbort::None);
     EXPECT_FALSE(game.trace.Has("wait"));
     EXPECT_FALSE(game.trace.Has("window open"));
 }
@@ -158,7 +158,8 @@ TEST_F(ExecutorTest, TheEndingsFadeOutAndReturnToTheTitle) {
     for (const char* end : {"END", "END1", "END2"}) {
         game.trace.events.clear();
         const int before = game.frames.frame;
-        EXPECT_EQ(Play(std::string("あ\n\n.") + end + " x\n.GRP B010000\n"), 1) << end;
+        EXPECT_EQ(Play(std::string("あ\n\n.") + end + " x\n.GRP B010000\n"), ScriptAbort::Title)
+            << end;
         EXPECT_TRUE(game.trace.Has(std::string("end ") + end)) << Events(game.trace);
         EXPECT_FALSE(game.trace.Has("grp B010000")); // nothing after the ending runs
         // The fade (52 frames and one) and the hold of 3 seconds.
@@ -168,11 +169,11 @@ TEST_F(ExecutorTest, TheEndingsFadeOutAndReturnToTheTitle) {
 }
 
 TEST_F(ExecutorTest, SEDEndsOnlyAReplayedScene) {
-    EXPECT_EQ(Play("あ\n.SED\nい\n\n"), 0);
+    EXPECT_EQ(Play("あ\n.SED\nい\n\n"), ScriptAbort::None);
     EXPECT_TRUE(game.trace.Has("text \"い\""));
     game.session.play.sceneReplay = true;
     game.trace.events.clear();
-    EXPECT_EQ(Play("あ\n.SED\nい\n\n"), 0);
+    EXPECT_EQ(Play("あ\n.SED\nい\n\n"), ScriptAbort::None);
     EXPECT_TRUE(game.trace.Has("wait"));
     EXPECT_FALSE(game.trace.Has("text \"い\""));
 }
@@ -180,7 +181,7 @@ TEST_F(ExecutorTest, SEDEndsOnlyAReplayedScene) {
 // The debug window asks for a jump while the first page waits; the page break takes it.
 class DebugJumpTest : public ExecutorTest {
 protected:
-    int PlayJumpingTo(std::u16string label, std::string_view script) {
+    ScriptAbort PlayJumpingTo(std::u16string label, std::string_view script) {
         m_group = test::CompileGame(game.session, script);
         TextScript::RunState().currentGroup = m_group.get();
         GameSession& session = game.session;
@@ -198,7 +199,7 @@ protected:
 };
 
 TEST_F(DebugJumpTest, TheNextPageBreakGoesToTheLabel) {
-    EXPECT_EQ(PlayJumpingTo(u"THERE", "あ\n\nい\n\n.LAB THERE\nう\n\n"), 0);
+    EXPECT_EQ(PlayJumpingTo(u"THERE", "あ\n\nい\n\n.LAB THERE\nう\n\n"), ScriptAbort::None);
     EXPECT_TRUE(game.trace.Has("text \"あ\""));
     EXPECT_FALSE(game.trace.Has("text \"い\""));
     EXPECT_TRUE(game.trace.Has("text \"う\""));

@@ -37,7 +37,7 @@ protected:
         const int at = game.frames.frame + frames;
         game.frames.script = [at](int f, test::FakePlatform&) {
             if (f == at) {
-                throw ScriptException(ScriptException::kTitle);
+                throw ScriptException(ScriptAbort::Title);
             }
         };
     }

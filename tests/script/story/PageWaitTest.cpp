@@ -212,7 +212,7 @@ TEST_F(PageWaitTest, TheMenuOpensForTheWaitAndAnAbortLeavesNoIcon) {
     const size_t children = Window().Children().size();
     EXPECT_THROW(Wait([](int f, test::FakePlatform&) {
                      if (f == 12) {
-                         throw ScriptException(ScriptException::kLoad);
+                         throw ScriptException(ScriptAbort::Load);
                      }
                  }),
                  ScriptException);

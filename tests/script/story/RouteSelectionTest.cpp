@@ -111,7 +111,7 @@ protected:
             m_eventFrames.emplace(e.substr(0, e.find(' ')), f);
         }
     }
-    int Run(std::string_view iv, std::string_view script) {
+    ScriptAbort Run(std::string_view iv, std::string_view script) {
         m_group = std::make_unique<ScriptStateGroup_App>(game.session);
         TextScript::CompileScriptTexts(*m_group, test::Sjis(iv), u"test.txt", test::Sjis(script));
         return m_group->Run(-1);
@@ -162,7 +162,7 @@ TEST_F(RouteRunTest, TheChosenButtonGoesThroughTheJudgeTable) {
         m_noted = 0;
         TextScript::ClearVariables(TextScript::LiveVariables());
         ClickRouteAt(c.x);
-        EXPECT_EQ(Run(kIv, std::string(c.flags) + std::string(kScript)), 0);
+        EXPECT_EQ(Run(kIv, std::string(c.flags) + std::string(kScript)), ScriptAbort::None);
         EXPECT_TRUE(game.trace.Has("turn 1"));
         EXPECT_TRUE(game.trace.Has(c.layout));
         EXPECT_TRUE(game.trace.Has("routed " + std::to_string(c.routed)));
@@ -179,7 +179,7 @@ TEST_F(RouteRunTest, TheCursorKeysLightAButtonAndEnterChoosesIt) {
         p.SetKey(key::kRight, at == 4 || at == 6);
         p.SetKey(key::kEnter, at == 8);
     });
-    EXPECT_EQ(Run(kIv, kScript), 0);
+    EXPECT_EQ(Run(kIv, kScript), ScriptAbort::None);
     EXPECT_TRUE(game.trace.Has("routed 2"));
 }
 
@@ -232,10 +232,10 @@ TEST_F(RouteRunTest, AMenuRequestDuringTheBannerOrTheButtonsLeavesNothingBehind)
         game.frames.script = [this, during](int f, test::FakePlatform&) {
             NoteEvents(f);
             if (EventFrame(during) >= 0 && f == EventFrame(during) + 10) {
-                throw ScriptException(ScriptException::kTitle);
+                throw ScriptException(ScriptAbort::Title);
             }
         };
-        EXPECT_EQ(Run(kIv, kScript), 1);
+        EXPECT_EQ(Run(kIv, kScript), ScriptAbort::Title);
         EXPECT_EQ(EventFrame("routed"), -1);
         EXPECT_TRUE(game.root.Children().empty());
     }
