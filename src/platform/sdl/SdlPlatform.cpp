@@ -676,9 +676,7 @@ void SdlPlatform::SetActive(bool on) {
 }
 
 void SdlPlatform::ReleaseAllKeys() {
-    m_input.down.fill(false);
-    m_unread.fill(false);
-    m_releaseAfterRead.fill(false);
+    m_latch.ReleaseAll();
     std::fill(std::begin(m_uiHeld), std::end(m_uiHeld), false);
 }
 
@@ -697,7 +695,7 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
             }
         }
         if (!down && k) {
-            SetDown(static_cast<size_t>(k), false);
+            m_latch.SetDown(k, false);
         }
         return;
     }
@@ -712,7 +710,7 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
         PostMessage({WindowMessage::Kind::Character, unit, 1});
     }
     if (k) {
-        SetDown(static_cast<size_t>(k), down);
+        m_latch.SetDown(k, down);
     }
 }
 
@@ -737,8 +735,7 @@ void SdlPlatform::OnPointer(int x, int y) {
         m_barShown = false;
     }
     POINT client = Layout().ToClient(x, y);
-    m_input.mouseX = client.x;
-    m_input.mouseY = client.y;
+    m_latch.SetPointer(client.x, client.y);
 }
 
 // Decided from the pointer itself, not from the last frame's hover, so a press right
@@ -758,13 +755,13 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
     bool down = e.type == SDL_MOUSEBUTTONDOWN;
     m_uiHeld[index] = down;
     m_uiPressed[index] = m_uiPressed[index] || down;
-    size_t k = static_cast<size_t>(key::kMouseLeft + index);
+    int k = key::kMouseLeft + index;
     if (!down) {
-        SetDown(k, false);
+        m_latch.SetDown(k, false);
         return;
     }
     if (m_modal.empty() && Layout().OnPicture(e.x, e.y) && !UiWantsMouse()) {
-        SetDown(k, true);
+        m_latch.SetDown(k, true);
     }
 }
 
@@ -772,7 +769,7 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
 // but not while a menu or box is open.
 void SdlPlatform::OnWheel(int notches) {
     if (m_modal.empty() && !m_barView.MenuOpen()) {
-        m_input.wheel += notches * 120;
+        m_latch.AddWheel(notches);
     }
 }
 
@@ -780,31 +777,8 @@ void SdlPlatform::WaitForEvents() {
     SDL_WaitEventTimeout(nullptr, kEventWaitMs);
 }
 
-// A key or button pressed and released before the game read the input (a tap on a touch
-// pad, a quick click, a tool's keystroke) is still seen held for one read, so that no
-// press goes unnoticed; its release follows at the next.
-void SdlPlatform::SetDown(size_t k, bool down) {
-    if (down) {
-        m_input.down[k] = true;
-        m_unread[k] = true;
-        m_releaseAfterRead[k] = false;
-    } else if (m_unread[k]) {
-        m_releaseAfterRead[k] = true;
-    } else {
-        m_input.down[k] = false;
-    }
-}
-
 void SdlPlatform::ReadInput(RawInput& out) {
-    out = m_input;
-    m_input.wheel = 0;
-    for (size_t k = 0; k < m_input.down.size(); ++k) {
-        if (m_releaseAfterRead[k]) {
-            m_input.down[k] = false;
-        }
-    }
-    m_unread.fill(false);
-    m_releaseAfterRead.fill(false);
+    m_latch.Read(out);
 }
 
 } // namespace velmor

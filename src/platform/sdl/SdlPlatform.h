@@ -2,6 +2,7 @@
 // message boxes and dialogs.
 #pragma once
 
+#include "platform/InputLatch.h"
 #include "platform/Platform.h"
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MenuBarView.h"
@@ -115,8 +116,6 @@ private:
     void OnText(const char* text);
     void OnPointer(int x, int y);
     void OnMouseButton(const SDL_MouseButtonEvent& e);
-    // Key or button `k` (a device key number) goes down or up for the game.
-    void SetDown(size_t k, bool down);
     void OnWheel(int notches);
     void OnClose();
     void SetActive(bool on);
@@ -143,10 +142,7 @@ private:
     std::vector<ModalView*> m_modal;
     std::function<void()> m_modalHook;
 
-    RawInput m_input;
-    // Per key: pressed since the game last read the input, and released since too.
-    std::array<bool, key::kCount> m_unread{};
-    std::array<bool, key::kCount> m_releaseAfterRead{};
+    InputLatch m_latch;
     bool m_active = true;
     int m_pointerX = -1;
     int m_pointerY = -1;
