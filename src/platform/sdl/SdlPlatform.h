@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MenuBarView.h"
+#include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/WindowLayout.h"
 
 #include <array>
@@ -152,10 +153,7 @@ private:
     uint64_t m_frame = 0;
     uint64_t m_deadline = 0;
 
-    // Set before the device starts and cleared after it is closed, so the audio thread
-    // reads it without a lock.
-    AudioPull m_audioPull;
-    uint32_t m_audioDevice = 0; // SDL_AudioDeviceID; 0 while none is open
+    SdlAudioOutput m_audio;
 };
 
 } // namespace velmor
