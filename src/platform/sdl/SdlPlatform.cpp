@@ -3,7 +3,6 @@
 #include "lib/Text.h"
 #include "platform/DialogModel.h"
 #include "platform/sdl/DialogView.h"
-#include "platform/sdl/ImGuiRenderer.h"
 #include "platform/sdl/MessageBoxView.h"
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/UiFont.h"
@@ -22,9 +21,6 @@ namespace velmor {
 
 namespace {
 
-constexpr int kWidth = WindowLayout::kPictureWidth;
-constexpr int kHeight = WindowLayout::kPictureHeight;
-constexpr int kFrameRate = 60; // the timer's pace where the display gives no sync
 constexpr uint32_t kEventWaitMs = 100;
 
 // ImGui's mouse buttons are left, right, middle; the device's keys 256, 257, 258.
@@ -50,19 +46,6 @@ Uint32 SdlBoxFlags(unsigned flags) {
     default:
         return SDL_MESSAGEBOX_INFORMATION;
     }
-}
-
-// Without a desktop SDL falls back to drivers that show nothing ("offscreen", "dummy").
-// A player would see no window and the game would run unseen, so such a driver counts
-// as no display unless it was asked for by name (as tests do).
-bool InvisibleByChance() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver ||
-        (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)) {
-        return false;
-    }
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    return !asked || !SDL_strcasestr(asked, driver);
 }
 
 // The characters that keys type besides text: typed text brings letters, kana and
@@ -94,19 +77,8 @@ std::unique_ptr<Platform> MakeSdlPlatform(std::string& error) {
 }
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
-    // Closing the window asks the player first, so it must not end SDL's event loop.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        error = std::string("no display to open the window on (") + SDL_GetError() +
-                "); run with --headless to play without a window";
-        return nullptr;
-    }
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform);
-    platform->m_video = true;
-    if (SDL_GetNumVideoDisplays() < 1 || InvisibleByChance()) {
-        error = "no display to open the window on (SDL found none); run with --headless to "
-                "play without a window";
+    if (!platform->m_display.StartVideo(error)) {
         return nullptr;
     }
     if (!platform->StartUi()) {
@@ -133,6 +105,8 @@ bool SdlPlatform::StartUi() {
     return true;
 }
 
+// The renderer goes before ImGui's context and the window after it; the display stops
+// SDL's video last, as the last member to go.
 SdlPlatform::~SdlPlatform() {
     CloseAudio();
     ReleaseDisplay();
@@ -141,12 +115,6 @@ SdlPlatform::~SdlPlatform() {
     }
     if (m_imgui) {
         ImGui::DestroyContext(m_imgui);
-    }
-    if (m_window) {
-        SDL_DestroyWindow(m_window);
-    }
-    if (m_video) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
     }
 }
 
@@ -176,48 +144,38 @@ bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int h
                                    const MenuModel* menu, const AcceleratorTable* accelerators) {
     std::string title = Utf16ToUtf8(caption);
     m_accelerators = accelerators;
-    if (m_window) {
-        SDL_SetWindowTitle(m_window, title.c_str());
-        m_menu = menu;
+    m_menu = menu;
+    if (m_display.Window()) {
+        m_display.SetTitle(title);
         return true;
     }
-    m_menu = menu;
     float frame = UiFont::Size() + ImGui::GetStyle().FramePadding.y * 2;
-    m_barHeight = menu ? static_cast<int>(std::ceil(frame)) : 0;
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height + m_barHeight, SDL_WINDOW_SHOWN);
-    if (!m_window) {
-        std::fprintf(stderr, "velmor: the window could not be made: %s\n", SDL_GetError());
+    int barHeight = menu ? static_cast<int>(std::ceil(frame)) : 0;
+    if (!m_display.OpenWindow(title, width, height, barHeight)) {
         return false;
     }
-    m_backend = ImGui_ImplSDL2_InitForSDLRenderer(m_window);
+    m_backend = ImGui_ImplSDL2_InitForSDLRenderer(m_display.Window());
     SDL_StartTextInput();
     return true;
 }
 
 int SdlPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) {
-    if (!m_window) {
+    if (!m_display.Window()) {
         return kNoWindow;
     }
     ReleaseDisplay();
-    int index = -1;
+    int driver = -1;
     if (chooseDriver) {
-        std::vector<std::u16string> names;
-        int count = SDL_GetNumRenderDrivers();
-        for (int i = 0; i < count; ++i) {
-            SDL_RendererInfo info{};
-            SDL_GetRenderDriverInfo(i, &info);
-            names.push_back(Utf8ToUtf16(info.name ? info.name : "?"));
-        }
-        index = chooseDriver(names);
-        if (index < 0 || index >= count) {
-            index = -1;
+        std::vector<std::u16string> names = m_display.DriverNames();
+        driver = chooseDriver(names);
+        if (driver < 0 || driver >= static_cast<int>(names.size())) {
+            driver = -1;
         }
     }
-    if (!CreateRenderer(index)) {
+    if (!m_display.CreateRenderer(driver)) {
         return kNoRenderer;
     }
-    if (!CreatePicture()) {
+    if (!m_display.CreatePicture()) {
         ReleaseDisplay();
         return kNoTexture;
     }
@@ -227,117 +185,31 @@ int SdlPlatform::InitDisplay(bool fullScreen, const DriverChooser& chooseDriver)
     return 0;
 }
 
-// Asks for vertical sync first; drivers that cannot sync are taken without it and
-// paced by the timer instead.
-bool SdlPlatform::CreateRenderer(int index) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(m_window, index, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) {
-        renderer = SDL_CreateRenderer(m_window, index, 0);
-    }
-    if (!renderer) {
-        std::fprintf(stderr, "velmor: no renderer for the window: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_RendererInfo info{};
-    // SDL's software renderer reports the sync it was asked for but presents at once.
-    m_vsync = SDL_GetRendererInfo(renderer, &info) == 0 &&
-              (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-              (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-    int rate = RefreshRate();
-    m_syncRate = rate > 0 ? rate : kFrameRate;
-    m_renderer = renderer;
-    m_ui = std::make_unique<ImGuiRenderer>(renderer);
-    m_deadline = 0;
-    return true;
-}
-
-bool SdlPlatform::CreatePicture() {
-    m_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  kWidth, kHeight);
-    if (!m_picture) {
-        std::fprintf(stderr, "velmor: no texture for the picture: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_SetTextureScaleMode(m_picture, SDL_ScaleModeLinear);
-    std::vector<uint8_t> black(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    SDL_UpdateTexture(m_picture, nullptr, black.data(), kWidth * 4);
-    return true;
-}
-
 void SdlPlatform::ReleaseDisplay() {
-    if (m_picture) {
-        SDL_DestroyTexture(m_picture);
-        m_picture = nullptr;
-    }
-    m_ui.reset();
-    if (m_renderer) {
-        SDL_DestroyRenderer(m_renderer);
-        m_renderer = nullptr;
-    }
-    m_vsync = false;
+    m_display.Release();
 }
 
 int SdlPlatform::RefreshRate() {
-    int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
-    SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
-        return 0;
-    }
-    return mode.refresh_rate;
+    return m_display.RefreshRate();
 }
 
-// The back buffer's B, G, R, T bytes are the texture's X, R, G, B words: rows of the
-// dirty rectangle are copied unchanged.
 void SdlPlatform::UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) {
-    int left = std::max(0, dirty.left), top = std::max(0, dirty.top);
-    int right = std::min(kWidth, dirty.right), bottom = std::min(kHeight, dirty.bottom);
-    if (!m_picture || !pixels || right <= left || bottom <= top) {
-        return;
-    }
-    SDL_Rect area{left, top, right - left, bottom - top};
-    void* target = nullptr;
-    int targetPitch = 0;
-    if (SDL_LockTexture(m_picture, &area, &target, &targetPitch) != 0) {
-        return;
-    }
-    auto* out = static_cast<uint8_t*>(target);
-    for (int y = 0; y < area.h; ++y) {
-        std::memcpy(out + static_cast<ptrdiff_t>(y) * targetPitch,
-                    pixels + static_cast<ptrdiff_t>(top + y) * pitch + left * 4,
-                    static_cast<size_t>(area.w) * 4);
-    }
-    SDL_UnlockTexture(m_picture);
+    m_display.UploadFrame(pixels, pitch, dirty);
 }
 
 bool SdlPlatform::IsFullScreen() {
-    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return m_display.IsFullScreen();
 }
 
-// Desktop full screen keeps the renderer and the picture: only the layout changes.
+// The bar that the pointer brought out in full screen goes in and out with the switch.
 void SdlPlatform::SetFullScreen(bool on) {
-    if (!m_window || on == IsFullScreen()) {
-        return;
-    }
-    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        std::fprintf(stderr, "velmor: the window could not switch %s full screen: %s\n",
-                     on ? "to" : "from", SDL_GetError());
-        return;
-    }
-    m_barShown = false;
-    if (!on) {
-        SDL_SetWindowSize(m_window, kWidth, kHeight + m_barHeight);
-        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (m_display.SetFullScreen(on)) {
+        m_barShown = false;
     }
 }
 
 WindowLayout SdlPlatform::Layout() const {
-    int width = kWidth, height = kHeight + m_barHeight;
-    bool full = false;
-    if (m_window) {
-        SDL_GetWindowSize(m_window, &width, &height);
-        full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
-    }
-    return WindowLayout(width, height, full, m_barHeight);
+    return m_display.Layout();
 }
 
 // --- frames ---
@@ -353,15 +225,14 @@ void SdlPlatform::ShowFrame() {
 
 void SdlPlatform::RunUiFrame() {
     if (!CanShowUi()) {
-        PaceFrame();
+        m_display.PaceFrame();
         return;
     }
     m_inFrame = true;
     DrawUi();
     m_inFrame = false;
-    Compose();
-    SDL_RenderPresent(m_renderer);
-    PaceFrame();
+    m_display.Present(ImGui::GetDrawData());
+    m_display.PaceFrame();
     if (!m_modal.empty()) {
         if (m_modalHook) {
             m_modalHook();
@@ -393,7 +264,7 @@ void SdlPlatform::DrawUi() {
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     }
     ImGui::NewFrame();
-    m_barDrawn = m_menu && (!IsFullScreen() || m_barShown);
+    m_barDrawn = m_menu && (!m_display.IsFullScreen() || m_barShown);
     int chosen = m_barDrawn ? m_barView.Draw(*m_menu, m_modal.empty()) : 0;
     for (size_t i = 0; i < m_modal.size(); ++i) {
         bool top = i + 1 == m_modal.size();
@@ -407,49 +278,14 @@ void SdlPlatform::DrawUi() {
     }
 }
 
-void SdlPlatform::Compose() {
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    if (m_picture) {
-        RECT at = Layout().Picture();
-        SDL_Rect target{at.left, at.top, at.Width(), at.Height()};
-        SDL_RenderCopy(m_renderer, m_picture, nullptr, &target);
-    }
-    if (m_ui) {
-        m_ui->Render(ImGui::GetDrawData());
-    }
-}
-
-// Waits for the next frame's time. With vertical sync the present has already waited;
-// the timer then only keeps frames a little shorter than the display's, for the times
-// the sync does not hold (a hidden window), without ever delaying a synced frame.
-void SdlPlatform::PaceFrame() {
-    uint64_t frequency = SDL_GetPerformanceFrequency();
-    uint64_t period =
-        m_vsync ? frequency * 9 / 10 / static_cast<uint64_t>(m_syncRate) : frequency / kFrameRate;
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (now < m_deadline) {
-        SDL_Delay(static_cast<Uint32>((m_deadline - now) * 1000 / frequency));
-        m_deadline += period;
-    } else {
-        m_deadline = now + period; // late or first: count from now, without catching up
-    }
-}
-
 bool SdlPlatform::ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (!m_renderer || SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0) {
-        return false;
-    }
-    Compose();
-    pixels.assign(static_cast<size_t>(width) * height, 0);
-    return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                width * 4) == 0;
+    return m_display.ReadFrame(ImGui::GetDrawData(), pixels, width, height);
 }
 
 // --- boxes and dialogs ---
 
 bool SdlPlatform::CanShowUi() const {
-    return m_window && m_renderer && m_ui && m_ui->Ready() && m_backend && !m_inFrame;
+    return m_display.UiReady() && m_backend && !m_inFrame;
 }
 
 int SdlPlatform::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) {
@@ -478,7 +314,7 @@ int SdlPlatform::SystemMessageBox(std::u16string_view text, std::u16string_view 
         buttons.push_back({buttonFlags, id, MessageBoxView::ButtonCaption(id)});
     }
     SDL_MessageBoxData data{SdlBoxFlags(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                            m_window,
+                            m_display.Window(),
                             title.c_str(),
                             body.c_str(),
                             static_cast<int>(buttons.size()),
@@ -501,7 +337,7 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
         return dialog.Result();
     }
     // A dialog before the display starts (the driver choice) gets a renderer of its own.
-    bool temporary = m_window && !m_renderer && CreateRenderer(-1);
+    bool temporary = m_display.Window() && !m_display.Renderer() && m_display.CreateRenderer(-1);
     if (!CanShowUi()) {
         std::fprintf(stderr, "velmor: the dialog \"%s\" cannot be shown; it is cancelled\n",
                      Utf16ToUtf8(dialog.caption).c_str());
@@ -510,7 +346,7 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
             dialog.End(kDialogCancel);
         }
     } else {
-        DialogView view(dialog, m_renderer);
+        DialogView view(dialog, m_display.Renderer());
         RunModal(view);
     }
     if (temporary) {
@@ -572,14 +408,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         OnWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         break;
     case SDL_RENDER_DEVICE_RESET:
-        // The textures are gone with the device: make them again and have the game
-        // draw its whole picture.
-        if (m_renderer && m_picture) {
-            SDL_DestroyTexture(m_picture);
-            m_picture = nullptr;
-            m_ui = std::make_unique<ImGuiRenderer>(m_renderer);
-            CreatePicture();
-        }
+        m_display.RestoreTextures();
         PostMessage({WindowMessage::Kind::Paint, 0, 0});
         break;
     default:
@@ -681,7 +510,7 @@ void SdlPlatform::OnPointer(int x, int y) {
     m_pointerY = y;
     if (y < 2) {
         m_barShown = true;
-    } else if (y >= m_barHeight && !m_barView.MenuOpen()) {
+    } else if (y >= m_display.BarHeight() && !m_barView.MenuOpen()) {
         m_barShown = false;
     }
     POINT client = Layout().ToClient(x, y);
@@ -691,7 +520,8 @@ void SdlPlatform::OnPointer(int x, int y) {
 // Decided from the pointer itself, not from the last frame's hover, so a press right
 // after a move is judged where it happens.
 bool SdlPlatform::UiWantsMouse() const {
-    return m_barView.MenuOpen() || (m_barDrawn && m_pointerY >= 0 && m_pointerY < m_barHeight);
+    return m_barView.MenuOpen() ||
+           (m_barDrawn && m_pointerY >= 0 && m_pointerY < m_display.BarHeight());
 }
 
 // A press counts for the game only on the picture, with no box or menu in the way; a

@@ -7,6 +7,7 @@
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MenuBarView.h"
 #include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/WindowLayout.h"
 
 #include <array>
@@ -83,7 +84,7 @@ public:
     // pixels of 0xAARRGGBB. False without a display.
     bool ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height);
     // The height of the menu bar above the picture; 0 without a menu.
-    int MenuBarHeight() const { return m_barHeight; }
+    int MenuBarHeight() const { return m_display.BarHeight(); }
     // Whether the last frame drew the menu bar.
     bool MenuBarShown() const { return m_barDrawn; }
     const MenuBarView& MenuBar() const { return m_barView; }
@@ -94,16 +95,12 @@ public:
     // Called after every frame of a box's or dialog's nested loop (none: nothing).
     void SetModalFrameHook(std::function<void()> hook) { m_modalHook = std::move(hook); }
     // Whether frames are paced by the display's vertical sync.
-    bool HasVsync() const { return m_vsync; }
+    bool HasVsync() const { return m_display.HasVsync(); }
 
 private:
     SdlPlatform() = default;
 
     bool StartUi();
-    bool CreateRenderer(int index);
-    bool CreatePicture();
-    void Compose();
-    void PaceFrame();
     bool CanShowUi() const;
     int SystemMessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags);
     void RunModal(ModalView& view);
@@ -123,21 +120,14 @@ private:
     void ReleaseAllKeys();
     bool UiWantsMouse() const;
 
-    SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_picture = nullptr;
+    SdlDisplay m_display;
     ImGuiContext* m_imgui = nullptr;
-    std::unique_ptr<ImGuiRenderer> m_ui;
-    bool m_video = false;   // SDL's video is started
     bool m_backend = false; // ImGui's SDL side is bound to the window
-    bool m_vsync = false;
-    int m_syncRate = 60; // the display's refresh rate while synced
     bool m_inFrame = false;
 
     const MenuModel* m_menu = nullptr;
     const AcceleratorTable* m_accelerators = nullptr;
     MenuBarView m_barView;
-    int m_barHeight = 0;
     bool m_barShown = false; // full screen: the pointer brought the bar out
     bool m_barDrawn = false;
     std::vector<ModalView*> m_modal;
@@ -151,7 +141,6 @@ private:
     bool m_uiPressed[3] = {};
 
     uint64_t m_frame = 0;
-    uint64_t m_deadline = 0;
 
     SdlAudioOutput m_audio;
 };
