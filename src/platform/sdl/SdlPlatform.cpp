@@ -5,6 +5,7 @@
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MessageBoxView.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/SystemMessageBox.h"
 #include "platform/sdl/UiFont.h"
 
 #include <SDL.h>
@@ -34,17 +35,6 @@ int ButtonIndex(uint8_t sdlButton) {
         return 2;
     default:
         return -1;
-    }
-}
-
-Uint32 SdlBoxFlags(unsigned flags) {
-    switch (flags & mb::kIconMask) {
-    case mb::kIconError:
-        return SDL_MESSAGEBOX_ERROR;
-    case mb::kIconWarning:
-        return SDL_MESSAGEBOX_WARNING;
-    default:
-        return SDL_MESSAGEBOX_INFORMATION;
     }
 }
 
@@ -233,12 +223,7 @@ void SdlPlatform::RunUiFrame() {
     m_inFrame = false;
     m_display.Present(ImGui::GetDrawData());
     m_display.PaceFrame();
-    if (!m_modal.empty()) {
-        if (m_modalHook) {
-            m_modalHook();
-        }
-        m_modal.back()->AfterFrame();
-    }
+    m_modal.AfterFrame();
 }
 
 // One ImGui frame: the menu bar (inactive under a box) and every open box.
@@ -258,22 +243,17 @@ void SdlPlatform::DrawUi() {
     }
     // Keyboard navigation only inside boxes: Alt alone must not take the game's keys
     // to the menu bar.
-    if (m_modal.empty()) {
+    if (m_modal.Empty()) {
         io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     } else {
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     }
     ImGui::NewFrame();
     m_barDrawn = m_menu && (!m_display.IsFullScreen() || m_barShown);
-    int chosen = m_barDrawn ? m_barView.Draw(*m_menu, m_modal.empty()) : 0;
-    for (size_t i = 0; i < m_modal.size(); ++i) {
-        bool top = i + 1 == m_modal.size();
-        ImGui::BeginDisabled(!top);
-        m_modal[i]->Draw(static_cast<int>(i), top);
-        ImGui::EndDisabled();
-    }
+    int chosen = m_barDrawn ? m_barView.Draw(*m_menu, m_modal.Empty()) : 0;
+    m_modal.Draw();
     ImGui::Render();
-    if (chosen != 0 && m_modal.empty()) {
+    if (chosen != 0 && m_modal.Empty()) {
         PostMessage({WindowMessage::Kind::Command, chosen, 0});
     }
 }
@@ -290,45 +270,11 @@ bool SdlPlatform::CanShowUi() const {
 
 int SdlPlatform::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) {
     if (!CanShowUi()) {
-        return SystemMessageBox(text, caption, flags);
+        return SystemMessageBox(m_display.Window(), text, caption, flags);
     }
     MessageBoxView view(text, caption, flags);
     RunModal(view);
     return view.Result() ? view.Result() : DefaultButton(flags);
-}
-
-// Without a window or display: SDL's own box where the desktop offers one, and always a
-// line on standard error; with neither, the default button answers.
-int SdlPlatform::SystemMessageBox(std::u16string_view text, std::u16string_view caption,
-                                  unsigned flags) {
-    std::string body = Utf16ToUtf8(text), title = Utf16ToUtf8(caption);
-    std::fprintf(stderr, "velmor: %s: %s\n", title.c_str(), body.c_str());
-    int answer = DefaultButton(flags);
-    std::vector<int> ids = MessageBoxView::Buttons(flags);
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (int id : ids) {
-        Uint32 buttonFlags = id == answer ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
-        if (id == MessageBoxView::DismissAnswer(flags)) {
-            buttonFlags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        }
-        buttons.push_back({buttonFlags, id, MessageBoxView::ButtonCaption(id)});
-    }
-    SDL_MessageBoxData data{SdlBoxFlags(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                            m_display.Window(),
-                            title.c_str(),
-                            body.c_str(),
-                            static_cast<int>(buttons.size()),
-                            buttons.data(),
-                            nullptr};
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) == 0) {
-        if (chosen > 0) {
-            return chosen;
-        }
-        int dismissed = MessageBoxView::DismissAnswer(flags);
-        return dismissed ? dismissed : answer;
-    }
-    return answer;
 }
 
 int SdlPlatform::RunDialog(DialogModel& dialog) {
@@ -356,18 +302,19 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
 }
 
 const DialogView* SdlPlatform::TopDialog() const {
-    return m_modal.empty() ? nullptr : dynamic_cast<const DialogView*>(m_modal.back());
+    return m_modal.TopDialog();
 }
 
-// The nested loop of a box or dialog: the game stands still while the picture it showed
-// last stays under the box.
+// The nested loop of a box or dialog runs while the boxes can be shown.
 void SdlPlatform::RunModal(ModalView& view) {
-    m_modal.push_back(&view);
-    while (!view.Done() && CanShowUi()) {
+    m_modal.Run(view, [this] {
+        if (!CanShowUi()) {
+            return false;
+        }
         PumpEvents();
         RunUiFrame();
-    }
-    m_modal.pop_back();
+        return true;
+    });
 }
 
 // --- events ---
@@ -434,8 +381,8 @@ void SdlPlatform::OnWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void SdlPlatform::OnClose() {
-    if (!m_modal.empty()) {
-        m_modal.back()->OnClose();
+    if (ModalView* top = m_modal.Top()) {
+        top->OnClose();
         return;
     }
     PostMessage({WindowMessage::Kind::Close, 0, 0});
@@ -465,12 +412,12 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
     bool down = e.type == SDL_KEYDOWN;
     SDL_Scancode scancode = e.keysym.scancode;
     int k = DeviceKeyOf(scancode);
-    if (!m_modal.empty()) {
+    if (ModalView* top = m_modal.Top()) {
         if (down && !e.repeat) {
             if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) {
-                m_modal.back()->OnEnter();
+                top->OnEnter();
             } else if (scancode == SDL_SCANCODE_ESCAPE) {
-                m_modal.back()->OnEscape();
+                top->OnEscape();
             }
         }
         if (!down && k) {
@@ -495,7 +442,7 @@ void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
 
 // Typed text, input-method text included, as UTF-16 units; key data 1 (one stroke).
 void SdlPlatform::OnText(const char* text) {
-    if (!m_modal.empty()) {
+    if (!m_modal.Empty()) {
         return;
     }
     for (char16_t unit : Utf8ToUtf16(text)) {
@@ -540,7 +487,7 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
         m_latch.SetDown(k, false);
         return;
     }
-    if (m_modal.empty() && Layout().OnPicture(e.x, e.y) && !UiWantsMouse()) {
+    if (m_modal.Empty() && Layout().OnPicture(e.x, e.y) && !UiWantsMouse()) {
         m_latch.SetDown(k, true);
     }
 }
@@ -548,7 +495,7 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
 // The wheel turns for the game wherever the pointer is, as the mouse device reads it,
 // but not while a menu or box is open.
 void SdlPlatform::OnWheel(int notches) {
-    if (m_modal.empty() && !m_barView.MenuOpen()) {
+    if (m_modal.Empty() && !m_barView.MenuOpen()) {
         m_latch.AddWheel(notches);
     }
 }

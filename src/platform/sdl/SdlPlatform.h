@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MenuBarView.h"
+#include "platform/sdl/ModalStack.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/WindowLayout.h"
@@ -93,7 +94,7 @@ public:
     const DialogView* TopDialog() const;
     WindowLayout Layout() const;
     // Called after every frame of a box's or dialog's nested loop (none: nothing).
-    void SetModalFrameHook(std::function<void()> hook) { m_modalHook = std::move(hook); }
+    void SetModalFrameHook(std::function<void()> hook) { m_modal.SetFrameHook(std::move(hook)); }
     // Whether frames are paced by the display's vertical sync.
     bool HasVsync() const { return m_display.HasVsync(); }
 
@@ -102,7 +103,6 @@ private:
 
     bool StartUi();
     bool CanShowUi() const;
-    int SystemMessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags);
     void RunModal(ModalView& view);
     void RunUiFrame();
     void DrawUi();
@@ -130,8 +130,7 @@ private:
     MenuBarView m_barView;
     bool m_barShown = false; // full screen: the pointer brought the bar out
     bool m_barDrawn = false;
-    std::vector<ModalView*> m_modal;
-    std::function<void()> m_modalHook;
+    ModalStack m_modal;
 
     InputLatch m_latch;
     bool m_active = true;
