@@ -71,41 +71,19 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
     if (!platform->m_display.StartVideo(error)) {
         return nullptr;
     }
-    if (!platform->StartUi()) {
+    if (!platform->m_ui.Start()) {
         error = "the window's menus and boxes could not be set up";
         return nullptr;
     }
     return platform;
 }
 
-bool SdlPlatform::StartUi() {
-    IMGUI_CHECKVERSION();
-    m_imgui = ImGui::CreateContext(UiFont::SharedAtlas());
-    if (!m_imgui) {
-        return false;
-    }
-    ImGui::SetCurrentContext(m_imgui);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // the boxes keep no layout file
-    io.LogFilename = nullptr;
-    ImGui::StyleColorsLight();
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.WindowRounding = 0;
-    style.DisplaySafeAreaPadding = ImVec2(0, 0);
-    return true;
-}
-
-// The renderer goes before ImGui's context and the window after it; the display stops
-// SDL's video last, as the last member to go.
+// The renderer goes before ImGui's context (its font texture is the context's), the UI
+// and then the display as the members they are, the display closing the window and SDL's
+// video last.
 SdlPlatform::~SdlPlatform() {
     CloseAudio();
     ReleaseDisplay();
-    if (m_backend) {
-        ImGui_ImplSDL2_Shutdown();
-    }
-    if (m_imgui) {
-        ImGui::DestroyContext(m_imgui);
-    }
 }
 
 bool SdlPlatform::OpenAudio(uint32_t rate, AudioPull pull) {
@@ -134,17 +112,15 @@ bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int h
                                    const MenuModel* menu, const AcceleratorTable* accelerators) {
     std::string title = Utf16ToUtf8(caption);
     m_accelerators = accelerators;
-    m_menu = menu;
+    m_ui.SetMenu(menu);
     if (m_display.Window()) {
         m_display.SetTitle(title);
         return true;
     }
-    float frame = UiFont::Size() + ImGui::GetStyle().FramePadding.y * 2;
-    int barHeight = menu ? static_cast<int>(std::ceil(frame)) : 0;
-    if (!m_display.OpenWindow(title, width, height, barHeight)) {
+    if (!m_display.OpenWindow(title, width, height, m_ui.BarHeightFor(menu))) {
         return false;
     }
-    m_backend = ImGui_ImplSDL2_InitForSDLRenderer(m_display.Window());
+    m_ui.Bind(m_display.Window());
     SDL_StartTextInput();
     return true;
 }
@@ -194,7 +170,7 @@ bool SdlPlatform::IsFullScreen() {
 // The bar that the pointer brought out in full screen goes in and out with the switch.
 void SdlPlatform::SetFullScreen(bool on) {
     if (m_display.SetFullScreen(on)) {
-        m_barShown = false;
+        m_ui.PutBarAway();
     }
 }
 
@@ -213,59 +189,29 @@ void SdlPlatform::ShowFrame() {
     RunUiFrame();
 }
 
+// One frame of the window: the UI drawn over the picture, shown, and the time to the
+// next frame waited; then what a box's user chose in it.
 void SdlPlatform::RunUiFrame() {
     if (!CanShowUi()) {
         m_display.PaceFrame();
         return;
     }
-    m_inFrame = true;
-    DrawUi();
-    m_inFrame = false;
-    m_display.Present(ImGui::GetDrawData());
+    if (int command = m_ui.DrawFrame(m_modal)) {
+        PostMessage({WindowMessage::Kind::Command, command, 0});
+    }
+    m_display.Present(m_ui.DrawData());
     m_display.PaceFrame();
     m_modal.AfterFrame();
 }
 
-// One ImGui frame: the menu bar (inactive under a box) and every open box.
-void SdlPlatform::DrawUi() {
-    ImGuiIO& io = ImGui::GetIO();
-    ImGui_ImplSDL2_NewFrame();
-    if (io.DeltaTime <= 0) {
-        io.DeltaTime = 1.0f / 1000;
-    }
-    // The pointer and buttons come from the events seen, so synthesised events count.
-    io.MousePos = m_pointerX < 0
-                      ? ImVec2(-FLT_MAX, -FLT_MAX)
-                      : ImVec2(static_cast<float>(m_pointerX), static_cast<float>(m_pointerY));
-    for (int i = 0; i < 3; ++i) {
-        io.MouseDown[i] = m_uiHeld[i] || m_uiPressed[i];
-        m_uiPressed[i] = false;
-    }
-    // Keyboard navigation only inside boxes: Alt alone must not take the game's keys
-    // to the menu bar.
-    if (m_modal.Empty()) {
-        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
-    } else {
-        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    }
-    ImGui::NewFrame();
-    m_barDrawn = m_menu && (!m_display.IsFullScreen() || m_barShown);
-    int chosen = m_barDrawn ? m_barView.Draw(*m_menu, m_modal.Empty()) : 0;
-    m_modal.Draw();
-    ImGui::Render();
-    if (chosen != 0 && m_modal.Empty()) {
-        PostMessage({WindowMessage::Kind::Command, chosen, 0});
-    }
-}
-
 bool SdlPlatform::ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
-    return m_display.ReadFrame(ImGui::GetDrawData(), pixels, width, height);
+    return m_display.ReadFrame(m_ui.DrawData(), pixels, width, height);
 }
 
 // --- boxes and dialogs ---
 
 bool SdlPlatform::CanShowUi() const {
-    return m_display.UiReady() && m_backend && !m_inFrame;
+    return m_display.UiReady() && m_ui.CanDraw();
 }
 
 int SdlPlatform::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) {
@@ -322,9 +268,7 @@ void SdlPlatform::RunModal(ModalView& view) {
 void SdlPlatform::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (m_backend) {
-            ImGui_ImplSDL2_ProcessEvent(&e);
-        }
+        m_ui.ProcessEvent(e);
         HandleEvent(e);
     }
 }
@@ -403,7 +347,7 @@ void SdlPlatform::SetActive(bool on) {
 
 void SdlPlatform::ReleaseAllKeys() {
     m_latch.ReleaseAll();
-    std::fill(std::begin(m_uiHeld), std::end(m_uiHeld), false);
+    m_ui.ReleaseButtons();
 }
 
 // Under a box, keys answer the box and only their release reaches the game; otherwise
@@ -450,25 +394,10 @@ void SdlPlatform::OnText(const char* text) {
     }
 }
 
-// In full screen the bar comes out while the pointer is in the top two rows and goes
-// when the pointer leaves it downwards with no menu open.
 void SdlPlatform::OnPointer(int x, int y) {
-    m_pointerX = x;
-    m_pointerY = y;
-    if (y < 2) {
-        m_barShown = true;
-    } else if (y >= m_display.BarHeight() && !m_barView.MenuOpen()) {
-        m_barShown = false;
-    }
+    m_ui.OnPointer(x, y);
     POINT client = Layout().ToClient(x, y);
     m_latch.SetPointer(client.x, client.y);
-}
-
-// Decided from the pointer itself, not from the last frame's hover, so a press right
-// after a move is judged where it happens.
-bool SdlPlatform::UiWantsMouse() const {
-    return m_barView.MenuOpen() ||
-           (m_barDrawn && m_pointerY >= 0 && m_pointerY < m_display.BarHeight());
 }
 
 // A press counts for the game only on the picture, with no box or menu in the way; a
@@ -480,14 +409,13 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
         return;
     }
     bool down = e.type == SDL_MOUSEBUTTONDOWN;
-    m_uiHeld[index] = down;
-    m_uiPressed[index] = m_uiPressed[index] || down;
+    m_ui.OnButton(index, down);
     int k = key::kMouseLeft + index;
     if (!down) {
         m_latch.SetDown(k, false);
         return;
     }
-    if (m_modal.Empty() && Layout().OnPicture(e.x, e.y) && !UiWantsMouse()) {
+    if (m_modal.Empty() && Layout().OnPicture(e.x, e.y) && !m_ui.WantsMouse()) {
         m_latch.SetDown(k, true);
     }
 }
@@ -495,7 +423,7 @@ void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
 // The wheel turns for the game wherever the pointer is, as the mouse device reads it,
 // but not while a menu or box is open.
 void SdlPlatform::OnWheel(int notches) {
-    if (m_modal.Empty() && !m_barView.MenuOpen()) {
+    if (m_modal.Empty() && !m_ui.MenuOpen()) {
         m_latch.AddWheel(notches);
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/sdl/ModalStack.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlUi.h"
 #include "platform/sdl/WindowLayout.h"
 
 #include <array>
@@ -87,8 +88,8 @@ public:
     // The height of the menu bar above the picture; 0 without a menu.
     int MenuBarHeight() const { return m_display.BarHeight(); }
     // Whether the last frame drew the menu bar.
-    bool MenuBarShown() const { return m_barDrawn; }
-    const MenuBarView& MenuBar() const { return m_barView; }
+    bool MenuBarShown() const { return m_ui.BarDrawn(); }
+    const MenuBarView& MenuBar() const { return m_ui.MenuBar(); }
     // The dialog on top of the open boxes and dialogs; none when the top is a box or
     // nothing is open.
     const DialogView* TopDialog() const;
@@ -101,11 +102,9 @@ public:
 private:
     SdlPlatform() = default;
 
-    bool StartUi();
     bool CanShowUi() const;
     void RunModal(ModalView& view);
     void RunUiFrame();
-    void DrawUi();
 
     void PumpEvents();
     void HandleEvent(const SDL_Event& e);
@@ -118,26 +117,15 @@ private:
     void OnClose();
     void SetActive(bool on);
     void ReleaseAllKeys();
-    bool UiWantsMouse() const;
 
     SdlDisplay m_display;
-    ImGuiContext* m_imgui = nullptr;
-    bool m_backend = false; // ImGui's SDL side is bound to the window
-    bool m_inFrame = false;
-
-    const MenuModel* m_menu = nullptr;
-    const AcceleratorTable* m_accelerators = nullptr;
-    MenuBarView m_barView;
-    bool m_barShown = false; // full screen: the pointer brought the bar out
-    bool m_barDrawn = false;
+    SdlUi m_ui{m_display};
     ModalStack m_modal;
+
+    const AcceleratorTable* m_accelerators = nullptr;
 
     InputLatch m_latch;
     bool m_active = true;
-    int m_pointerX = -1;
-    int m_pointerY = -1;
-    bool m_uiHeld[3] = {};
-    bool m_uiPressed[3] = {};
 
     uint64_t m_frame = 0;
 
