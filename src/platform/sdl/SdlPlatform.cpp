@@ -4,18 +4,11 @@
 #include "platform/DialogModel.h"
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MessageBoxView.h"
-#include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SystemMessageBox.h"
-#include "platform/sdl/UiFont.h"
 
 #include <SDL.h>
-#include <backends/imgui_impl_sdl.h>
-#include <imgui.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 namespace velmor {
@@ -23,42 +16,6 @@ namespace velmor {
 namespace {
 
 constexpr uint32_t kEventWaitMs = 100;
-
-// ImGui's mouse buttons are left, right, middle; the device's keys 256, 257, 258.
-int ButtonIndex(uint8_t sdlButton) {
-    switch (sdlButton) {
-    case SDL_BUTTON_LEFT:
-        return 0;
-    case SDL_BUTTON_RIGHT:
-        return 1;
-    case SDL_BUTTON_MIDDLE:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
-// The characters that keys type besides text: typed text brings letters, kana and
-// input-method words, but Enter, Backspace, Tab and Escape type characters of their own
-// (also when held), as the game's character message expects.
-int ControlCharacter(SDL_Scancode scancode, Uint16 mods) {
-    if (mods & (KMOD_CTRL | KMOD_ALT)) {
-        return 0;
-    }
-    switch (scancode) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-        return '\r';
-    case SDL_SCANCODE_BACKSPACE:
-        return '\b';
-    case SDL_SCANCODE_TAB:
-        return '\t';
-    case SDL_SCANCODE_ESCAPE:
-        return 0x1B;
-    default:
-        return 0;
-    }
-}
 
 } // namespace
 
@@ -111,7 +68,7 @@ uint64_t SdlPlatform::CounterFrequency() {
 bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int height,
                                    const MenuModel* menu, const AcceleratorTable* accelerators) {
     std::string title = Utf16ToUtf8(caption);
-    m_accelerators = accelerators;
+    m_input.SetAccelerators(accelerators);
     m_ui.SetMenu(menu);
     if (m_display.Window()) {
         m_display.SetTitle(title);
@@ -121,7 +78,7 @@ bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int h
         return false;
     }
     m_ui.Bind(m_display.Window());
-    SDL_StartTextInput();
+    m_input.StartText();
     return true;
 }
 
@@ -281,28 +238,13 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         OnWindowEvent(e.window);
         break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        OnKey(e.key);
-        break;
-    case SDL_TEXTINPUT:
-        OnText(e.text.text);
-        break;
-    case SDL_MOUSEMOTION:
-        OnPointer(e.motion.x, e.motion.y);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        OnMouseButton(e.button);
-        break;
-    case SDL_MOUSEWHEEL:
-        OnWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
-        break;
     case SDL_RENDER_DEVICE_RESET:
+        // The game draws its whole picture into the new texture.
         m_display.RestoreTextures();
         PostMessage({WindowMessage::Kind::Paint, 0, 0});
         break;
     default:
+        m_input.Handle(e);
         break;
     }
 }
@@ -340,92 +282,9 @@ void SdlPlatform::SetActive(bool on) {
     }
     m_active = on;
     if (!on) {
-        ReleaseAllKeys();
+        m_input.ReleaseAll();
     }
     PostMessage({WindowMessage::Kind::Activate, on ? 1 : 0, 0});
-}
-
-void SdlPlatform::ReleaseAllKeys() {
-    m_latch.ReleaseAll();
-    m_ui.ReleaseButtons();
-}
-
-// Under a box, keys answer the box and only their release reaches the game; otherwise
-// accelerators become commands and every key its device key.
-void SdlPlatform::OnKey(const SDL_KeyboardEvent& e) {
-    bool down = e.type == SDL_KEYDOWN;
-    SDL_Scancode scancode = e.keysym.scancode;
-    int k = DeviceKeyOf(scancode);
-    if (ModalView* top = m_modal.Top()) {
-        if (down && !e.repeat) {
-            if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) {
-                top->OnEnter();
-            } else if (scancode == SDL_SCANCODE_ESCAPE) {
-                top->OnEscape();
-            }
-        }
-        if (!down && k) {
-            m_latch.SetDown(k, false);
-        }
-        return;
-    }
-    int command = 0;
-    if (down && !e.repeat && m_accelerators) {
-        command = m_accelerators->CommandFor(AcceleratorKeyOf(scancode, e.keysym.sym),
-                                             KeymodFromSdl(e.keysym.mod));
-    }
-    if (command) {
-        PostMessage({WindowMessage::Kind::Command, command, 0});
-    } else if (int unit = down ? ControlCharacter(scancode, e.keysym.mod) : 0) {
-        PostMessage({WindowMessage::Kind::Character, unit, 1});
-    }
-    if (k) {
-        m_latch.SetDown(k, down);
-    }
-}
-
-// Typed text, input-method text included, as UTF-16 units; key data 1 (one stroke).
-void SdlPlatform::OnText(const char* text) {
-    if (!m_modal.Empty()) {
-        return;
-    }
-    for (char16_t unit : Utf8ToUtf16(text)) {
-        PostMessage({WindowMessage::Kind::Character, static_cast<int32_t>(unit), 1});
-    }
-}
-
-void SdlPlatform::OnPointer(int x, int y) {
-    m_ui.OnPointer(x, y);
-    POINT client = Layout().ToClient(x, y);
-    m_latch.SetPointer(client.x, client.y);
-}
-
-// A press counts for the game only on the picture, with no box or menu in the way; a
-// release always lets the button go.
-void SdlPlatform::OnMouseButton(const SDL_MouseButtonEvent& e) {
-    OnPointer(e.x, e.y);
-    int index = ButtonIndex(e.button);
-    if (index < 0) {
-        return;
-    }
-    bool down = e.type == SDL_MOUSEBUTTONDOWN;
-    m_ui.OnButton(index, down);
-    int k = key::kMouseLeft + index;
-    if (!down) {
-        m_latch.SetDown(k, false);
-        return;
-    }
-    if (m_modal.Empty() && Layout().OnPicture(e.x, e.y) && !m_ui.WantsMouse()) {
-        m_latch.SetDown(k, true);
-    }
-}
-
-// The wheel turns for the game wherever the pointer is, as the mouse device reads it,
-// but not while a menu or box is open.
-void SdlPlatform::OnWheel(int notches) {
-    if (m_modal.Empty() && !m_ui.MenuOpen()) {
-        m_latch.AddWheel(notches);
-    }
 }
 
 void SdlPlatform::WaitForEvents() {
@@ -433,7 +292,7 @@ void SdlPlatform::WaitForEvents() {
 }
 
 void SdlPlatform::ReadInput(RawInput& out) {
-    m_latch.Read(out);
+    m_input.Read(out);
 }
 
 } // namespace velmor

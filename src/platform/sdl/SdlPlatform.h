@@ -1,36 +1,30 @@
 // The SDL backend: a real window with a menu bar, presentation, keyboard and mouse,
-// message boxes and dialogs.
+// message boxes and dialogs, and the audio output. SdlPlatform is the window build's one
+// Platform and holds the order of things (a frame, the nested loops of boxes, start and
+// end); each job is a part of its own: the display, the UI frame, the open boxes, the
+// input and the audio output.
 #pragma once
 
-#include "platform/InputLatch.h"
 #include "platform/Platform.h"
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MenuBarView.h"
 #include "platform/sdl/ModalStack.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlUi.h"
 #include "platform/sdl/WindowLayout.h"
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct ImGuiContext;
 union SDL_Event;
-struct SDL_KeyboardEvent;
-struct SDL_MouseButtonEvent;
 struct SDL_WindowEvent;
 
 namespace velmor {
-
-class ImGuiRenderer;
-class ModalView;
 
 // Starts SDL's video and events. None when that fails (no display): `error` says why.
 std::unique_ptr<Platform> MakeSdlPlatform(std::string& error);
@@ -109,27 +103,20 @@ private:
     void PumpEvents();
     void HandleEvent(const SDL_Event& e);
     void OnWindowEvent(const SDL_WindowEvent& e);
-    void OnKey(const SDL_KeyboardEvent& e);
-    void OnText(const char* text);
-    void OnPointer(int x, int y);
-    void OnMouseButton(const SDL_MouseButtonEvent& e);
-    void OnWheel(int notches);
     void OnClose();
     void SetActive(bool on);
-    void ReleaseAllKeys();
 
+    // Each part may use those above it; they end the other way round, the display last,
+    // taking SDL's video with it.
     SdlDisplay m_display;
     SdlUi m_ui{m_display};
     ModalStack m_modal;
-
-    const AcceleratorTable* m_accelerators = nullptr;
-
-    InputLatch m_latch;
-    bool m_active = true;
-
-    uint64_t m_frame = 0;
-
+    SdlInput m_input{m_display, m_ui, m_modal,
+                     [this](const WindowMessage& message) { PostMessage(message); }};
     SdlAudioOutput m_audio;
+
+    bool m_active = true;
+    uint64_t m_frame = 0;
 };
 
 } // namespace velmor
