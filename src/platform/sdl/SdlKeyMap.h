@@ -1,6 +1,7 @@
 // The keyboard as the game's input device numbers it: SDL scancodes turned into the
 // scan codes of a PC keyboard's set 1 (0x1C Enter, 0x1D left Ctrl, 0xC8 cursor up ...),
-// and SDL's keys and modifiers turned into those of the accelerator table.
+// through the usage table of platform/UsageKeyMap.h for the keyboard's own keys, and
+// SDL's keys and modifiers turned into those of the accelerator table.
 #pragma once
 
 #include "platform/AcceleratorTable.h"
@@ -14,8 +15,9 @@ struct KeyMapEntry {
     int key;      // the device key number, 1-255
 };
 
-// Every mapped scancode, one entry each. Scancodes that PC keyboards report for one
-// key under two names (the ISO "#" key and backslash) share a number on purpose.
+// Every mapped scancode, one entry each: the keyboard page's, then the media and browser
+// keys that SDL numbers itself. Scancodes that PC keyboards report for one key under two
+// names (the ISO "#" key and backslash) share a number on purpose.
 std::span<const KeyMapEntry> KeyMapTable();
 
 // The device key number of an SDL scancode; 0 for a key the device does not know.

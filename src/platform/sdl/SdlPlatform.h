@@ -1,31 +1,30 @@
 // The SDL backend: a real window with a menu bar, presentation, keyboard and mouse,
-// message boxes and dialogs.
+// message boxes and dialogs, and the audio output. SdlPlatform is the window build's one
+// Platform and holds the order of things (a frame, the nested loops of boxes, start and
+// end); each job is a part of its own: the display, the UI frame, the open boxes, the
+// input and the audio output.
 #pragma once
 
 #include "platform/Platform.h"
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MenuBarView.h"
+#include "platform/sdl/ModalStack.h"
+#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlUi.h"
 #include "platform/sdl/WindowLayout.h"
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct ImGuiContext;
 union SDL_Event;
-struct SDL_KeyboardEvent;
-struct SDL_MouseButtonEvent;
 struct SDL_WindowEvent;
 
 namespace velmor {
-
-class ImGuiRenderer;
-class ModalView;
 
 // Starts SDL's video and events. None when that fails (no display): `error` says why.
 std::unique_ptr<Platform> MakeSdlPlatform(std::string& error);
@@ -81,85 +80,43 @@ public:
     // pixels of 0xAARRGGBB. False without a display.
     bool ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height);
     // The height of the menu bar above the picture; 0 without a menu.
-    int MenuBarHeight() const { return m_barHeight; }
+    int MenuBarHeight() const { return m_display.BarHeight(); }
     // Whether the last frame drew the menu bar.
-    bool MenuBarShown() const { return m_barDrawn; }
-    const MenuBarView& MenuBar() const { return m_barView; }
+    bool MenuBarShown() const { return m_ui.BarDrawn(); }
+    const MenuBarView& MenuBar() const { return m_ui.MenuBar(); }
     // The dialog on top of the open boxes and dialogs; none when the top is a box or
     // nothing is open.
     const DialogView* TopDialog() const;
     WindowLayout Layout() const;
     // Called after every frame of a box's or dialog's nested loop (none: nothing).
-    void SetModalFrameHook(std::function<void()> hook) { m_modalHook = std::move(hook); }
+    void SetModalFrameHook(std::function<void()> hook) { m_modal.SetFrameHook(std::move(hook)); }
     // Whether frames are paced by the display's vertical sync.
-    bool HasVsync() const { return m_vsync; }
+    bool HasVsync() const { return m_display.HasVsync(); }
 
 private:
     SdlPlatform() = default;
 
-    bool StartUi();
-    bool CreateRenderer(int index);
-    bool CreatePicture();
-    void Compose();
-    void PaceFrame();
     bool CanShowUi() const;
-    int SystemMessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags);
     void RunModal(ModalView& view);
     void RunUiFrame();
-    void DrawUi();
 
     void PumpEvents();
     void HandleEvent(const SDL_Event& e);
     void OnWindowEvent(const SDL_WindowEvent& e);
-    void OnKey(const SDL_KeyboardEvent& e);
-    void OnText(const char* text);
-    void OnPointer(int x, int y);
-    void OnMouseButton(const SDL_MouseButtonEvent& e);
-    // Key or button `k` (a device key number) goes down or up for the game.
-    void SetDown(size_t k, bool down);
-    void OnWheel(int notches);
     void OnClose();
     void SetActive(bool on);
-    void ReleaseAllKeys();
-    bool UiWantsMouse() const;
 
-    SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_picture = nullptr;
-    ImGuiContext* m_imgui = nullptr;
-    std::unique_ptr<ImGuiRenderer> m_ui;
-    bool m_video = false;   // SDL's video is started
-    bool m_backend = false; // ImGui's SDL side is bound to the window
-    bool m_vsync = false;
-    int m_syncRate = 60; // the display's refresh rate while synced
-    bool m_inFrame = false;
+    // Each part may use those above it; they end the other way round, the display last,
+    // taking SDL's video with it.
+    SdlDisplay m_display;
+    SdlUi m_ui{m_display};
+    ModalStack m_modal;
+    SdlInput m_input{m_display, m_ui, m_modal,
+                     [this](const WindowMessage& message) { PostMessage(message); }};
+    SdlAudioOutput m_audio;
 
-    const MenuModel* m_menu = nullptr;
-    const AcceleratorTable* m_accelerators = nullptr;
-    MenuBarView m_barView;
-    int m_barHeight = 0;
-    bool m_barShown = false; // full screen: the pointer brought the bar out
-    bool m_barDrawn = false;
-    std::vector<ModalView*> m_modal;
-    std::function<void()> m_modalHook;
-
-    RawInput m_input;
-    // Per key: pressed since the game last read the input, and released since too.
-    std::array<bool, key::kCount> m_unread{};
-    std::array<bool, key::kCount> m_releaseAfterRead{};
     bool m_active = true;
-    int m_pointerX = -1;
-    int m_pointerY = -1;
-    bool m_uiHeld[3] = {};
-    bool m_uiPressed[3] = {};
-
     uint64_t m_frame = 0;
-    uint64_t m_deadline = 0;
-
-    // Set before the device starts and cleared after it is closed, so the audio thread
-    // reads it without a lock.
-    AudioPull m_audioPull;
-    uint32_t m_audioDevice = 0; // SDL_AudioDeviceID; 0 while none is open
 };
 
 } // namespace velmor

@@ -1,0 +1,169 @@
+#include "platform/UsageKeyMap.h"
+
+#include <array>
+#include <cstddef>
+
+namespace velmor {
+
+namespace {
+
+// In the order of the device numbers.
+constexpr UsageKeyEntry kTable[] = {
+    {0x29, 0x01}, // Escape
+    {0x1E, 0x02}, // 1
+    {0x1F, 0x03}, // 2
+    {0x20, 0x04}, // 3
+    {0x21, 0x05}, // 4
+    {0x22, 0x06}, // 5
+    {0x23, 0x07}, // 6
+    {0x24, 0x08}, // 7
+    {0x25, 0x09}, // 8
+    {0x26, 0x0A}, // 9
+    {0x27, 0x0B}, // 0
+    {0x2D, 0x0C}, // -
+    {0x2E, 0x0D}, // =
+    {0x2A, 0x0E}, // Backspace
+    {0x2B, 0x0F}, // Tab
+    {0x14, 0x10}, // Q
+    {0x1A, 0x11}, // W
+    {0x08, 0x12}, // E
+    {0x15, 0x13}, // R
+    {0x17, 0x14}, // T
+    {0x1C, 0x15}, // Y
+    {0x18, 0x16}, // U
+    {0x0C, 0x17}, // I
+    {0x12, 0x18}, // O
+    {0x13, 0x19}, // P
+    {0x2F, 0x1A}, // [
+    {0x30, 0x1B}, // ]
+    {0x28, 0x1C}, // Enter
+    {0xE0, 0x1D}, // left Ctrl
+    {0x04, 0x1E}, // A
+    {0x16, 0x1F}, // S
+    {0x07, 0x20}, // D
+    {0x09, 0x21}, // F
+    {0x0A, 0x22}, // G
+    {0x0B, 0x23}, // H
+    {0x0D, 0x24}, // J
+    {0x0E, 0x25}, // K
+    {0x0F, 0x26}, // L
+    {0x33, 0x27}, // ;
+    {0x34, 0x28}, // '
+    {0x35, 0x29}, // `, also the half-width/full-width key of Japanese keyboards
+    {0xE1, 0x2A}, // left Shift
+    {0x31, 0x2B}, // backslash
+    {0x32, 0x2B}, // the ISO key beside Enter: the same key as backslash
+    {0x1D, 0x2C}, // Z
+    {0x1B, 0x2D}, // X
+    {0x06, 0x2E}, // C
+    {0x19, 0x2F}, // V
+    {0x05, 0x30}, // B
+    {0x11, 0x31}, // N
+    {0x10, 0x32}, // M
+    {0x36, 0x33}, // ,
+    {0x37, 0x34}, // .
+    {0x38, 0x35}, // /
+    {0xE5, 0x36}, // right Shift
+    {0x55, 0x37}, // keypad *
+    {0xE2, 0x38}, // left Alt
+    {0x2C, 0x39}, // Space
+    {0x39, 0x3A}, // Caps Lock
+    {0x3A, 0x3B}, // F1
+    {0x3B, 0x3C}, // F2
+    {0x3C, 0x3D}, // F3
+    {0x3D, 0x3E}, // F4
+    {0x3E, 0x3F}, // F5
+    {0x3F, 0x40}, // F6
+    {0x40, 0x41}, // F7
+    {0x41, 0x42}, // F8
+    {0x42, 0x43}, // F9
+    {0x43, 0x44}, // F10
+    {0x53, 0x45}, // Num Lock
+    {0x47, 0x46}, // Scroll Lock
+    {0x5F, 0x47}, // keypad 7
+    {0x60, 0x48}, // keypad 8
+    {0x61, 0x49}, // keypad 9
+    {0x56, 0x4A}, // keypad -
+    {0x5C, 0x4B}, // keypad 4
+    {0x5D, 0x4C}, // keypad 5
+    {0x5E, 0x4D}, // keypad 6
+    {0x57, 0x4E}, // keypad +
+    {0x59, 0x4F}, // keypad 1
+    {0x5A, 0x50}, // keypad 2
+    {0x5B, 0x51}, // keypad 3
+    {0x62, 0x52}, // keypad 0
+    {0x63, 0x53}, // keypad .
+    {0x64, 0x56}, // the ISO key beside left Shift
+    {0x44, 0x57}, // F11
+    {0x45, 0x58}, // F12
+    {0x68, 0x64}, // F13
+    {0x69, 0x65}, // F14
+    {0x6A, 0x66}, // F15
+    {0x88, 0x70}, // katakana/hiragana
+    {0x87, 0x73}, // the Japanese "ro" key
+    {0x8A, 0x79}, // conversion
+    {0x8B, 0x7B}, // no conversion
+    {0x89, 0x7D}, // yen
+    {0x67, 0x8D}, // keypad =
+    {0x58, 0x9C}, // keypad Enter
+    {0xE4, 0x9D}, // right Ctrl
+    {0x81, 0xAE}, // volume down
+    {0x80, 0xB0}, // volume up
+    {0x85, 0xB3}, // keypad ,
+    {0x54, 0xB5}, // keypad /
+    {0x46, 0xB7}, // Print Screen
+    {0xE6, 0xB8}, // right Alt
+    {0x48, 0xC5}, // Pause
+    {0x4A, 0xC7}, // Home
+    {0x52, 0xC8}, // cursor up
+    {0x4B, 0xC9}, // Page Up
+    {0x50, 0xCB}, // cursor left
+    {0x4F, 0xCD}, // cursor right
+    {0x4D, 0xCF}, // End
+    {0x51, 0xD0}, // cursor down
+    {0x4E, 0xD1}, // Page Down
+    {0x49, 0xD2}, // Insert
+    {0x4C, 0xD3}, // Delete
+    {0xE3, 0xDB}, // left Windows
+    {0xE7, 0xDC}, // right Windows
+    {0x65, 0xDD}, // Application (menu)
+    {0x66, 0xDE}, // Power
+};
+
+// Each usage once and on the keyboard page, each number a device key: a mistake in the
+// table stops the build rather than taking a key from another.
+constexpr bool TableIsSound() {
+    std::array<bool, usage::kCount> seen{};
+    for (const UsageKeyEntry& e : kTable) {
+        if (e.usage <= 0 || e.usage >= usage::kCount || seen[static_cast<size_t>(e.usage)] ||
+            e.key <= 0 || e.key > 0xFF) {
+            return false;
+        }
+        seen[static_cast<size_t>(e.usage)] = true;
+    }
+    return true;
+}
+static_assert(TableIsSound());
+
+constexpr std::array<unsigned char, usage::kCount> kByUsage = [] {
+    std::array<unsigned char, usage::kCount> byUsage{};
+    for (const UsageKeyEntry& e : kTable) {
+        byUsage[static_cast<size_t>(e.usage)] = static_cast<unsigned char>(e.key);
+    }
+    return byUsage;
+}();
+
+} // namespace
+
+std::span<const UsageKeyEntry> UsageKeyTable() {
+    return kTable;
+}
+
+int DeviceKeyOfUsage(int id) {
+    if (id <= 0 || id >= usage::kCount) {
+        return 0;
+    }
+    return kByUsage[static_cast<size_t>(id)];
+}
+
+} // namespace velmor

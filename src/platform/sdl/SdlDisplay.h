@@ -1,0 +1,93 @@
+// The display of the window build: SDL's video, the main window, its renderer with the
+// 800 × 600 game picture as a texture, full screen, putting the picture and the UI's draw
+// lists together and presenting them, and the pace of frames (the display's vertical sync,
+// or a 60 Hz timer where there is none).
+#pragma once
+
+#include "lib/WinTypes.h"
+#include "platform/sdl/ImGuiRenderer.h"
+#include "platform/sdl/WindowLayout.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct ImDrawData;
+
+namespace velmor {
+
+class SdlDisplay {
+public:
+    SdlDisplay() = default;
+    // Lets go of the renderer, closes the window and stops SDL's video.
+    ~SdlDisplay();
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+    // Starts SDL's video and timer; false with `error` set when there is no display a
+    // player would see.
+    bool StartVideo(std::string& error);
+
+    // Opens the window, centred: a picture of width × height below `barHeight` rows for
+    // the menu bar. False when no window can be made; standard error says why.
+    bool OpenWindow(const std::string& title, int width, int height, int barHeight);
+    void SetTitle(const std::string& title);
+    // None before OpenWindow.
+    SDL_Window* Window() const { return m_window; }
+    // The rows above the picture that the menu bar takes in a window; 0 without a menu.
+    int BarHeight() const { return m_barHeight; }
+
+    // The names of SDL's render drivers, in the order their indices count.
+    std::vector<std::u16string> DriverNames() const;
+    // A renderer for the window with driver `driver` (-1: the first that works), with
+    // vertical sync where the driver has it. False when there is none; standard error
+    // says why.
+    bool CreateRenderer(int driver);
+    // The texture of the game picture, black at first. False when the renderer gives none.
+    bool CreatePicture();
+    // Lets go of the renderer and its textures; the window stays.
+    void Release();
+    SDL_Renderer* Renderer() const { return m_renderer; }
+    // Whether the renderer can draw the UI's lists.
+    bool UiReady() const;
+    // The textures went with a reset of the render device: makes them again.
+    void RestoreTextures();
+
+    // The display's refresh rate in Hz; 0 when unknown.
+    int RefreshRate() const;
+    // Copies the dirty rectangle of an 800 × 600 B, G, R, T picture into the texture.
+    void UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty);
+    bool IsFullScreen() const;
+    // Switches desktop full screen on or off; false when nothing changed.
+    bool SetFullScreen(bool on);
+    WindowLayout Layout() const;
+
+    // Draws the picture and `ui` (none: no UI) and shows them.
+    void Present(const ImDrawData* ui);
+    // Waits until the next frame is due.
+    void PaceFrame();
+    // Draws the picture and `ui` again and reads them back: width × height pixels of
+    // 0xAARRGGBB. False without a renderer.
+    bool ReadFrame(const ImDrawData* ui, std::vector<uint32_t>& pixels, int& width, int& height);
+    // Whether frames are paced by the display's vertical sync.
+    bool HasVsync() const { return m_vsync; }
+
+private:
+    void Compose(const ImDrawData* ui);
+
+    bool m_video = false; // SDL's video is started
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_picture = nullptr;
+    std::unique_ptr<ImGuiRenderer> m_ui; // the UI's lists drawn with m_renderer
+    int m_barHeight = 0;
+    bool m_vsync = false;
+    int m_syncRate = 60;     // the display's refresh rate while synced
+    uint64_t m_deadline = 0; // the performance counter's time of the next frame
+};
+
+} // namespace velmor

@@ -1,0 +1,125 @@
+#include "platform/sdl/SdlUi.h"
+
+#include "platform/sdl/UiFont.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iterator>
+
+namespace velmor {
+
+bool SdlUi::Start() {
+    IMGUI_CHECKVERSION();
+    m_context = ImGui::CreateContext(UiFont::SharedAtlas());
+    if (!m_context) {
+        return false;
+    }
+    ImGui::SetCurrentContext(m_context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // the boxes keep no layout file
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 0;
+    style.DisplaySafeAreaPadding = ImVec2(0, 0);
+    return true;
+}
+
+SdlUi::~SdlUi() {
+    if (m_bound) {
+        ImGui_ImplSDL2_Shutdown();
+    }
+    if (m_context) {
+        ImGui::DestroyContext(m_context);
+    }
+}
+
+int SdlUi::BarHeightFor(const MenuModel* menu) const {
+    float frame = UiFont::Size() + ImGui::GetStyle().FramePadding.y * 2;
+    return menu ? static_cast<int>(std::ceil(frame)) : 0;
+}
+
+void SdlUi::Bind(SDL_Window* window) {
+    m_bound = ImGui_ImplSDL2_InitForSDLRenderer(window);
+}
+
+void SdlUi::ProcessEvent(const SDL_Event& e) {
+    if (m_bound) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+    }
+}
+
+// In full screen the bar comes out while the pointer is in the top two rows and goes
+// when the pointer leaves it downwards with no menu open.
+void SdlUi::OnPointer(int x, int y) {
+    m_pointerX = x;
+    m_pointerY = y;
+    if (y < 2) {
+        m_barShown = true;
+    } else if (y >= m_display.BarHeight() && !m_barView.MenuOpen()) {
+        m_barShown = false;
+    }
+}
+
+void SdlUi::OnButton(int index, bool down) {
+    m_held[index] = down;
+    m_pressed[index] = m_pressed[index] || down;
+}
+
+void SdlUi::ReleaseButtons() {
+    std::fill(std::begin(m_held), std::end(m_held), false);
+}
+
+// Decided from the pointer itself, not from the last frame's hover, so a press right
+// after a move is judged where it happens.
+bool SdlUi::WantsMouse() const {
+    return m_barView.MenuOpen() ||
+           (m_barDrawn && m_pointerY >= 0 && m_pointerY < m_display.BarHeight());
+}
+
+// The pointer and buttons come from the events seen, so synthesised events count.
+void SdlUi::FeedMouse() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = m_pointerX < 0
+                      ? ImVec2(-FLT_MAX, -FLT_MAX)
+                      : ImVec2(static_cast<float>(m_pointerX), static_cast<float>(m_pointerY));
+    for (int i = 0; i < 3; ++i) {
+        io.MouseDown[i] = m_held[i] || m_pressed[i];
+        m_pressed[i] = false;
+    }
+}
+
+int SdlUi::DrawFrame(ModalStack& modal) {
+    m_drawing = true;
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui_ImplSDL2_NewFrame();
+    if (io.DeltaTime <= 0) {
+        io.DeltaTime = 1.0f / 1000;
+    }
+    FeedMouse();
+    // Keyboard navigation only inside boxes: Alt alone must not take the game's keys
+    // to the menu bar.
+    if (modal.Empty()) {
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+    } else {
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    }
+    ImGui::NewFrame();
+    m_barDrawn = m_menu && (!m_display.IsFullScreen() || m_barShown);
+    int chosen = m_barDrawn ? m_barView.Draw(*m_menu, modal.Empty()) : 0;
+    modal.Draw();
+    ImGui::Render();
+    m_drawing = false;
+    return modal.Empty() ? chosen : 0;
+}
+
+const ImDrawData* SdlUi::DrawData() const {
+    return ImGui::GetDrawData();
+}
+
+} // namespace velmor

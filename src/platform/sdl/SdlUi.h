@@ -1,0 +1,83 @@
+// The window's UI, drawn with Dear ImGui over the game picture once a frame: the menu bar
+// (in full screen brought out by the pointer at the top of the screen) and the open boxes
+// and dialogs. The pointer and the buttons it sees are those of the window's events, so
+// synthesised events count as a hand's.
+#pragma once
+
+#include "platform/MenuModel.h"
+#include "platform/sdl/MenuBarView.h"
+#include "platform/sdl/ModalStack.h"
+#include "platform/sdl/SdlDisplay.h"
+
+struct SDL_Window;
+struct ImGuiContext;
+struct ImDrawData;
+union SDL_Event;
+
+namespace velmor {
+
+class SdlUi {
+public:
+    // The UI lies over `display`, which must outlive it.
+    explicit SdlUi(const SdlDisplay& display) : m_display(display) {}
+    // Unbinds the window and ends the ImGui context; the window must still be there.
+    ~SdlUi();
+    SdlUi(const SdlUi&) = delete;
+    SdlUi& operator=(const SdlUi&) = delete;
+
+    // Makes the ImGui context with the shared UI font; false when that fails.
+    bool Start();
+    // The height of the bar drawn for `menu`; 0 without a menu.
+    int BarHeightFor(const MenuModel* menu) const;
+    // Binds ImGui's SDL side to the window, which then reads its keyboard and clipboard.
+    void Bind(SDL_Window* window);
+    // The menu of the bar; none: no bar. It stays the caller's.
+    void SetMenu(const MenuModel* menu) { m_menu = menu; }
+    // Whether a frame can be drawn now: the window is bound and no frame is being drawn.
+    bool CanDraw() const { return m_bound && !m_drawing; }
+
+    // Hands a window event to ImGui's SDL side.
+    void ProcessEvent(const SDL_Event& e);
+    // The pointer moved to x, y of the window.
+    void OnPointer(int x, int y);
+    // Mouse button `index` (0 left, 1 right, 2 middle) went down or up.
+    void OnButton(int index, bool down);
+    // Every button goes up: the window lost the focus.
+    void ReleaseButtons();
+    // Whether the mouse is the bar's now: a menu is open, or the pointer is on the bar.
+    bool WantsMouse() const;
+    bool MenuOpen() const { return m_barView.MenuOpen(); }
+    // The full screen was switched: the bar the pointer brought out goes in.
+    void PutBarAway() { m_barShown = false; }
+
+    // Draws one ImGui frame: the bar (inactive under a box) and every view of `modal`.
+    // Returns the command of the item chosen in the bar; 0 when none was.
+    int DrawFrame(ModalStack& modal);
+    // The draw lists of the last frame; none before the first.
+    const ImDrawData* DrawData() const;
+    const MenuBarView& MenuBar() const { return m_barView; }
+    // Whether the last frame drew the menu bar.
+    bool BarDrawn() const { return m_barDrawn; }
+
+private:
+    void FeedMouse();
+
+    const SdlDisplay& m_display;
+    ImGuiContext* m_context = nullptr;
+    bool m_bound = false; // ImGui's SDL side is bound to the window
+    bool m_drawing = false;
+
+    const MenuModel* m_menu = nullptr;
+    MenuBarView m_barView;
+    bool m_barShown = false; // full screen: the pointer brought the bar out
+    bool m_barDrawn = false;
+
+    int m_pointerX = -1; // window coordinates; -1 before the pointer was seen
+    int m_pointerY = -1;
+    // Per button: held, and pressed since the last frame (a click within one frame
+    // still reaches ImGui).
+    bool m_held[3] = {};
+    bool m_pressed[3] = {};
+};
+
+} // namespace velmor
