@@ -5,6 +5,7 @@
 #include "lib/ScopeExit.h"
 #include "misc/Error.h"
 #include "script/core/GameSession.h"
+#include "script/core/MenuCommands.h"
 #include "script/core/ScriptTrace.h"
 #include "script/core/SoundCues.h"
 #include "script/core/SystemImage.h"
@@ -31,10 +32,6 @@ constexpr int16_t kLevelTop = 255;
 // The load dialog's answers that choose nothing: cancelled, and nothing to load.
 constexpr int kLoadCancelled = -1;
 constexpr int kLoadNothing = -3;
-// The settings dialogs open as the window menu's items do.
-constexpr int kSystemSettingsCommand = 40028;
-constexpr int kSoundSettingsCommand = 40027;
-constexpr int kNameCommand = 40029;
 
 // The atlas columns: the main menu, the settings and the extras. A column's lit cells lie
 // 288 pixels below its normal ones.
@@ -237,8 +234,9 @@ void TitleScreen::RunSubmenu(int column, const int* slots, int count) {
 }
 
 void TitleScreen::OpenSetting(int item) {
-    static constexpr int kCommands[3] = {kSystemSettingsCommand, kSoundSettingsCommand,
-                                         kNameCommand};
+    // The settings dialogs open as the window menu's items do.
+    static constexpr int kCommands[3] = {cmd::kSystemSettings, cmd::kSoundSettings,
+                                         cmd::kChangeName};
     if (m_session.hooks.menuCommand) {
         m_session.hooks.menuCommand(kCommands[item]);
     }
