@@ -15,31 +15,31 @@
 
 namespace {
 
+using namespace velmor;
 using namespace velmor::test;
 
-// Where the replays click besides the title's items and the auto button: the album's and
-// the scene replay's places, as the sample's config.xml puts them, and the message
-// window's history button and faces.
-constexpr const char* kFirstThumbnail = "170 192";  // E01 on page 1, E04 on page 2
-constexpr const char* kSecondThumbnail = "400 192"; // E02 on page 1, E05 on page 2
-constexpr const char* kPrevious = "100 568";
-constexpr const char* kNext = "240 568";
-constexpr const char* kHistoryButton = "776 452";
-constexpr const char* kNewestFace = "48 480"; // the face of the newest voiced message
+// Where the replays click besides the places of GameRun.h: the backlog's. (The album's
+// first thumbnail is E01 on page 1 and E04 on page 2, its second E02 and E05; the scene
+// replay's first is SC_MUSIC.)
+constexpr Place kNewestFace{48, 480};   // the face of the newest voiced message
+constexpr Place kThumbAtEnd{704, 548};  // the scroll bar's thumb, at its foot on the last page
+constexpr Place kBarTop{704, 40};       // near the scroll bar's top: a thumb dragged there stops
+constexpr Place kBarLowerEnd{704, 574}; // the scroll bar's lower end, its arrow down
 
 // A new game played with auto mode through the prologue and the music room's route to
 // the last picture of its scene (E04 and E01 are shown on the way, SC_MUSIC unlocked),
 // then back to the title by the menu, which ends the run and keeps its records.
 std::string PlayToTheMusicRoom() {
-    std::string r = kToTitle + Click(TitleItem(1)) + "menu 40020\nmenu 40025\nuntil wait\nclick " +
-                    kAutoButton + "\n";
-    for (const std::string step : {"400 168", "400 168", "400 168", "121 300", "400 168"}) {
-        const bool route = step == "121 300";
-        r += std::string("until ") + (route ? "route" : "choice") + "\nmove " + step +
-             "\nframes 3\nclick " + step + "\n" + (route ? "until text\n" : "") +
-             "frames 10\nclick " + kAutoButton + "\n";
+    std::string r = kToTitle + Click(TitleItem(TitleScreen::kStart)) + Menu(cmd::kTextFastest) +
+                    Menu(cmd::kAutoFastest) + "until wait\n" + ClickAt(kAutoButton);
+    for (const Place step : {ChoiceRow(0), ChoiceRow(0), ChoiceRow(0), kRouteA, ChoiceRow(0)}) {
+        const bool route = step == kRouteA;
+        r += std::string("until ") + (route ? "route" : "choice") + "\n" + Move(step) +
+             "frames 3\n" + ClickAt(step) + (route ? "until text\n" : "") + "frames 10\n" +
+             ClickAt(kAutoButton);
     }
-    return r + "until grp E012000 20000\nuntil text\nmenu 40003\nuntil title\nframes 20\nquit\n";
+    return r + "until grp E012000 20000\nuntil text\n" + Menu(cmd::kReturnToTitle) +
+           "until title\nframes 20\nquit\n";
 }
 
 // A message as the trace shows it: between its quotes, with "\n" for a line feed.
@@ -101,10 +101,10 @@ protected:
 TEST_F(AlbumBacklogReplayTest, TheAlbumUnlocksTheThumbnailsWhosePicturesAnEarlierGameShowed) {
     // The first start: every thumbnail locked; a click on one, or on the first page's
     // hidden previous button, does nothing. Then the game to the music room.
-    std::string first = kToTitle + Click(TitleItem(4)) + Click(TitleItem(0), 10) +
-                        "shot locked_p1\n" + Click(kFirstThumbnail) + Click(kPrevious) +
-                        Click(kNext, 5) + "shot locked_p2\n" + Click(kFirstThumbnail) +
-                        "rclick 300 300\nframes 5\n" + Click(TitleItem(5), 10);
+    std::string first = kToTitle + Click(TitleItem(TitleScreen::kExtras)) + Click(kAlbumItem, 10) +
+                        "shot locked_p1\n" + Click(kFirstThumbnail) + Click(kPreviousPage) +
+                        Click(kNextPage, 5) + "shot locked_p2\n" + Click(kFirstThumbnail) +
+                        RClickAt(kBackground) + "frames 5\n" + Click(kExtrasBack, 10);
     ASSERT_EQ(Play(first + PlayToTheMusicRoom().substr(kToTitle.size())), 0) << Diagnostics();
     EXPECT_EQ(Events({"album", "cg", "grp E"}),
               (std::vector<std::string>{"album 1", "album 2", "grp E040000", "grp E010000",
@@ -113,13 +113,14 @@ TEST_F(AlbumBacklogReplayTest, TheAlbumUnlocksTheThumbnailsWhosePicturesAnEarlie
     // A later start: E01 and E04 are unlocked. E01's three pictures come one by one; the
     // next page's hidden next button does nothing; E04's two pictures alternate until a
     // right click, which returns to the page, and a right click on the page leaves it.
-    std::string second =
-        kToTitle + Click(TitleItem(4)) + Click(TitleItem(0), 10) + "shot unlocked_p1\nmove " +
-        kFirstThumbnail + "\nframes 3\nshot lit\n" + Click(kSecondThumbnail) +
-        Click(kFirstThumbnail) + "shot picture\n" + Click("400 300") + Click("400 300") +
-        Click("400 300") + "rclick 400 300\nframes 5\n" + Click(kNext, 5) + "shot unlocked_p2\n" +
-        Click(kNext) + Click(kFirstThumbnail) + Click("400 300") + Click("400 300") +
-        Click("400 300") + "rclick 400 300\nframes 5\nrclick 300 300\nframes 5\n";
+    std::string second = kToTitle + Click(TitleItem(TitleScreen::kExtras)) + Click(kAlbumItem, 10) +
+                         "shot unlocked_p1\n" + Move(kFirstThumbnail) + "frames 3\nshot lit\n" +
+                         Click(kSecondThumbnail) + Click(kFirstThumbnail) + "shot picture\n" +
+                         Click(kMiddle) + Click(kMiddle) + Click(kMiddle) + RClickAt(kMiddle) +
+                         "frames 5\n" + Click(kNextPage, 5) + "shot unlocked_p2\n" +
+                         Click(kNextPage) + Click(kFirstThumbnail) + Click(kMiddle) +
+                         Click(kMiddle) + Click(kMiddle) + RClickAt(kMiddle) + "frames 5\n" +
+                         RClickAt(kBackground) + "frames 5\n";
     ASSERT_EQ(Play(second + "quit\n"), 0) << Diagnostics();
     EXPECT_EQ(Events({"album", "cg", "sound 0"}),
               (std::vector<std::string>{
@@ -146,26 +147,26 @@ TEST_F(AlbumBacklogReplayTest, TheBacklogHoldsTheLast60MessagesScrollsAndPlaysAF
 
     // The music room's scene replayed sixteen times gives the title's run more than 60
     // messages; in the seventeenth the backlog opens at the first page wait.
-    std::string r = kToTitle + Click(TitleItem(4)) + Click(TitleItem(1), 10);
+    std::string r = kToTitle + Click(TitleItem(TitleScreen::kExtras)) + Click(kSceneReplayItem, 10);
     for (int i = 0; i < 16; ++i) {
-        r += Click(kFirstThumbnail) + "until wait\nclick " + kAutoButton +
-             "\nuntil replay-end 5000\nframes 10\n";
+        r += Click(kFirstThumbnail) + "until wait\n" + ClickAt(kAutoButton) +
+             "until replay-end 5000\nframes 10\n";
     }
     r += Click(kFirstThumbnail) + "until wait\nframes 3\n" + Click(kHistoryButton) +
          "shot backlog\n";
     // A face plays its voice; a second click on it while it plays does nothing, a click
     // elsewhere stops it.
-    r += Click(kNewestFace) + Click(kNewestFace) + Click("400 300");
+    r += Click(kNewestFace) + Click(kNewestFace) + Click(kMiddle);
     // One line up by the wheel and the up key, one down by the down key; the thumb
     // dragged to the top of the bar; the scroll bar's lower end held down.
     r += "wheel 1\nframes 2\nhold UP 2\nframes 2\nhold DOWN 2\nframes 2\n";
-    r += "move 704 548\nframes 1\ndown LBUTTON\nframes 2\nmove 704 40\nframes 2\nup LBUTTON\n"
-         "frames 2\nshot backlog_top\n";
-    r += "move 704 574\nframes 1\nhold LBUTTON 70\nframes 2\n";
+    r += Move(kThumbAtEnd) + "frames 1\ndown LBUTTON\nframes 2\n" + Move(kBarTop) +
+         "frames 2\nup LBUTTON\nframes 2\nshot backlog_top\n";
+    r += Move(kBarLowerEnd) + "frames 1\nhold LBUTTON 70\nframes 2\n";
     // Escape, Insert and the right button each close it.
     r += "press ESCAPE\nframes 5\nshot closed\n" + Click(kHistoryButton) +
-         "press INSERT\nframes 5\n" + Click(kHistoryButton) +
-         "rclick 400 300\nframes 5\nshot closed_again\nquit\n";
+         "press INSERT\nframes 5\n" + Click(kHistoryButton) + RClickAt(kMiddle) +
+         "frames 5\nshot closed_again\nquit\n";
     ASSERT_EQ(Play(r), 0) << Diagnostics();
 
     // The backlog shows the lines of the newest 60 messages, from the last page.

@@ -1,12 +1,19 @@
 // What the end-to-end replays share: a scratch folder of each test's own, velmor run
 // headless on a game folder with a replay, the trace, settings and shots the run leaves,
-// the least game folder the start accepts, and the replay steps that bring the sample
-// game to its title and to a new game.
+// the least game folder the start accepts, the replay's steps by the names of what they
+// choose, the sample game's places to click, and the steps that bring it to its title and
+// to a new game.
 #pragma once
 
 #include "MinimalGameData.h"
 #include "ShotPixels.h"
 #include "dxdraw/DecodePng.h"
+#include "lib/WinTypes.h"
+#include "platform/DialogModel.h"
+#include "script/core/MenuCommands.h"
+#include "script/screens/TitleScreen.h"
+#include "script/story/ChoiceMenu.h"
+#include "script/story/MessageWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +43,123 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Where the sample game's replays click. The title's items lie every 48 pixels from
-// (524, 248), as the sample's config.xml says; a submenu's items use the same places.
-inline std::string TitleItem(int slot) {
-    return "648 " + std::to_string(268 + 48 * slot);
+// The replay's steps that choose, one line each, by the engine's names: a menu item by its
+// command (cmd:: of MenuCommands.h), a dialog's control by its dialog's constant, OK and
+// cancel by kDialogOk and kDialogCancel. MenuEvent is also what the trace shows of the
+// chosen item.
+inline std::string MenuEvent(int command) {
+    return "menu " + std::to_string(command);
 }
-inline constexpr const char* kSkipButton = "776 476"; // the message window's buttons
-inline constexpr const char* kAutoButton = "776 500";
+inline std::string Menu(int command) {
+    return MenuEvent(command) + "\n";
+}
+inline std::string DialogSet(int control, const std::string& value) {
+    return "dialog set " + std::to_string(control) + " " + value + "\n";
+}
+inline std::string DialogSet(int control, int value) {
+    return DialogSet(control, std::to_string(value));
+}
+inline std::string DialogPress(int control) {
+    return "dialog press " + std::to_string(control) + "\n";
+}
 
-// A click as a hand gives it: the pointer moved there first, then `frames` frames after.
-inline std::string Click(const std::string& point, int frames = 3) {
-    return "move " + point + "\nframes 1\nclick " + point + "\nframes " + std::to_string(frames) +
-           "\n";
+// A place on the screen where a replay moves the pointer or clicks.
+struct Place {
+    int32_t x = 0;
+    int32_t y = 0;
+    // The place in a replay's words: "X Y".
+    std::string Text() const { return std::to_string(x) + " " + std::to_string(y); }
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+// The middle of one of the engine's hit rectangles.
+inline Place Middle(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
+
+// The pointer moved to `at`; a click or right click there, in the frame the pointer jumps
+// there (down one frame, up the next).
+inline std::string Move(Place at) {
+    return "move " + at.Text() + "\n";
+}
+inline std::string ClickAt(Place at) {
+    return "click " + at.Text() + "\n";
+}
+inline std::string RClickAt(Place at) {
+    return "rclick " + at.Text() + "\n";
+}
+// A click as a hand gives it: the pointer moved there first, then `frames` frames after.
+inline std::string Click(Place at, int frames = 3) {
+    return Move(at) + "frames 1\n" + ClickAt(at) + "frames " + std::to_string(frames) + "\n";
+}
+
+// Where the sample game's replays click. The title's items: the sample's config.xml puts
+// the menu's first item at (524, 248). The main menu's items lie in the slots of
+// TitleScreen::Item, a submenu's in the slots TitleScreen gives them.
+inline constexpr POINT kTitleMenu{524, 248};
+inline Place TitleItem(int slot) {
+    return Middle(TitleScreen::SlotRect(kTitleMenu, slot));
+}
+inline const Place kAlbumItem = TitleItem(TitleScreen::kExtrasSlots[0]);
+inline const Place kSceneReplayItem = TitleItem(TitleScreen::kExtrasSlots[1]);
+inline const Place kExtrasBack = TitleItem(TitleScreen::kExtrasSlots[2]);
+
+// The message window's buttons down its right edge.
+inline Place WindowButton(MessageWindow::Button button) {
+    return Middle(MessageWindow::ButtonRect(button));
+}
+inline const Place kHistoryButton = WindowButton(MessageWindow::kHistory);
+inline const Place kSkipButton = WindowButton(MessageWindow::kSkip);
+inline const Place kAutoButton = WindowButton(MessageWindow::kAuto);
+inline const Place kQuickSaveButton = WindowButton(MessageWindow::kQuickSave);
+inline const Place kQuickLoadButton = WindowButton(MessageWindow::kQuickLoad);
+
+// The row of an in-text choice's item `item` (from 0): across the middle of the view, 20
+// pixels into the item's 40-pixel hit, which starts at the panel's top.
+inline Place ChoiceRow(int item) {
+    return {ChoiceMenu::kViewX + ChoiceMenu::kViewWidth / 2,
+            ChoiceMenu::kPanelY + ChoiceMenu::kRowHeight * item + 20};
+}
+
+// The route selection's buttons, at the height of the screen's middle: A to D side by
+// side, AB and CD the wide ones a taken route makes of its pair.
+inline constexpr Place kRouteA{121, 300};
+inline constexpr Place kRouteB{307, 300};
+inline constexpr Place kRouteC{493, 300};
+inline constexpr Place kRouteD{679, 300};
+inline constexpr Place kRouteAB{214, 300};
+inline constexpr Place kRouteCD{586, 300};
+
+// The question box's "はい" and "いいえ".
+inline constexpr Place kYes{320, 210};
+inline constexpr Place kNo{440, 210};
+
+// The pages of the CG album and of the scene replay, which the sample's config.xml lays
+// out alike: the middles of a page's first two thumbnails (at x 100 and 330, y 140) and
+// of the buttons along its foot.
+inline constexpr Place kFirstThumbnail{170, 192};
+inline constexpr Place kSecondThumbnail{400, 192};
+inline constexpr Place kPreviousPage{100, 568};
+inline constexpr Place kNextPage{240, 568};
+inline constexpr Place kPagesExit{720, 568};
+
+inline constexpr Place kCorner{10, 10};   // the top left corner: on no button of any screen
+inline constexpr Place kMiddle{400, 300}; // the screen's middle: on the page, over no button
+// Left of the middle: the background of the title, the manual and the thumbnail pages.
+inline constexpr Place kBackground{300, 300};
 
 // The brand logo clicked away: the title appears with the third click.
-inline const std::string kPastLogo = "click 10 10\nclick 10 10\nclick 10 10\n";
+inline const std::string kPastLogo = ClickAt(kCorner) + ClickAt(kCorner) + ClickAt(kCorner);
 // The logo clicked away and the title faded in.
 inline const std::string kToTitle = kPastLogo + "frames 25\n";
 // On the title, once it has faded in: "はじめから".
-inline const std::string kNewGameOnTitle = "frames 40\n" + Click(TitleItem(1));
+inline const std::string kNewGameOnTitle = "frames 40\n" + Click(TitleItem(TitleScreen::kStart));
 
 // On the title of a minimal game (MakeMinimalGame): its start item, in the second slot
 // from the menu's place (1, 2). The script runs from the frame after it is chosen.
-inline const std::string kMinimalGameStart = "until title\nframes 20\nclick 100 70\n";
+inline constexpr Place kMinimalStartItem{100, 70};
+inline const std::string kMinimalGameStart =
+    "until title\nframes 20\n" + ClickAt(kMinimalStartItem);
 
 // A test's own scratch folder, and velmor played headless in it: the replay, trace,
 // standard error and settings of a run lie there, the shots in its folder "shots".

@@ -14,10 +14,13 @@
 
 namespace {
 
+using namespace velmor;
 using namespace velmor::test;
 
 // A click on the page away from the message window's buttons.
-const std::string kClick = "click 400 300\n";
+const std::string kClick = ClickAt(kMiddle);
+// Low on the left: off the title's items.
+constexpr Place kBottomLeft{10, 590};
 // The logo clicked away and a new game started from the title.
 const std::string kToNewGame = kPastLogo + kNewGameOnTitle;
 
@@ -81,13 +84,13 @@ TEST_F(ReadingReplayTest, SkippingRunsOverReadPagesAndStopsAtTheFirstUnreadOne) 
     // Pages 1 to 5 are read once, then the game is played again from the title and the
     // skip button pressed at the first page.
     ASSERT_EQ(Play(kToNewGame + "until wait\n" + kClick + "until wait\n" + kClick + "until wait\n" +
-                   kClick + "until wait\n" + kClick + "until wait\nmenu 40003\nuntil title\n" +
-                   kNewGameOnTitle + "until wait\nclick " + kSkipButton +
-                   "\nuntil wait 3000\nframes 10\n"
+                   kClick + "until wait\n" + kClick + "until wait\n" + Menu(cmd::kReturnToTitle) +
+                   "until title\n" + kNewGameOnTitle + "until wait\n" + ClickAt(kSkipButton) +
+                   "until wait 3000\nframes 10\n"
                    "shot stopped\nquit\n"),
               0)
         << Diagnostics();
-    const long second = FrameOf("title", FrameOf("menu 40003"));
+    const long second = FrameOf("title", FrameOf(MenuEvent(cmd::kReturnToTitle)));
     const long on = FrameOf("skip on", second);
     const long off = FrameOf("skip off", on);
     ASSERT_GT(on, 0) << m_trace;
@@ -106,8 +109,8 @@ TEST_F(ReadingReplayTest, SkippingRunsOverReadPagesAndStopsAtTheFirstUnreadOne) 
 TEST_F(ReadingReplayTest, AutoModeTurnsThePagesUntilALeftClick) {
     // Page 5 has no voice: its text is typed in about 75 frames, and the click lands in
     // the auto wait after it.
-    ASSERT_EQ(Play(kToNewGame + "until wait\nclick " + kAutoButton +
-                   "\nuntil page 5 10000\nuntil text 3000\nframes 110\n" + kClick +
+    ASSERT_EQ(Play(kToNewGame + "until wait\n" + ClickAt(kAutoButton) +
+                   "until page 5 10000\nuntil text 3000\nframes 110\n" + kClick +
                    "frames 10\nquit\n"),
               0)
         << Diagnostics();
@@ -126,10 +129,8 @@ TEST_F(ReadingReplayTest, AutoModeTurnsThePagesUntilALeftClick) {
 }
 
 TEST_F(ReadingReplayTest, ARightClickHidesTheWindowUntilTheNextClick) {
-    ASSERT_EQ(Play(kToNewGame +
-                   "until wait\nframes 10\nshot shown\nrclick 400 300\n"
-                   "frames 10\nshot hidden\n" +
-                   kClick + "frames 10\nshot back\nframes 10\nquit\n"),
+    ASSERT_EQ(Play(kToNewGame + "until wait\nframes 10\nshot shown\n" + RClickAt(kMiddle) +
+                   "frames 10\nshot hidden\n" + kClick + "frames 10\nshot back\nframes 10\nquit\n"),
               0)
         << Diagnostics();
     EXPECT_EQ(Events({"window", "page"}),
@@ -145,14 +146,15 @@ TEST_F(ReadingReplayTest, ARightClickHidesTheWindowUntilTheNextClick) {
 TEST_F(ReadingReplayTest, TheFlashShowsTheScreenWhiteAndTheNextPictureFadesInSlowly) {
     // The fastest text and auto mode carry the story to the roof (the first item of each
     // choice, the route button C), where the lightning flashes twice.
-    std::string r = kToNewGame + "menu 40020\nmenu 40025\nuntil wait\nclick " + kAutoButton + "\n";
+    std::string r = kToNewGame + Menu(cmd::kTextFastest) + Menu(cmd::kAutoFastest) +
+                    "until wait\n" + ClickAt(kAutoButton);
     for (int choice = 0; choice < 3; ++choice) {
-        r += "until choice 20000\nmove 400 168\nframes 3\nclick 400 168\nframes 2\nclick " +
-             std::string(kAutoButton) + "\n";
+        r += "until choice 20000\n" + Move(ChoiceRow(0)) + "frames 3\n" + ClickAt(ChoiceRow(0)) +
+             "frames 2\n" + ClickAt(kAutoButton);
     }
-    r += "until route 20000\nmove 493 300\nframes 3\nclick 493 300\nuntil wait 20000\nclick " +
-         std::string(kAutoButton) +
-         "\nuntil flash 2 20000\nframes 5\nshot flash\n"
+    r += "until route 20000\n" + Move(kRouteC) + "frames 3\n" + ClickAt(kRouteC) +
+         "until wait 20000\n" + ClickAt(kAutoButton) +
+         "until flash 2 20000\nframes 5\nshot flash\n"
          "until commit 20000\nframes 3\nquit\n";
     ASSERT_EQ(Play(r), 0) << Diagnostics();
     const long flash = FrameOf("flash 2");
@@ -171,16 +173,15 @@ TEST_F(ReadingReplayTest, TheFlashShowsTheScreenWhiteAndTheNextPictureFadesInSlo
 TEST_F(ReadingReplayTest, ReturningToTheTitleDuringACrossFadeLeavesNothingOfIt) {
     // The first picture is half faded in when the menu's "タイトルに戻る(&X)" is chosen;
     // the mouse has left the title's items, as it had the first time.
-    ASSERT_EQ(
-        Play(kPastLogo + "frames 100\nshot title\n" + kNewGameOnTitle +
-             "until grp B010000\nmove 10 590\nframes 60\nmenu 40003\nuntil title\nframes 101\n"
-             "shot back\nquit\n"),
-        0)
+    ASSERT_EQ(Play(kPastLogo + "frames 100\nshot title\n" + kNewGameOnTitle +
+                   "until grp B010000\n" + Move(kBottomLeft) + "frames 60\n" +
+                   Menu(cmd::kReturnToTitle) + "until title\nframes 101\nshot back\nquit\n"),
+              0)
         << Diagnostics();
     EXPECT_EQ(FrameOf("commit 129"), -1);
     EXPECT_EQ(FrameOf("window open"), -1);
     // Both shots are taken the same number of frames after the title appeared.
-    EXPECT_EQ(FrameOf("shot back") - FrameOf("title", FrameOf("menu 40003")),
+    EXPECT_EQ(FrameOf("shot back") - FrameOf("title", FrameOf(MenuEvent(cmd::kReturnToTitle))),
               FrameOf("shot title") - FrameOf("title"));
     for (int y = 20; y < 600; y += 97) {
         for (int x = 30; x < 800; x += 151) {

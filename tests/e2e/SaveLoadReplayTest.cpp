@@ -5,6 +5,8 @@
 // hero's names and the unlocks of the first, and loads slot 5 from the title.
 
 #include "GameRun.h"
+#include "script/dialogs/NameDialog.h"
+#include "script/dialogs/SaveLoadDialog.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,28 +19,19 @@
 
 namespace {
 
+using namespace velmor;
 using namespace velmor::test;
 
-// Where the replays click besides the title's items and the skip and auto buttons: an
-// in-text choice's rows, the message window's quick save and quick load, the "はい" and
-// "いいえ" of the game's question, and a place away from everything for the shots.
-std::string ItemPoint(int item) {
-    return "400 " + std::to_string(168 + 42 * item);
-}
-constexpr const char* kQuickSaveButton = "776 524";
-constexpr const char* kQuickLoadButton = "776 548";
-constexpr const char* kYes = "320 210";
-constexpr const char* kNo = "440 210";
-constexpr const char* kPage = "400 300";
 constexpr int kButtonsLeft = 740, kButtonsTop = 440; // the window's column of buttons
 
 // The pointer away from the choice's items and the window's buttons, then a shot.
 std::string Shot(const std::string& name) {
-    return "move 10 10\nframes 5\nshot " + name + "\n";
+    return Move(kCorner) + "frames 5\nshot " + name + "\n";
 }
 
 // A new game with the fastest text and auto speeds.
-const std::string kToNewGame = kToTitle + Click(TitleItem(1)) + "menu 40020\nmenu 40025\n";
+const std::string kToNewGame = kToTitle + Click(TitleItem(TitleScreen::kStart)) +
+                               Menu(cmd::kTextFastest) + Menu(cmd::kAutoFastest);
 // The notice "セーブしました" stays 2000 ms.
 const std::string kPastNotice = "frames 140\n";
 
@@ -124,24 +117,26 @@ TEST_F(SaveLoadReplayTest, ASaveLoadsBackAndTheGlobalsOutliveTheProcess) {
     // To the stall's choice in auto mode, the first two choices taken with their first
     // item ("紗良の手を取る" adds 1 to KIZUNA); saved into slot 5 with a comment.
     std::string r = kToNewGame + "until wait\n" + Click(kAutoButton);
-    r += "until choice\n" + Click(ItemPoint(0), 2) + Click(kAutoButton);
-    r += "until choice\n" + Click(ItemPoint(0), 2) + Click(kAutoButton);
+    r += "until choice\n" + Click(ChoiceRow(0), 2) + Click(kAutoButton);
+    r += "until choice\n" + Click(ChoiceRow(0), 2) + Click(kAutoButton);
     r += "until choice \"「四人で一緒に探そう」\"\nframes 10\n" + Shot("saved");
-    r +=
-        "menu 40010\ndialog set 1021 4\ndialog set 1023 夜の校舎で\ndialog press 1\n" + kPastNotice;
+    r += Menu(cmd::kSave) + DialogSet(SaveLoadDialog::kList, 4) +
+         DialogSet(SaveLoadDialog::kComment, "夜の校舎で") + DialogPress(kDialogOk) + kPastNotice;
     // Played on: "四人で一緒に探そう" adds 2 to KIZUNA; two pages later a quick save.
     // (The page that asked waits as soon as its choice is made.)
-    r += Click(ItemPoint(0)) + Click(kPage) + "until wait\n" + Click(kPage);
+    r += Click(ChoiceRow(0)) + Click(kMiddle) + "until wait\n" + Click(kMiddle);
     r += "until wait\nframes 10\n" + Shot("quicksaved") + Click(kQuickSaveButton) + kPastNotice;
     // Slot 5 loaded from the menu: the same choice on the same picture; saved again into 6.
-    r += "menu 40011\ndialog set 1021 4\ndialog press 1\n";
+    r += Menu(cmd::kLoad) + DialogSet(SaveLoadDialog::kList, 4) + DialogPress(kDialogOk);
     r += "until choice\nframes 10\n" + Shot("loaded");
-    r += "menu 40010\ndialog set 1021 5\ndialog press 1\n" + kPastNotice;
+    r += Menu(cmd::kSave) + DialogSet(SaveLoadDialog::kList, 5) + DialogPress(kDialogOk) +
+         kPastNotice;
     // Another way from the choice, then the quick load back to the quick save's page.
-    r += Click(ItemPoint(1)) + Click(kQuickLoadButton) + Click(kYes);
+    r += Click(ChoiceRow(1)) + Click(kQuickLoadButton) + Click(kYes);
     r += "until wait\nframes 10\n" + Shot("quickloaded");
     // New names for the hero before the program ends.
-    r += "menu 40029\ndialog set 1061 星野\ndialog set 1062 灯\ndialog press 1\nframes 3\nquit\n";
+    r += Menu(cmd::kChangeName) + DialogSet(NameDialog::kFirst, "星野") +
+         DialogSet(NameDialog::kSecond, "灯") + DialogPress(kDialogOk) + "frames 3\nquit\n";
     ASSERT_EQ(Play(r, "", "first"), 0) << Diagnostics();
     EXPECT_EQ(m_trace.find("refused"), std::string::npos) << m_trace;
 
@@ -152,7 +147,7 @@ TEST_F(SaveLoadReplayTest, ASaveLoadsBackAndTheGlobalsOutliveTheProcess) {
                                         "dialog \"主人公名変更\" -> 1"}))
         << m_trace;
     // The load dialog showed slot 5's thumbnail: a picture, not the gray of an empty slot.
-    const size_t loadDialog = Find("menu 40011");
+    const size_t loadDialog = Find(MenuEvent(cmd::kLoad));
     const size_t picture = m_trace.find(" dialog picture 1058 140x105 hash ", loadDialog);
     EXPECT_LT(picture, m_trace.find(" load 5\n", loadDialog)) << m_trace;
 
@@ -173,9 +168,11 @@ TEST_F(SaveLoadReplayTest, ASaveLoadsBackAndTheGlobalsOutliveTheProcess) {
     // A second start: the prologue was seen, so the start asks; the names are the new ones,
     // and the pages read in the first start are skipped. Slot 5 loads from the title first.
     // (A dialog's steps come before what opens it.)
-    r = kToTitle + "dialog set 1021 4\ndialog press 1\n" + Click(TitleItem(2));
+    r = kToTitle + DialogSet(SaveLoadDialog::kList, 4) + DialogPress(kDialogOk) +
+        Click(TitleItem(TitleScreen::kLoad));
     r += "until choice\nframes 10\n" + Shot("title_loaded");
-    r += "menu 40003\nuntil title\nframes 25\n" + Click(TitleItem(1), 10) + Click(kNo);
+    r += Menu(cmd::kReturnToTitle) + "until title\nframes 25\n" +
+         Click(TitleItem(TitleScreen::kStart), 10) + Click(kNo);
     r += "until wait\n" + Click(kSkipButton) + "until skip off 5000\nframes 3\nquit\n";
     ASSERT_EQ(Play(r, "", "second"), 0) << Diagnostics();
     EXPECT_EQ(DifferentPixels("saved", "title_loaded"), 0);

@@ -4,6 +4,7 @@
 // cancelled second visit changes nothing.
 
 #include "GameRun.h"
+#include "script/dialogs/SystemSettingsDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 namespace {
 
+using namespace velmor;
 using namespace velmor::test;
 
 class SettingsDialogReplayTest : public GameRun {
@@ -22,22 +24,17 @@ TEST_F(SettingsDialogReplayTest, OkTakesTheSpeedAndColourOverAndCancelKeepsThem)
     // The logo clicked away; at the first page's wait the dialog chooses fast graphics,
     // red 200 (its slider 55 from the top) and an opaque window. The second visit
     // chooses normal graphics and Default, and cancels.
-    const std::string replay = kToTitle + "click " + TitleItem(1) + "\n" + // its start item
-                               "until wait\nframes 5\nshot before\n"
-                               "menu 40028\n"
-                               "dialog set 1031 1\n"
-                               "dialog set 1032 55\n"
-                               "dialog set 1035 0\n"
-                               "dialog press 1\n"
-                               "frames 5\nshot after\n"
-                               "menu 40028\n"
-                               "dialog set 1030 1\n"
-                               "dialog press 1036\n"
-                               "dialog press 2\n"
-                               "frames 5\nshot cancelled\n"
-                               "quit\n";
+    using Dialog = SystemSettingsDialog;
+    std::string replay = kToTitle + ClickAt(TitleItem(TitleScreen::kStart));
+    replay += "until wait\nframes 5\nshot before\n" + Menu(cmd::kSystemSettings);
+    replay += DialogSet(Dialog::kFast, 1) + DialogSet(Dialog::kRed, 55) +
+              DialogSet(Dialog::kOpacity, 0) + DialogPress(kDialogOk);
+    replay += "frames 5\nshot after\n" + Menu(cmd::kSystemSettings);
+    replay +=
+        DialogSet(Dialog::kNormal, 1) + DialogPress(Dialog::kDefault) + DialogPress(kDialogCancel);
+    replay += "frames 5\nshot cancelled\nquit\n";
     ASSERT_EQ(Play(replay), 0) << Diagnostics();
-    EXPECT_NE(m_trace.find("menu 40028\n"), std::string::npos) << m_trace;
+    EXPECT_NE(m_trace.find(MenuEvent(cmd::kSystemSettings) + "\n"), std::string::npos) << m_trace;
     EXPECT_NE(m_trace.find("dialog \"システム設定\" -> 1\n"), std::string::npos) << m_trace;
     EXPECT_NE(m_trace.find("dialog \"システム設定\" -> 2\n"), std::string::npos) << m_trace;
     EXPECT_EQ(m_trace.find("refused"), std::string::npos) << m_trace;

@@ -13,26 +13,23 @@
 
 namespace {
 
+using namespace velmor;
 using namespace velmor::test;
 
-// Where the replays click: the rows of an in-text choice and the middle of each route
-// button.
-std::string ItemPoint(int item) {
-    return "400 " + std::to_string(168 + 42 * item);
-}
-std::string RoutePoint(const std::string& button) {
-    const int x = button == "A"    ? 121
-                  : button == "B"  ? 307
-                  : button == "C"  ? 493
-                  : button == "D"  ? 679
-                  : button == "AB" ? 214
-                                   : 586;
-    return std::to_string(x) + " 300";
+// The route button named `button` ("A" … "D", "AB", "CD").
+Place RoutePoint(const std::string& button) {
+    return button == "A"    ? kRouteA
+           : button == "B"  ? kRouteB
+           : button == "C"  ? kRouteC
+           : button == "D"  ? kRouteD
+           : button == "AB" ? kRouteAB
+                            : kRouteCD;
 }
 
 // The logo clicked away, a new game started from the title, and the fastest text and
 // auto speeds from the menu.
-const std::string kToNewGame = kPastLogo + kNewGameOnTitle + "menu 40020\nmenu 40025\n";
+const std::string kToNewGame =
+    kPastLogo + kNewGameOnTitle + Menu(cmd::kTextFastest) + Menu(cmd::kAutoFastest);
 
 // One step of a way through the story: an in-text choice of item `item` (from 0), or a
 // route button `route`.
@@ -50,35 +47,34 @@ protected:
     // when it is offered, and shots of the first choice, the first route selection and the
     // first credit.
     static std::string Replay(const std::vector<Step>& steps, const std::string& ending) {
-        std::string r = kToNewGame + "until wait\nclick " + std::string(kAutoButton) + "\n";
+        std::string r = kToNewGame + "until wait\n" + ClickAt(kAutoButton);
         bool choiceShot = false, routeShot = false;
         for (const Step& s : steps) {
             if (s.item >= 0) {
-                r += "until choice\nmove " + ItemPoint(s.item) + "\nframes 3\n";
+                r += "until choice\n" + Move(ChoiceRow(s.item)) + "frames 3\n";
                 if (!choiceShot) {
                     r += "shot choice\n";
                     choiceShot = true;
                 }
                 // The page that asked waits again at once, in the frame of the choice.
-                r += "click " + ItemPoint(s.item) + "\nframes 2\n";
+                r += ClickAt(ChoiceRow(s.item)) + "frames 2\n";
             } else {
-                r += "until route\nmove " + RoutePoint(s.route) + "\nframes 3\n";
+                r += "until route\n" + Move(RoutePoint(s.route)) + "frames 3\n";
                 if (!routeShot) {
                     r += "shot route\n";
                     routeShot = true;
                 }
-                r += "click " + RoutePoint(s.route) + "\nuntil wait\n";
+                r += ClickAt(RoutePoint(s.route)) + "until wait\n";
             }
-            r += "click " + std::string(kAutoButton) + "\n";
+            r += ClickAt(kAutoButton);
         }
         r += "until end " + ending + " 100000\n";
         if (ending != "END1") {
             // The first credit whole, then each one clicked on; the music fades after the last.
-            r += "until credit 1 3000\nframes 30\nshot credit\nclick 10 10\n"
-                 "until credit 2 3000\nframes 20\nclick 10 10\n"
-                 "until credit 3 3000\nframes 20\nclick 10 10\n"
-                 "until credit 4 3000\nframes 20\nclick 10 10\n"
-                 "until volume 0 0 3000\n";
+            r += "until credit 1 3000\nframes 30\nshot credit\n" + ClickAt(kCorner) +
+                 "until credit 2 3000\nframes 20\n" + ClickAt(kCorner) +
+                 "until credit 3 3000\nframes 20\n" + ClickAt(kCorner) +
+                 "until credit 4 3000\nframes 20\n" + ClickAt(kCorner) + "until volume 0 0 3000\n";
         }
         r += "frames 10\nquit\n";
         return r;
@@ -166,13 +162,14 @@ TEST_F(StoryPlaythroughTest, TheQuietEndingHasNoCredits) {
 
 TEST_F(StoryPlaythroughTest, ReturningToTheTitleDuringTheTurnBannerLeavesNothingOfIt) {
     // The three choices of the prologue, then the title asked for while the banner shows.
-    std::string replay = kToNewGame + "until wait\nclick " + std::string(kAutoButton) + "\n";
+    std::string replay = kToNewGame + "until wait\n" + ClickAt(kAutoButton);
     for (int i = 0; i < 3; ++i) {
-        replay += "until choice\nclick " + ItemPoint(0) + "\nframes 2\nclick " + kAutoButton + "\n";
+        replay += "until choice\n" + ClickAt(ChoiceRow(0)) + "frames 2\n" + ClickAt(kAutoButton);
     }
-    replay += "until turn\nframes 40\nshot banner\nmenu 40003\nframes 3\nshot after\nquit\n";
+    replay += "until turn\nframes 40\nshot banner\n" + Menu(cmd::kReturnToTitle) +
+              "frames 3\nshot after\nquit\n";
     ASSERT_EQ(Play(replay), 0) << Diagnostics();
-    EXPECT_TRUE(Has("menu 40003"));
+    EXPECT_TRUE(Has(MenuEvent(cmd::kReturnToTitle)));
     EXPECT_TRUE(Events({"routed"}).empty());
     // The banner's gold lines and white caption show in the first shot; after it, the
     // band is dark (the next game's first picture has only begun to fade in).

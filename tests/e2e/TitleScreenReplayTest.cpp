@@ -3,6 +3,7 @@
 // the yes/no box. The trace shows what each screen did; the shots what it showed.
 
 #include "GameRun.h"
+#include "script/screens/Manual.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,16 @@
 
 namespace {
 
+using namespace velmor;
 using namespace velmor::test;
 
-// Where the replays click besides the title's items (a submenu's items use their places,
-// its back item the last).
-constexpr const char* kManualPrevious = "585 557";
-constexpr const char* kManualNext = "659 557";
-constexpr const char* kManualClose = "733 557";
-constexpr const char* kFirstScene = "170 192"; // SC_MUSIC on the first replay page
-constexpr const char* kReplayExit = "720 568";
-constexpr const char* kYes = "320 210";
+// Where the replays click besides the places of GameRun.h: the manual's buttons and the
+// first scene of the replay's pages.
+Place ManualButton(Manual::Button button) {
+    return {Manual::kButtonX[button] + Manual::kButtonSize / 2,
+            Manual::kButtonY + Manual::kButtonSize / 2};
+}
+constexpr Place kFirstScene = kFirstThumbnail; // SC_MUSIC on the first replay page
 
 class TitleScreenReplayTest : public GameRun {
 protected:
@@ -39,17 +40,19 @@ protected:
 
 TEST_F(TitleScreenReplayTest, TheMenusTheManualAndTheLoadCancelComeBackToTheTitle) {
     std::string r = kToTitle + "shot title\n";
-    r += "rclick 300 300\nframes 3\n";                        // the main menu ignores a right click
-    r += Click(TitleItem(2), 10) + "shot title_after_load\n"; // the load dialog is cancelled
-    r += Click(TitleItem(0)) + "shot manual\n";
-    r += Click(kManualPrevious) + Click(kManualNext) + Click(kManualNext);
-    r += "rclick 300 300\nframes 3\n"; // closes the manual
-    r += Click(TitleItem(3)) + "shot settings\n";
-    r += "rclick 300 300\nframes 3\n"; // back from the settings
-    r += Click(TitleItem(4)) + Click(TitleItem(1), 10) + "shot replay\n";
+    r += RClickAt(kBackground) + "frames 3\n"; // the main menu ignores a right click
+    // The load dialog is cancelled.
+    r += Click(TitleItem(TitleScreen::kLoad), 10) + "shot title_after_load\n";
+    r += Click(TitleItem(TitleScreen::kManual)) + "shot manual\n";
+    r += Click(ManualButton(Manual::kPrevious)) + Click(ManualButton(Manual::kNext)) +
+         Click(ManualButton(Manual::kNext));
+    r += RClickAt(kBackground) + "frames 3\n"; // closes the manual
+    r += Click(TitleItem(TitleScreen::kSettings)) + "shot settings\n";
+    r += RClickAt(kBackground) + "frames 3\n"; // back from the settings
+    r += Click(TitleItem(TitleScreen::kExtras)) + Click(kSceneReplayItem, 10) + "shot replay\n";
     r += Click(kFirstScene); // locked: nothing happens
-    r += Click(kReplayExit) + Click(TitleItem(5));
-    r += Click(TitleItem(1)) + "until text\nquit\n";
+    r += Click(kPagesExit) + Click(kExtrasBack);
+    r += Click(TitleItem(TitleScreen::kStart)) + "until text\nquit\n";
     ASSERT_EQ(Play(r), 0) << Diagnostics();
 
     EXPECT_EQ(Events({"title", "manual", "ask", "replay"}),
@@ -77,16 +80,17 @@ TEST_F(TitleScreenReplayTest, APlayedPrologueIsAskedAboutAndAReplayedSceneReturn
     // to the title; the next start asks about the prologue and "はい" skips it.
     // A choice is clicked and auto mode switched on again at the page after it; a route
     // button's page comes after the route's transition, at its first text.
-    std::string first = kToTitle + Click(TitleItem(1)) +
-                        "menu 40020\nmenu 40025\nuntil wait\nclick " + kAutoButton + "\n";
-    for (const std::string step : {"400 168", "400 168", "400 168", "121 300", "400 168"}) {
-        const bool route = step == "121 300";
-        first += std::string("until ") + (route ? "route" : "choice") + "\nmove " + step +
-                 "\nframes 3\nclick " + step + "\n" + (route ? "until text\n" : "") +
-                 "frames 10\nclick " + kAutoButton + "\n";
+    std::string first = kToTitle + Click(TitleItem(TitleScreen::kStart)) + Menu(cmd::kTextFastest) +
+                        Menu(cmd::kAutoFastest) + "until wait\n" + ClickAt(kAutoButton);
+    for (const Place step : {ChoiceRow(0), ChoiceRow(0), ChoiceRow(0), kRouteA, ChoiceRow(0)}) {
+        const bool route = step == kRouteA;
+        first += std::string("until ") + (route ? "route" : "choice") + "\n" + Move(step) +
+                 "frames 3\n" + ClickAt(step) + (route ? "until text\n" : "") + "frames 10\n" +
+                 ClickAt(kAutoButton);
     }
-    first += "until scene SC_MUSIC 20000\nmenu 40003\nuntil title\nframes 20\n" +
-             Click(TitleItem(1), 10) + "shot question\n" + Click(kYes) + "until text\nquit\n";
+    first += "until scene SC_MUSIC 20000\n" + Menu(cmd::kReturnToTitle) +
+             "until title\nframes 20\n" + Click(TitleItem(TitleScreen::kStart), 10) +
+             "shot question\n" + Click(kYes) + "until text\nquit\n";
     ASSERT_EQ(Play(first), 0) << Diagnostics();
     EXPECT_EQ(Events({"title", "ask"}),
               (std::vector<std::string>{"title", "title-item 1", "title", "title-item 1",
@@ -96,10 +100,11 @@ TEST_F(TitleScreenReplayTest, APlayedPrologueIsAskedAboutAndAReplayedSceneReturn
     // A later start: the scene is unlocked on the replay page. It plays from its label to
     // its SED, and again until the menu's item leads back to the replay page.
     std::string second =
-        kToTitle + Click(TitleItem(4)) + Click(TitleItem(1), 10) + Click(kFirstScene) +
-        "until wait\nclick " + kAutoButton + "\nuntil replay-end 5000\nframes 10\nshot replayed\n" +
-        Click(kFirstScene) + "until wait\nmenu 40003\nuntil replay-end\n" + "frames 10\n" +
-        Click(kReplayExit) + Click(TitleItem(5)) + Click(TitleItem(5)) + "frames 30\n";
+        kToTitle + Click(TitleItem(TitleScreen::kExtras)) + Click(kSceneReplayItem, 10) +
+        Click(kFirstScene) + "until wait\n" + ClickAt(kAutoButton) +
+        "until replay-end 5000\nframes 10\nshot replayed\n" + Click(kFirstScene) + "until wait\n" +
+        Menu(cmd::kReturnToTitle) + "until replay-end\n" + "frames 10\n" + Click(kPagesExit) +
+        Click(kExtrasBack) + Click(TitleItem(TitleScreen::kExit)) + "frames 30\n";
     ASSERT_EQ(Play(second), 0) << Diagnostics();
     EXPECT_EQ(Events({"replay", "scene", "end", "title"}),
               (std::vector<std::string>{"title", "title-item 4", "replay SC_MUSIC",

@@ -41,8 +41,6 @@ constexpr int32_t kLitOffset = 288;
 // The atlas row of each item of a column (the back items share the quit row).
 constexpr int kSettingsRows[4] = {0, 1, 2, 5};
 constexpr int kExtrasRows[3] = {0, 1, 5};
-constexpr int kSettingsSlots[4] = {0, 1, 2, 5};
-constexpr int kExtrasSlots[3] = {0, 1, 5};
 
 DxDraw::SpriteCell ItemCell(int column, int row, bool lit) {
     const int32_t x = kColumnX[column];

@@ -27,6 +27,10 @@ public:
     static constexpr int32_t kItemWidth = 248;
     static constexpr int32_t kItemHeight = 40;
     static constexpr int32_t kSlotPitch = 48;
+    // The slots of the sub-menus' items, the back item last: the settings' system, sound
+    // and name items, and the extras' CG album and scene replay.
+    static constexpr int kSettingsSlots[4] = {0, 1, 2, 5};
+    static constexpr int kExtrasSlots[3] = {0, 1, 5};
     // The read page whose bit says that the prologue was played through.
     static constexpr int32_t kProloguePage = 16383;
 
