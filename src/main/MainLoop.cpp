@@ -71,46 +71,6 @@ void MountArchives(GameState& g) {
     GetPlatform().Trace("mount", g.dataRoot);
 }
 
-// The global records are kept in save.dat between runs: read when a script run starts and
-// written when it ends, so that the pages read, the prologue, the unlocked scenes and
-// pictures and the names outlive the run and the process. Without a save file (a test of
-// the spine) they stay in the session.
-void ReadGlobals(GameSession& session) {
-    GameRecords& records = session.records;
-    GlobalSaveData& data = session.globals;
-    // A first start writes the engine's defaults: the names config.xml gave.
-    data.common.names = records.names;
-    data.common.readPages = records.readPages.Bytes();
-    data.common.lastSlot = session.lastSlot;
-    if (session.HasSaveFile()) {
-        session.Saves().LoadGlobals(data);
-    }
-    session.lastSlot = data.common.lastSlot;
-    records.names = data.common.names;
-    records.readPages.Bytes() = data.common.readPages;
-    records.album.Clear();
-    for (const std::u16string& name : data.album) {
-        records.album.Add(name);
-    }
-    records.scenes.Clear();
-    for (const std::u16string& name : data.scenes) {
-        records.scenes.Add(name);
-    }
-}
-
-void WriteGlobals(GameSession& session) {
-    const GameRecords& records = session.records;
-    GlobalSaveData& data = session.globals;
-    data.common.names = records.names;
-    data.common.readPages = records.readPages.Bytes();
-    data.common.lastSlot = session.lastSlot;
-    data.album = records.album.Names();
-    data.scenes = records.scenes.Names();
-    if (session.HasSaveFile()) {
-        session.Saves().SaveGlobals(data);
-    }
-}
-
 // The game's side of a script run: its group, the title screen, the global records read at
 // the start and written at the end, and the restore of a saved game.
 class GameScriptHost : public TextScript::ScriptHost {
@@ -121,10 +81,13 @@ public:
     std::unique_ptr<TextScript::ScriptStateGroup> MakeGroup() override {
         return std::make_unique<ScriptStateGroup_App>(m_session);
     }
+    // The global records are kept in save.dat between runs: read when a script run starts
+    // and written when it ends, so that the pages read, the prologue, the unlocked scenes
+    // and pictures and the names outlive the run and the process. Records that could not be
+    // read are not written back over the file's.
     void BeginScript() override {
         m_session.records.history.Clear();
-        ReadGlobals(m_session);
-        m_globalsRead = true;
+        m_globalsRead = ReadGlobalRecords(m_session);
         EnableTitleMenus(m_game.menu);
     }
     TextScript::TitleChoice ShowTitle() override { return velmor::ShowTitle(m_session); }
@@ -134,13 +97,15 @@ public:
     }
     // The scene, the variables and the empty history of the slot; the run restores the
     // screen and the sounds from the scene when it starts.
-    int32_t LoadChosenSave() override { return LoadSavedGame(m_session, m_session.loadSlot + 1); }
+    std::optional<int32_t> LoadChosenSave() override {
+        return LoadSavedGame(m_session, m_session.loadSlot + 1);
+    }
     void SetPrologueSeen() override { MarkPrologueSeen(m_session.records); }
     void EndScript() override {
         // A run that failed before the records were read has nothing to write, and must
         // not cover its own error with the save file's.
         if (m_globalsRead) {
-            WriteGlobals(m_session);
+            WriteGlobalRecords(m_session);
         }
         m_session.records.history.Clear();
         m_session.scene = SceneState{};

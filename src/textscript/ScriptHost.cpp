@@ -41,9 +41,12 @@ ScriptAbort RunSteps(ScriptStateGroup& group, std::u16string_view name, ScriptAb
         }
     }
     host.BeginGame();
-    const int32_t page = load ? host.LoadChosenSave() : NewGameStartPage(group);
+    const std::optional<int32_t> page = load ? host.LoadChosenSave() : NewGameStartPage(group);
+    if (!page) {
+        return ScriptAbort::Title;
+    }
     RunState().replayMode = false;
-    const ScriptAbort result = group.Run(page);
+    const ScriptAbort result = group.Run(*page);
     if (EvaluateOperand(u"REPR", 0) != 0) {
         host.SetPrologueSeen();
     }

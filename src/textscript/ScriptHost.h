@@ -9,6 +9,7 @@
 #include "textscript/ScriptStateGroup.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,9 @@ public:
     virtual void BeginGame() {}
     // Loads the save the player chose (at the title, or with the menu or the message
     // window while a game played) into the live variables; returns its start page, or -1
-    // when there is nothing to load and the game starts afresh.
-    virtual int32_t LoadChosenSave() { return -1; }
+    // when there is nothing to load and the game starts afresh. None when the save could
+    // not be read (the player has been told): the pass goes back to the title.
+    virtual std::optional<int32_t> LoadChosenSave() { return -1; }
     // The run ended with "REPR" set: remember that the prologue was seen.
     virtual void SetPrologueSeen() {}
     // Always last, also after an error: global save data written, per-run lists, the

@@ -39,7 +39,8 @@ public:
 
 class GameFixture {
 public:
-    GameFixture() {
+    // A game without a save file, or with its save file in `dataFolder`.
+    explicit GameFixture(std::string dataFolder = {}) : session(std::move(dataFolder)) {
         frames.platform.AddTraceSink(trace);
         GetSettings() = SettingsRecord{};
         TextScript::RunState() = TextScript::ScriptRunState{};
@@ -57,7 +58,7 @@ public:
     TextFrames frames;
     TraceEvents trace;
     DxDraw::DxDrawGroup root;
-    // The game the test plays: no save file, its hooks' root the group above.
+    // The game the test plays, its hooks' root the group above.
     GameSession session;
 };
 

@@ -32,7 +32,7 @@ public:
         return title;
     }
     void BeginGame() override { steps.push_back("game"); }
-    int32_t LoadChosenSave() override {
+    std::optional<int32_t> LoadChosenSave() override {
         steps.push_back("load " + std::to_string(chosenSlot));
         return 2;
     }

@@ -27,10 +27,10 @@ uint32_t ColourAt(const DxDraw::DxSurface32& surface, int32_t x, int32_t y) {
 std::u16string SaveSlotLine(int slot, bool marked, const std::optional<SlotSummary>& summary) {
     const char marker = marked ? '>' : ' ';
     char line[128];
-    if (!summary) {
+    if (!summary || summary->damaged) {
         std::snprintf(line, sizeof line, "%c%02d ----/--/-- --:--:-- %s", marker, slot,
-                      "--------------------------------");
-        return Cp932ToUtf16Lenient(line);
+                      summary ? "" : "--------------------------------");
+        return Cp932ToUtf16Lenient(line) + (summary ? u"（壊れたデータ）" : u"");
     }
     const SYSTEMTIME& t = summary->time;
     // The comment is Shift-JIS, padded by bytes, so the columns line up in a fixed-pitch
@@ -77,20 +77,27 @@ SaveLoadDialog::SaveLoadDialog(Mode mode, SaveDatabase& db, int marked, const Sl
 }
 
 void SaveLoadDialog::OnOpen() {
-    FillList();
+    if (!FillList()) {
+        Close(kCancelled); // a file that cannot be read has been told
+        return;
+    }
     DialogControl& list = Must(kList);
     list.value = m_marked >= 0 && m_marked < SaveDatabase::kSlotCount ? m_marked : -1;
     SelectionChanged();
     m_commentFocus = false;
 }
 
-void SaveLoadDialog::FillList() {
-    m_slots = m_db.ListSlots(SaveDatabase::kSlotCount);
+bool SaveLoadDialog::FillList() {
+    if (!TrySaveFile(SaveAction::Load,
+                     [this] { m_slots = m_db.ListSlots(SaveDatabase::kSlotCount); })) {
+        return false;
+    }
     DialogControl& list = Must(kList);
     list.items.clear();
     for (int i = 0; i < SaveDatabase::kSlotCount; ++i) {
         list.items.push_back(SaveSlotLine(i + 1, i == m_marked, m_slots[size_t(i)]));
     }
+    return true;
 }
 
 int SaveLoadDialog::Selected() {
@@ -100,6 +107,22 @@ int SaveLoadDialog::Selected() {
 
 bool SaveLoadDialog::HasSave(int index) const {
     return index >= 0 && size_t(index) < m_slots.size() && m_slots[size_t(index)].has_value();
+}
+
+bool SaveLoadDialog::Damaged(int index) const {
+    return HasSave(index) && m_slots[size_t(index)]->damaged;
+}
+
+bool SaveLoadDialog::ChooseToLoad(int index) {
+    if (!HasSave(index)) {
+        return false;
+    }
+    if (Damaged(index)) {
+        TellDamagedSlot(index); // the dialog stays for another slot
+        return false;
+    }
+    Close(index);
+    return true;
 }
 
 std::u16string SaveLoadDialog::Comment() {
@@ -112,13 +135,14 @@ void SaveLoadDialog::SelectionChanged() {
         return;
     }
     const bool saved = HasSave(index);
-    Must(kComment).text = saved ? m_slots[size_t(index)]->Title() : std::u16string();
+    const bool damaged = Damaged(index);
+    Must(kComment).text = saved && !damaged ? m_slots[size_t(index)]->Title() : std::u16string();
     if (m_mode == Mode::Load) {
         Must(kDialogOk).enabled = saved;
-        Must(kAmend).enabled = saved;
+        Must(kAmend).enabled = saved && !damaged; // its header has no comment to change
         Must(kDelete).enabled = saved;
     }
-    ShowPreview(saved ? index + 1 : 0);
+    ShowPreview(saved && !damaged ? index + 1 : 0);
 }
 
 // The thumbnail of `slot` in the preview's top-left corner; gray without one (slot 0).
@@ -128,7 +152,11 @@ void SaveLoadDialog::ShowPreview(int slot) {
     if (slot <= 0) {
         return;
     }
-    ComPtr<DxDraw::DxSurface32> picture = m_db.ReadSlotThumbnail(slot).MakeSurface();
+    SlotThumbnail thumbnail;
+    if (!TrySaveFile(SaveAction::Load, [&] { thumbnail = m_db.ReadSlotThumbnail(slot); })) {
+        return;
+    }
+    ComPtr<DxDraw::DxSurface32> picture = thumbnail.MakeSurface();
     if (!picture) {
         return;
     }
@@ -156,9 +184,8 @@ void SaveLoadDialog::OnFocus(int id, bool focused) {
 }
 
 void SaveLoadDialog::OnDoubleClick(int id) {
-    const int index = Selected();
-    if (id == kList && m_mode == Mode::Load && HasSave(index)) {
-        Close(index);
+    if (id == kList && m_mode == Mode::Load) {
+        ChooseToLoad(Selected());
     }
 }
 
@@ -199,9 +226,12 @@ void SaveLoadDialog::Save() {
                                  u"上書き", mb::kYesNo) != IDYES) {
         return;
     }
-    // A save the database refuses (the variables do not fit) was told to the player there;
-    // the dialog stays, so another slot or cancel can follow.
-    if (m_db.SaveSlot(slot, Comment(), *m_source)) {
+    // A save the database refuses (the variables do not fit) was told to the player there,
+    // and a file that cannot be written is told here; the dialog stays, so another slot or
+    // cancel can follow, and the game is where it was.
+    bool saved = false;
+    TrySaveFile(SaveAction::Save, [&] { saved = m_db.SaveSlot(slot, Comment(), *m_source); });
+    if (saved) {
         Close(index);
     }
 }
@@ -212,18 +242,15 @@ void SaveLoadDialog::LoadOrAmend() {
         m_commentFocus = false; // the list takes the keyboard again
         return;
     }
-    const int index = Selected();
-    if (HasSave(index)) {
-        Close(index);
-    }
+    ChooseToLoad(Selected());
 }
 
 void SaveLoadDialog::Amend() {
     const int index = Selected();
-    if (index < 0) {
+    if (index < 0 || Damaged(index)) {
         return;
     }
-    m_db.SetTitle(index + 1, Comment());
+    TrySaveFile(SaveAction::Save, [&] { m_db.SetTitle(index + 1, Comment()); });
     FillList();
     Must(kList).value = index;
     SelectionChanged();
@@ -238,7 +265,7 @@ void SaveLoadDialog::Delete() {
                                  u"削除", mb::kYesNo) != IDYES) {
         return;
     }
-    m_db.DeleteSlot(index + 1);
+    TrySaveFile(SaveAction::Save, [&] { m_db.DeleteSlot(index + 1); });
     FillList();
     // The refilled list has no selection: the comment and the preview stay as they were.
     Must(kList).value = -1;

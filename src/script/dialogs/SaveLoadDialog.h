@@ -52,7 +52,8 @@ public:
     int Chosen() const { return m_chosen; }
 
 private:
-    void FillList();
+    // Reads the slots into the list; false when the file could not be read (told).
+    bool FillList();
     // Fills the comment box and the preview for the selected line and, in load mode,
     // opens or closes the buttons that need a save.
     void SelectionChanged();
@@ -65,6 +66,10 @@ private:
     // The selected list index, or -1.
     int Selected();
     bool HasSave(int index) const;
+    bool Damaged(int index) const;
+    // Ends the dialog on the slot at `index` for a load; a slot that is empty is passed
+    // over, and one that is damaged is refused with a box.
+    bool ChooseToLoad(int index);
     std::u16string Comment();
 
     Mode m_mode;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <sys/stat.h>
@@ -179,6 +180,7 @@ void SaveDatabase::Enter() {
     }
     m_bFailed = false;
     ComPtr<SQLite3> db = SQLite3::Create();
+    db->SetBusyLimitMs(m_busyLimitMs);
     if (db->OpenPath(m_path) != SQLITE_OK || db->Begin() != SQLITE_OK) {
         m_nDepth = 0;
         RaiseError(kSource, kLineOpen, ExceptionHandleT::kError, nullptr,
@@ -466,23 +468,52 @@ SaveDatabase::FileState SaveDatabase::CheckFile() {
     if (text == "0") {
         return FileState::Empty;
     }
-    // Anything else must be a save file: both tables with their columns, and the three
-    // global records.
+    // Anything else must be a save file: both tables with their columns. A table or a
+    // column that is not there makes it another program's file; any other failure is the
+    // disk's or the memory's, and raises.
     for (const char16_t* sql :
          {u"SELECT name, value_text, value_bin FROM global LIMIT 0;",
           u"SELECT number, header, backlog, value_data FROM entry LIMIT 0;"}) {
-        if (FirstText(*m_pDB, sql, text) != SQLITE_OK) {
+        result = FirstText(*m_pDB, sql, text);
+        if ((result & 0xFF) == SQLITE_ERROR) {
             return FileState::Broken;
         }
+        if (result != SQLITE_OK) {
+            Fail(kLineCheck);
+        }
     }
-    if (FirstText(*m_pDB,
-                  u"SELECT count(DISTINCT name) FROM global WHERE name IN "
-                  u"('SCENE','ALBUM','COMMON');",
-                  text) != SQLITE_OK ||
-        text != "3") {
-        return FileState::Broken;
-    }
+    MendGlobals();
     return FileState::Ready;
+}
+
+void SaveDatabase::MendGlobals() {
+    // An older or another writer may have left a global record twice; the newest (the
+    // highest id) is kept, as it is the one written last.
+    {
+        Query query(*this,
+                    u"DELETE FROM global WHERE name IN ('SCENE','ALBUM','COMMON') AND id NOT IN "
+                    u"(SELECT max(id) FROM global GROUP BY name);",
+                    kLineCheck);
+        query.Step();
+        if (const int removed = query.Changes(); removed > 0) {
+            DebugPrint(u"save: %d doubled global records removed; the newest of each is kept\n",
+                       removed);
+        }
+    }
+    std::vector<const char16_t*> missing;
+    for (const char16_t* name : kGlobalNames) {
+        Query query(*this, u"SELECT id FROM global WHERE name=?;", kLineCheck);
+        query.Text(1, name);
+        if (!query.Step()) {
+            missing.push_back(name);
+        }
+    }
+    if (!missing.empty()) {
+        // The slots are kept; the record starts afresh, as in a new file.
+        InsertGlobals(missing);
+        DebugPrint(u"save: %d missing global records made anew; the slots are kept\n",
+                   int(missing.size()));
+    }
 }
 
 void SaveDatabase::CreateTables() {
@@ -493,8 +524,12 @@ void SaveDatabase::CreateTables() {
         Query query(*this, sql, kLineCreate);
         query.Step();
     }
+    InsertGlobals({std::begin(kGlobalNames), std::end(kGlobalNames)});
+}
+
+void SaveDatabase::InsertGlobals(const std::vector<const char16_t*>& names) {
     Query insert(*this, u"INSERT INTO global(name) VALUES(?);", kLineCreate);
-    for (const char16_t* name : kGlobalNames) {
+    for (const char16_t* name : names) {
         insert.Reset();
         insert.Text(1, name);
         insert.Step();
@@ -669,12 +704,41 @@ SlotThumbnail SaveDatabase::ReadSlotThumbnail(int n) {
         Query query(*this, kSelectHeader, kLineReadHeader);
         query.Int(1, n);
         if (query.Step()) {
+            // A damaged slot's bytes are no picture, whatever they hold where one would lie.
             std::span<const uint8_t> blob = query.Column(0);
-            thumbnail = velmor::ReadSlotThumbnail(blob.data(), blob.size());
+            if (blob.size() == SaveHeader::kSize) {
+                thumbnail = velmor::ReadSlotThumbnail(blob.data(), blob.size());
+            }
         }
     }
     scope.Leave();
     return thumbnail;
+}
+
+void TellSaveFailure(SaveAction action, const ExceptionHandleT& error) {
+    std::u16string reason(error.Message());
+    while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r')) {
+        reason.pop_back();
+    }
+    for (char16_t& c : reason) {
+        c = c == u'\n' ? u' ' : c; // one line
+    }
+    const std::u16string_view what =
+        action == SaveAction::Save ? u"セーブできませんでした。" : u"ロードできませんでした。";
+    DebugPrint(u"save: %s(%d): %s\n", error.Source(), error.Line(), reason);
+    if (HasPlatform()) {
+        GetPlatform().MessageBox(Format(u"%s(%s)", what, reason),
+                                 action == SaveAction::Save ? u"セーブ" : u"ロード",
+                                 mb::kOk | mb::kIconError);
+    }
+}
+
+void TellDamagedSlot(int index) {
+    if (HasPlatform()) {
+        GetPlatform().MessageBox(
+            Format(u"%d番のデータは壊れているため、ロードできません。", index + 1), u"ロード",
+            mb::kOk | mb::kIconWarning);
+    }
 }
 
 std::vector<std::optional<SlotSummary>> SaveDatabase::ListSlots(int count) {

@@ -21,6 +21,7 @@
 #include "lib/ComPtr.h"
 #include "lib/SQLite3.h"
 #include "lib/WinTypes.h"
+#include "misc/Error.h"
 #include "script/saves/SaveRecords.h"
 #include "script/saves/SaveThumbnail.h"
 #include "script/saves/SceneState.h"
@@ -80,6 +81,9 @@ public:
     const std::string& Path() const { return m_path; }
     // The clock of the save time; the local time unless a test sets its own.
     void SetClock(std::function<SYSTEMTIME()> clock) { m_clock = std::move(clock); }
+    // How long an operation waits for another program's lock on the file before it fails;
+    // SQLite3::kDefaultBusyLimitMs unless a test sets its own.
+    void SetBusyLimitMs(int ms) { m_busyLimitMs = ms; }
 
     // --- scopes ---
     // Opens the file and begins the transaction at the outermost level. Raises "セーブファイル
@@ -138,9 +142,10 @@ public:
     bool QuickSave(const SlotSource& source);
     // The list index (slot number - 1) of the newest quick save, or -1 when there is none.
     int FindNewestQuickSave();
-    // The title and save time of slot `n`, or none for an empty slot.
+    // The title and save time of slot `n`, or none for an empty slot; a slot whose header
+    // is not one is marked damaged.
     std::optional<SlotSummary> ReadSlotSummary(int n);
-    // The thumbnail of slot `n` (zeros for an empty slot: no picture).
+    // The thumbnail of slot `n` (zeros for an empty or damaged slot: no picture).
     SlotThumbnail ReadSlotThumbnail(int n);
     // The summaries of slots 1 to `count` in one transaction; none for an empty slot.
     std::vector<std::optional<SlotSummary>> ListSlots(int count = kSlotCount);
@@ -173,10 +178,16 @@ private:
     // SaveSlot without its trace: whether the variables fitted.
     bool WriteSlot(int n, std::u16string_view title, const SlotSource& source);
     std::vector<uint8_t> ReadHeaderRow(int n, int line);
-    // The state of the open file as LoadGlobals finds it.
+    // The state of the open file as LoadGlobals finds it: a save file, an empty file, or
+    // one that is not ours or is damaged. A save file whose global records are doubled or
+    // missing is mended on the way. A probe that fails for another cause (the disk, the
+    // memory, another process's lock) raises: a good file is never moved aside for it.
     enum class FileState { Ready, Empty, Broken };
     FileState CheckFile();
+    // Keeps the newest of each global record and makes those that are missing.
+    void MendGlobals();
     void CreateTables();
+    void InsertGlobals(const std::vector<const char16_t*>& names);
     void MoveAside();
 
     std::string m_folder;
@@ -185,9 +196,34 @@ private:
     bool m_bFailed = false; // an inner scope of the open transaction was abandoned
     ComPtr<SQLite3> m_pDB;
     std::function<SYSTEMTIME()> m_clock;
+    int m_busyLimitMs = SQLite3::kDefaultBusyLimitMs;
 };
 
 // The local time as the save header records it.
 SYSTEMTIME LocalSystemTime();
+
+// What the player was doing when the save file failed.
+enum class SaveAction { Save, Load };
+// Tells the player in a box that the save file failed, and why, in one line:
+// "セーブできませんでした。" (or "ロードできませんでした。") and the file's own reason. The
+// game goes on where it was.
+void TellSaveFailure(SaveAction action, const ExceptionHandleT& error);
+// Tells the player in a box that the slot at list index `index` is damaged and cannot be
+// loaded.
+void TellDamagedSlot(int index);
+// Runs `operation` on the save file: true when it went through; an error of the file is
+// told (TellSaveFailure) and gives false. The quit marker passes on.
+template <typename Operation> bool TrySaveFile(SaveAction action, Operation&& operation) {
+    try {
+        operation();
+        return true;
+    } catch (const ExceptionHandleT& error) {
+        if (error.IsQuit()) {
+            throw;
+        }
+        TellSaveFailure(action, error);
+        return false;
+    }
+}
 
 } // namespace velmor

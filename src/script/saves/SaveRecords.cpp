@@ -264,6 +264,7 @@ SlotSummary ReadSlotSummary(const uint8_t* data, size_t size) {
         std::memcpy(bytes, data, std::min(size, sizeof bytes));
     }
     SlotSummary summary;
+    summary.damaged = !data || size != SaveHeader::kSize;
     summary.title =
         std::string(ZeroTerminated(bytes + SaveHeader::kTitleOffset, SaveHeader::kTitleBytes - 1));
     uint16_t* fields[8] = {&summary.time.wYear,      &summary.time.wMonth,

@@ -109,11 +109,14 @@ void WriteSaveTitle(uint8_t* header, std::string_view title);
 struct SlotSummary {
     std::string title; // Shift-JIS bytes, at most 35
     SYSTEMTIME time;
+    // The slot's header is not one (NULL, or of another size than a header has): its
+    // summary means nothing, and the slot cannot be loaded.
+    bool damaged = false;
 
     std::u16string Title() const;
 };
 // Reads the first 56 bytes of a header blob of `size` bytes (a shorter one reads as if
-// padded with zeros).
+// padded with zeros); a blob that is not a header's size is marked damaged.
 SlotSummary ReadSlotSummary(const uint8_t* data, size_t size);
 // The resume page and the scene fields of a whole header.
 int32_t ReadResumePage(const uint8_t* header);

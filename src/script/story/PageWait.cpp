@@ -146,7 +146,7 @@ bool PageWait::PressButton(int button) {
         return false;
     case MessageWindow::kQuickLoad:
         if (AskYesNo(m_session, u"ロードしてもよろしいですか？")) {
-            const int slot = FindNewestQuickSave(m_session);
+            const int slot = NewestQuickSave(m_session);
             if (slot >= 0 && m_session.hooks.requestLoad) {
                 m_session.hooks.requestLoad(slot);
             }

@@ -33,7 +33,7 @@ public:
     int RunDialog(DialogModel& dialog) override {
         opened.push_back(dialog.caption);
         dialog.OnOpen();
-        if (play) {
+        if (play && !dialog.Ended()) { // as the backends do, a dialog that ended opening shows not
             play(dialog);
         }
         if (!dialog.Ended()) {

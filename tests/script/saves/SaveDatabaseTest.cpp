@@ -471,6 +471,67 @@ TEST_F(SaveDatabaseTest, DamagedFileIsMovedAsideAndANewOneMade) {
     }
 }
 
+TEST_F(SaveDatabaseTest, DoubledOrMissingRecordsAreMendedAndAFileHeldElsewhereStays) {
+    // Decided from the content: a save file of ours keeps its slots, whatever its global
+    // rows; a start that cannot even read it (another program holds it) raises and moves
+    // nothing aside.
+    const struct {
+        const char* what;
+        const char* change; // SQL run on the file before the start
+        bool held;
+    } cases[] = {
+        {"COMMON twice",
+         "INSERT INTO global(name, value_bin) SELECT name, value_bin FROM global "
+         "WHERE name='COMMON';",
+         false},
+        {"every record twice",
+         "INSERT INTO global(name, value_bin) SELECT name, value_bin FROM global;", false},
+        {"ALBUM missing", "DELETE FROM global WHERE name='ALBUM';", false},
+        {"no record", "DELETE FROM global;", false},
+        {"held by another", "", true},
+    };
+    TextScript::VariableStore variables;
+    m_db.SetBusyLimitMs(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_folder.Path());
+        std::filesystem::create_directories(m_folder.Path());
+        Start();
+        GlobalSaveData named = Defaults();
+        named.common.names = {u"星野", u"灯"};
+        m_db.SaveGlobals(named);
+        ASSERT_TRUE(m_db.SaveSlot(4, u"", Source(&variables)));
+        RawDb raw(m_folder.File());
+        raw.Exec(c.change);
+        if (c.held) {
+            raw.Exec("BEGIN EXCLUSIVE;");
+        }
+        m_platform.boxTexts.clear();
+
+        GlobalSaveData data = Defaults();
+        if (c.held) {
+            EXPECT_THROW(m_db.LoadGlobals(data), ExceptionHandleT);
+            raw.Exec("COMMIT;");
+        } else {
+            m_db.LoadGlobals(data);
+        }
+
+        EXPECT_TRUE(m_platform.boxTexts.empty()); // nothing was moved aside
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+        EXPECT_TRUE(m_db.SlotExists(4));
+        EXPECT_EQ(raw.Rows("SELECT name FROM global ORDER BY name;"),
+                  (std::vector<std::vector<std::string>>{{"ALBUM"}, {"COMMON"}, {"SCENE"}}));
+        // A record that was there keeps what it held; one made anew starts empty.
+        const bool commonKept = std::string(c.what) != "no record";
+        if (!c.held) {
+            EXPECT_EQ(data.common.names[0], commonKept ? u"星野" : u"山田");
+            m_db.SaveGlobals(data); // and the records are written again as every run does
+        }
+    }
+}
+
 TEST_F(SaveDatabaseTest, AStartCutShortBeforeTheFirstCommitIsCompletedByTheNext) {
     std::ofstream(m_folder.File()).close(); // an empty file, as an interrupted first start leaves
     Start();
