@@ -91,8 +91,11 @@ public:
         EnableTitleMenus(m_game.menu);
     }
     TextScript::TitleChoice ShowTitle() override { return velmor::ShowTitle(m_session); }
+    // A game starts from the title: what the title's scene replays left in the history
+    // does not belong to it.
     void BeginGame() override {
         m_session.scene = SceneState{};
+        m_session.records.history.Clear();
         EnableGameMenus(m_game.menu);
     }
     // The scene, the variables and the empty history of the slot; the run restores the

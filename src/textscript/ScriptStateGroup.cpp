@@ -177,12 +177,17 @@ ScriptAbort ScriptStateGroup::Run(int32_t startPage) {
         DebugPrint(u"%s(%d): Runtime Error: %s\n", m_name, e.Line(), e.Message());
         FreeTask();
         RaiseError(m_name, e.Line(), ExceptionHandleT::kError, nullptr, u"%s", e.Message());
-    } catch (const ExceptionHandleT&) {
-        // A failed resource inside a command (or the quit marker from a frame) ends
-        // the run quietly. The task goes now, while what it animates still exists.
+    } catch (const ExceptionHandleT& e) {
+        // The task goes now, while what it animates still exists. The quit marker ends the
+        // run and passes on, so that the game ends however deep the run lies (a scene
+        // replayed from the title); an engine error inside a command (a file it needed is
+        // missing) is the game's end too, reported as every fatal error is, never a quiet
+        // end that looks like success.
         FreeTask();
-        Finish();
-        return ScriptAbort::None;
+        if (e.IsQuit()) {
+            Finish();
+        }
+        throw;
     } catch (const ScriptException& e) {
         FreeTask();
         ScriptAbort result = ScriptAbort::None;

@@ -49,8 +49,9 @@ public:
     // Called when a run ends normally or quietly; nothing in the base class.
     virtual void Finish() {}
     // Runs from the page break numbered `startPage` (-1: from the first node). Returns
-    // how the run ended: None (by itself, or quietly by a failed resource or the quit
-    // marker), Title or Load (the request that unwound it).
+    // how the run ended: None (by itself), Title or Load (the request that unwound it). A
+    // script error raises the engine error that reports it; the quit marker and engine
+    // errors raised inside a command pass on.
     virtual ScriptAbort Run(int32_t startPage);
 
     void Append(NodePtr node);

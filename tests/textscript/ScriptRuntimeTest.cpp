@@ -299,20 +299,23 @@ TEST_F(ScriptRuntimeTest, LabelWithoutPageBreakReportsTheJumpLine) {
 }
 
 TEST_F(ScriptRuntimeTest, AbortsAndResourceErrors) {
+    // A resource error inside a command is reported as the engine's error it is, never a
+    // quiet end that looks like success; like a script error it does not finish the run.
     struct Case {
         const char* message;
         const char* result;
         bool snapshot;
-    } cases[] = {{"中断0", "1", true},
-                 {"中断1", "2", true},
-                 {"中断2", "0", false},
-                 {"中断3", "0", false},
-                 {"失敗", "0", false}};
+        int finished;
+    } cases[] = {{"中断0", "1", true, 1},
+                 {"中断1", "2", true, 1},
+                 {"中断2", "0", false, 1},
+                 {"中断3", "0", false, 1},
+                 {"失敗", "dxdraw/dxdraw(1): missing", false, 0}};
     for (const Case& c : cases) {
         ClearVariables(SnapshotStore());
         auto g = Load(std::string(".PST V = 4\n") + c.message + "\n.PST V = 5\n");
         EXPECT_EQ(RunResult(*g), c.result) << c.message;
-        EXPECT_EQ(g->finished, 1) << c.message;
+        EXPECT_EQ(g->finished, c.finished) << c.message;
         EXPECT_EQ(EvaluateOperand(u"V", 0), 4);
         EXPECT_EQ(FindVariable(SnapshotStore(), u"V") != nullptr, c.snapshot) << c.message;
     }
@@ -350,7 +353,7 @@ TEST_F(ScriptRuntimeTest, EveryEndOfARunFreesTheRunningTask) {
         const char* result;
         bool snapshot;
     } cases[] = {{ThrowTitle, "1", true},
-                 {ThrowQuit, "0", false},
+                 {ThrowQuit, "main(1): quit", false}, // the quit marker passes on
                  {ThrowScriptError, "run.txt(7): 壊れた", false}};
     for (const Case& c : cases) {
         ClearVariables(SnapshotStore());
@@ -364,11 +367,11 @@ TEST_F(ScriptRuntimeTest, EveryEndOfARunFreesTheRunningTask) {
         EXPECT_EQ(FindVariable(SnapshotStore(), u"V") != nullptr, c.snapshot) << c.result;
     }
 
-    SetDoFrameHook(nullptr); // no frame step: the run ends quietly instead of hanging
+    SetDoFrameHook(nullptr); // no frame step: the run ends with the error instead of hanging
     auto g = Load("待つ\n");
-    EXPECT_EQ(RunResult(*g), "0");
+    EXPECT_EQ(RunResult(*g), "textscript(27): Script: no frame step installed");
     EXPECT_THAT(g->trace, ElementsAre("待つ", "task 3", "freed"));
-    EXPECT_EQ(g->finished, 1);
+    EXPECT_EQ(g->finished, 0);
 }
 
 // A loop that never waits still steps a frame every kNodesPerFrame commands, so the
@@ -390,7 +393,7 @@ TEST_F(ScriptRuntimeTest, ALoopWithoutWaitsStillStepsFramesThatCanEndIt) {
         g_throwInFrame = c.quitFrame;
         g_throw = ThrowQuit;
         auto g = Load(c.script);
-        EXPECT_EQ(RunResult(*g), "0");
+        EXPECT_EQ(RunResult(*g), "main(1): quit"); // the quit marker ends the run and passes on
         EXPECT_EQ(g_frames, c.quitFrame);
         EXPECT_EQ(std::count(g->trace.begin(), g->trace.end(), c.counted), c.passes) << c.script;
     }

@@ -123,50 +123,28 @@ TitleChoice TitleScreen::Run() {
         m_items[size_t(i)].Reset(b.sprite);
         m_buttons.Add(b);
     }
-    FadeIn();
-
+    // A request of the window menu's may arrive at any moment of the title: while it fades
+    // in, while the player chooses, while it fades out after a choice.
     std::optional<TitleChoice> result;
     try {
-        while (!result) {
-            const int item = m_buttons.Choose(false);
-            TraceEvent("title-item", std::to_string(item));
-            switch (item) {
-            case kManual:
-                ShowItems(false);
-                ShowManual(m_session);
-                ShowItems(true);
-                break;
-            case kStart:
-                result = Start();
-                break;
-            case kLoad:
-                result = Load();
-                break;
-            case kSettings:
-                ShowItems(false);
-                RunSubmenu(1, kSettingsSlots, 4);
-                ShowItems(true);
-                break;
-            case kExtras:
-                ShowItems(false);
-                RunSubmenu(2, kExtrasSlots, 3);
-                ShowItems(true);
-                break;
-            default:
-                result = TitleChoice::Quit;
-                break;
-            }
-        }
+        FadeIn();
     } catch (const ScriptException& e) {
-        const bool load = e.Reason() == ScriptAbort::Load && m_session.loadSlot >= 0;
-        result = load ? TitleChoice::Load : TitleChoice::Again;
-        ShowItems(true);
+        result = Requested(e);
+    }
+    while (!result) {
+        try {
+            result = ChooseItem();
+        } catch (const ScriptException& e) {
+            result = Requested(e);
+            ShowItems(true);
+        }
     }
     try {
         FadeOut();
-    } catch (const ScriptException&) {
-        // The choice is made; a request that arrives while the title fades has nothing
-        // left to change.
+    } catch (const ScriptException& e) {
+        if (std::optional<TitleChoice> late = Requested(e)) {
+            result = late; // the later request is the player's last word
+        }
     }
     for (auto& item : m_items) {
         item.Reset();
@@ -175,6 +153,47 @@ TitleChoice TitleScreen::Run() {
     m_pAtlas.Reset();
     StopChannelAt(kMusicChannel);
     return *result;
+}
+
+std::optional<TitleChoice> TitleScreen::ChooseItem() {
+    const int item = m_buttons.Choose(false);
+    TraceEvent("title-item", std::to_string(item));
+    switch (item) {
+    case kManual:
+        ShowItems(false);
+        ShowManual(m_session);
+        ShowItems(true);
+        return std::nullopt;
+    case kStart:
+        return Start();
+    case kLoad:
+        return Load();
+    case kSettings:
+        ShowItems(false);
+        RunSubmenu(1, kSettingsSlots, 4);
+        ShowItems(true);
+        return std::nullopt;
+    case kExtras:
+        ShowItems(false);
+        RunSubmenu(2, kExtrasSlots, 3);
+        ShowItems(true);
+        return std::nullopt;
+    default:
+        return TitleChoice::Quit;
+    }
+}
+
+std::optional<TitleChoice> TitleScreen::Requested(const ScriptException& request) const {
+    switch (request.Reason()) {
+    case ScriptAbort::Load:
+        // The save the player chose in the menu's load dialog.
+        return m_session.loadSlot >= 0 ? std::optional(TitleChoice::Load) : std::nullopt;
+    case ScriptAbort::Title:
+        return TitleChoice::Again;
+    default:
+        // A step back has no page to go back to here (its item is greyed on the title).
+        return std::nullopt;
+    }
 }
 
 TitleChoice TitleScreen::Start() {

@@ -7,6 +7,7 @@
 #include "dxdraw/DxSprite.h"
 #include "lib/ComPtr.h"
 #include "lib/WinTypes.h"
+#include "misc/Error.h"
 #include "script/core/ScopedView.h"
 #include "script/screens/MenuButtons.h"
 #include "textscript/ScriptHost.h"
@@ -47,6 +48,11 @@ private:
     void RunSubmenu(int column, const int* slots, int count);
     void OpenSetting(int item);
     void OpenExtra(int item);
+    // One choice of the main menu; none when the player stays on the title.
+    std::optional<TextScript::TitleChoice> ChooseItem();
+    // What a request of the window menu's does on the title: a load loads the save chosen,
+    // a return to the title shows it again; none when it has nothing to act on.
+    std::optional<TextScript::TitleChoice> Requested(const ScriptException& request) const;
     TextScript::TitleChoice Start();
     // Load when the load dialog chose a save (the session's load slot), none when nothing
     // was chosen.

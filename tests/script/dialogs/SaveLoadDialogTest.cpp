@@ -59,6 +59,7 @@ TEST(SaveSlotLineTest, LinesShowTheMarkerTimeAndCommentPaddedByBytes) {
     SlotSummary summary{"chapter one", kTime};
     SlotSummary wide{"\x8f\xcd\x82\xcc\x8e\x6e\x82\xdc\x82\xe8", kTime}; // 章の始まり, 10 bytes
     SlotSummary full{std::string(32, 'x'), kTime};
+    SlotSummary damaged{"", kTime, true};
     // The save time shows as year/month/day hour:minute:second.
     const std::u16string time = u"2024/03/15 21:07:09 ";
     struct Case {
@@ -72,6 +73,7 @@ TEST(SaveSlotLineTest, LinesShowTheMarkerTimeAndCommentPaddedByBytes) {
         {5, true, summary, u">05 " + time + u"chapter one" + std::u16string(19, u' ') + u" "},
         {12, false, wide, u" 12 " + time + u"章の始まり" + std::u16string(20, u' ') + u" "},
         {3, false, full, u" 03 " + time + std::u16string(32, u'x') + u" "},
+        {7, false, damaged, u" 07 ----/--/-- --:--:-- （壊れたデータ）"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SaveSlotLine(c.slot, c.marked, c.summary), c.line) << c.slot;

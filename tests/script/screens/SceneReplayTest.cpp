@@ -157,5 +157,24 @@ TEST_F(SceneReplayRunTest, AFlagWithoutItsLabelIsTheLabelError) {
     EXPECT_TRUE(s_menus.empty());
 }
 
+TEST_F(SceneReplayRunTest, QuittingInsideAReplayedSceneEndsTheGameAtOnce) {
+    // The close question answered yes while the scene's page waits: the quit marker leaves
+    // the replay and the screen that started it, as it leaves a game.
+    game.frames.script = [this](int, test::FakePlatform&) {
+        if (game.trace.Has("wait")) {
+            RaiseError(u"main", 295, ExceptionHandleT::kQuit, nullptr, u"Quit");
+        }
+    };
+    try {
+        SceneReplay::Replay(game.session, u"SC_A");
+        ADD_FAILURE() << "the replay swallowed the quit";
+    } catch (const ExceptionHandleT& e) {
+        EXPECT_TRUE(e.IsQuit());
+    }
+    EXPECT_FALSE(game.trace.Has("replay-end 0"));
+    EXPECT_FALSE(game.session.play.sceneReplay);
+    EXPECT_EQ(s_menus, (std::vector<bool>{true, false}));
+}
+
 } // namespace
 } // namespace velmor

@@ -258,5 +258,23 @@ TEST_F(RouteRunTest, AResultThatTheTablesDoNotNameIsAnErrorOnTheLineOfTheSelecti
     EXPECT_TRUE(game.root.Children().empty());
 }
 
+TEST_F(RouteRunTest, AMissingPictureIsTheEnginesErrorThatNamesItNeverAQuietEnd) {
+    for (const char* missing : {"turnbg", "select/selbg", "select/SEL_C_1"}) {
+        SCOPED_TRACE(missing);
+        fs::remove(m_dir / (std::string(missing) + ".bmp"));
+        ClickRouteAt(493);
+        try {
+            Run(kIv, kScript);
+            ADD_FAILURE() << "the run ended as if nothing were wrong";
+        } catch (const ExceptionHandleT& e) {
+            EXPECT_FALSE(e.IsQuit());
+            EXPECT_NE(e.Message().find(Utf8ToUtf16(missing)), std::u16string::npos)
+                << Utf16ToUtf8(e.Message());
+        }
+        EXPECT_TRUE(game.root.Children().empty());
+        Picture(missing, 170, 300, 0x405060); // back for the next case
+    }
+}
+
 } // namespace
 } // namespace velmor
