@@ -126,22 +126,47 @@ std::u16string Flag(uint8_t value) {
     return value ? u"1" : u"0";
 }
 
-void WriteRecord(ProfileFile& out, const SETTINGS& s, bool fullScreen) {
-    out.Set(kSection, u"FullScreen", fullScreen ? u"1" : u"0");
-    out.Set(kSection, u"DisplaySpeed", Flag(s.displaySpeed));
-    out.Set(kSection, u"TextSkip1", Flag(s.textSkip1));
-    out.Set(kSection, u"TextSkip2", Flag(s.textSkip2));
+} // namespace
+
+std::vector<SettingValue> SettingValues(const SETTINGS& s, bool fullScreen) {
     const auto& c = s.baseColor;
-    out.Set(kSection, u"BaseColor", Format(u"%d,%d,%d,%d", c[0], c[1], c[2], c[3]));
-    out.Set(kSection, u"FontName",
-            Format(u"%s", std::u16string_view(s.fontName).substr(0, kFontNameChars)));
-    out.Set(kSection, u"EnableVoice", Number(s.enableVoice));
-    out.Set(kSection, u"EnableBgm", Number(s.enableBgm));
-    out.Set(kSection, u"EnableSe", Number(s.enableSe));
-    out.Set(kSection, u"MainVolume", Number(s.mainVolume));
-    out.Set(kSection, u"BgmVolume", Number(s.bgmVolume));
-    out.Set(kSection, u"VoiceVolume", Number(s.voiceVolume));
-    out.Set(kSection, u"SeVolume", Number(s.seVolume));
+    return {
+        {u"FullScreen", fullScreen ? u"1" : u"0"},
+        {u"DisplaySpeed", Flag(s.displaySpeed)},
+        {u"TextSkip1", Flag(s.textSkip1)},
+        {u"TextSkip2", Flag(s.textSkip2)},
+        {u"BaseColor", Format(u"%d,%d,%d,%d", c[0], c[1], c[2], c[3])},
+        {u"FontName", std::u16string(std::u16string_view(s.fontName).substr(0, kFontNameChars))},
+        {u"EnableVoice", Number(s.enableVoice)},
+        {u"EnableBgm", Number(s.enableBgm)},
+        {u"EnableSe", Number(s.enableSe)},
+        {u"MainVolume", Number(s.mainVolume)},
+        {u"BgmVolume", Number(s.bgmVolume)},
+        {u"VoiceVolume", Number(s.voiceVolume)},
+        {u"SeVolume", Number(s.seVolume)},
+    };
+}
+
+std::vector<SettingValue> ChangedSettings(const SETTINGS& before, const SETTINGS& after) {
+    const std::vector<SettingValue> old = SettingValues(before, before.fullScreen != 0);
+    std::vector<SettingValue> changed;
+    for (const SettingValue& v : SettingValues(after, after.fullScreen != 0)) {
+        const bool same = std::any_of(old.begin(), old.end(), [&](const SettingValue& o) {
+            return o.key == v.key && o.value == v.value;
+        });
+        if (!same) {
+            changed.push_back(v);
+        }
+    }
+    return changed;
+}
+
+namespace {
+
+void WriteRecord(ProfileFile& out, const SETTINGS& s, bool fullScreen) {
+    for (const SettingValue& v : SettingValues(s, fullScreen)) {
+        out.Set(kSection, v.key, v.value);
+    }
 }
 
 template <size_t N>

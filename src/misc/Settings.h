@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmor {
 
@@ -60,6 +61,16 @@ struct SettingsRecord : SETTINGS {
 
     bool operator==(const SettingsRecord&) const = default;
 };
+
+// One key of the settings file with its value, as the file writes it.
+struct SettingValue {
+    std::u16string key;
+    std::u16string value;
+};
+// The record's keys and values in the file's order; `fullScreen` is written for FullScreen.
+std::vector<SettingValue> SettingValues(const SETTINGS& s, bool fullScreen);
+// The keys whose values `after` changes from `before`, with their new values.
+std::vector<SettingValue> ChangedSettings(const SETTINGS& before, const SETTINGS& after);
 
 // The value of an index; an index outside the table gives the default index's value.
 int32_t MessageWaitForIndex(int32_t index);

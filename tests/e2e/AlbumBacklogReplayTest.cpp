@@ -83,19 +83,6 @@ int DisplayLines(const std::u32string& text) {
 class AlbumBacklogReplayTest : public GameRun {
 protected:
     AlbumBacklogReplayTest() : GameRun("album") {}
-
-    // Whether the two shots differ anywhere in the rectangle (left, top)-(right, bottom).
-    bool Differ(const std::string& a, const std::string& b, int left, int top, int right,
-                int bottom) {
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                if (ShotPixel(a, x, y) != ShotPixel(b, x, y)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
 };
 
 TEST_F(AlbumBacklogReplayTest, TheAlbumUnlocksTheThumbnailsWhosePicturesAnEarlierGameShowed) {

@@ -260,6 +260,19 @@ protected:
         return DibPixel(dib, x, y);
     }
 
+    // Whether the two shots differ anywhere in the rectangle (left, top)-(right, bottom).
+    bool Differ(const std::string& a, const std::string& b, int left, int top, int right,
+                int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (ShotPixel(a, x, y) != ShotPixel(b, x, y)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     // Packs `files` (name, content) into the archive `archive` with our packer.
     void Pack(const std::filesystem::path& archive,
               const std::vector<std::pair<std::string, std::string>>& files) {

@@ -1,5 +1,8 @@
 #include "script/core/GameSession.h"
 
+#include "lib/Text.h"
+#include "script/core/ScriptTrace.h"
+
 #include <utility>
 
 namespace velmor {
@@ -24,6 +27,7 @@ bool GameSession::TakeJump(std::u16string& label) {
     }
     label = std::move(m_jumpLabel);
     ForgetJump();
+    TraceEvent("jump", Utf16ToUtf8(label));
     return true;
 }
 

@@ -41,7 +41,7 @@ public:
     // A jump the debug window asks for: the next page break, choice or route selection goes
     // to `label` instead.
     void RequestJump(std::u16string label);
-    // Takes the pending jump into `label`; false when there is none.
+    // Takes the pending jump into `label` (traced "jump LABEL"); false when there is none.
     bool TakeJump(std::u16string& label);
     // Forgets a pending jump: a new run starts without one.
     void ForgetJump();

@@ -1,6 +1,7 @@
 #include "script/core/ScriptTrace.h"
 
 #include "lib/Text.h"
+#include "misc/Settings.h"
 #include "platform/Platform.h"
 
 namespace velmor {
@@ -13,6 +14,12 @@ void TraceEvent(std::string_view event, std::string_view details) {
 
 std::string Quoted(std::u16string_view text) {
     return "\"" + Utf16ToUtf8(text) + "\"";
+}
+
+void TraceSettingChanges(const SETTINGS& before, const SETTINGS& after) {
+    for (const SettingValue& v : ChangedSettings(before, after)) {
+        TraceEvent("setting", Utf16ToUtf8(v.key) + " " + Utf16ToUtf8(v.value));
+    }
 }
 
 } // namespace velmor

@@ -7,8 +7,13 @@
 
 namespace velmor {
 
+struct SETTINGS;
+
 void TraceEvent(std::string_view event, std::string_view details = {});
 // `text` in UTF-8 between double quotes, as text details are traced.
 std::string Quoted(std::u16string_view text);
+// "setting KEY VALUE" for each key of the settings file that a dialog's OK changes, as the
+// settings are taken over.
+void TraceSettingChanges(const SETTINGS& before, const SETTINGS& after);
 
 } // namespace velmor

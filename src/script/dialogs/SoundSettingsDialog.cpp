@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "script/core/GameSession.h"
+#include "script/core/ScriptTrace.h"
 #include "script/dialogs/DialogControls.h"
 #include "sound/Attenuation.h"
 #include "sound/Sound.h"
@@ -170,6 +171,7 @@ void SoundSettingsDialog::OnCommand(int id) {
 }
 
 void TakeSoundSettings(const SETTINGS& copy, SoundPreview& sound) {
+    TraceSettingChanges(GetSettings(), copy);
     static_cast<SETTINGS&>(GetSettings()) = copy;
     sound.ApplySettings();
 }

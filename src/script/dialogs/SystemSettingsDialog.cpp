@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "script/core/GameSession.h"
+#include "script/core/ScriptTrace.h"
 #include "script/dialogs/DialogControls.h"
 #include "script/story/GameScreen.h"
 #include "script/story/MessageWindow.h"
@@ -121,6 +122,10 @@ void SystemSettingsDialog::TakeControls() {
 
 bool TakeSystemSettings(GameSession& session, const SETTINGS& copy, bool fullScreen) {
     SettingsRecord& live = GetSettings();
+    // The screen mode is traced as the display shows it, the switch the caller makes.
+    SETTINGS shown = live;
+    shown.fullScreen = fullScreen ? 1 : 0;
+    TraceSettingChanges(shown, copy);
     uint32_t changed = 0;
     if (copy.displaySpeed != live.displaySpeed) {
         changed |= GameRecords::kDisplaySpeedChanged;
