@@ -196,4 +196,28 @@ TEST_F(AlbumBacklogReplayTest, TheBacklogHoldsTheLast60MessagesScrollsAndPlaysAF
     EXPECT_FALSE(Differ("closed", "closed_again", 752, 440, 800, 464));
 }
 
+TEST_F(AlbumBacklogReplayTest, AReplayedSceneLeavesNothingInTheNextGamesBacklog) {
+    ASSERT_EQ(Play(PlayToTheMusicRoom()), 0) << Diagnostics();
+    // The music room's scene replayed from the title, then a new game with its prologue:
+    // its backlog at its first page holds that page's message alone.
+    std::string r = kToTitle + Click(TitleItem(TitleScreen::kExtras)) +
+                    Click(kSceneReplayItem, 10) + Click(kFirstThumbnail) + "until wait\n" +
+                    ClickAt(kAutoButton) + "until replay-end 5000\nframes 10\n" +
+                    Click(kPagesExit) + Click(kExtrasBack) + "frames 10\n" +
+                    Click(TitleItem(TitleScreen::kStart), 10) + Click(kNo) +
+                    "until wait\nframes 3\n" + Click(kHistoryButton) + "frames 3\nquit\n";
+    ASSERT_EQ(Play(r), 0) << Diagnostics();
+    std::vector<std::string> texts = Events({"text "});
+    const size_t newGame = m_trace.find("title-item 1");
+    ASSERT_NE(newGame, std::string::npos) << m_trace;
+    const size_t firstText = m_trace.find(" text ", newGame);
+    ASSERT_NE(firstText, std::string::npos) << m_trace;
+    const std::string first =
+        m_trace.substr(firstText + 1, m_trace.find('\n', firstText) - firstText - 1);
+    EXPECT_EQ(Events({"backlog"}),
+              std::vector<std::string>{"backlog " +
+                                       std::to_string(DisplayLines(TracedText(first))) + " 0"})
+        << m_trace;
+}
+
 } // namespace
