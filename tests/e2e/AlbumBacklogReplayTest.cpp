@@ -207,7 +207,6 @@ TEST_F(AlbumBacklogReplayTest, AReplayedSceneLeavesNothingInTheNextGamesBacklog)
                     Click(TitleItem(TitleScreen::kStart), 10) + Click(kNo) +
                     "until wait\nframes 3\n" + Click(kHistoryButton) + "frames 3\nquit\n";
     ASSERT_EQ(Play(r), 0) << Diagnostics();
-    std::vector<std::string> texts = Events({"text "});
     const size_t newGame = m_trace.find("title-item 1");
     ASSERT_NE(newGame, std::string::npos) << m_trace;
     const size_t firstText = m_trace.find(" text ", newGame);
