@@ -1,4 +1,5 @@
 #include "act/ActTask.h"
+#include "archive/HostFile.h"
 #include "dxdraw/DxDrawGroup.h"
 #include "dxdraw/DxScreenSurface32.h"
 #include "lib/ScopeExit.h"
@@ -23,7 +24,6 @@
 #include "textscript/VariableStore.h"
 
 #include <cstdio>
-#include <fstream>
 #include <utility>
 
 namespace velmor {
@@ -36,8 +36,12 @@ constexpr int32_t kLineNoData = 522;
 constexpr int32_t kLineQuitMessage = 295; // the window was closed
 constexpr int32_t kLineQuitKey = 329;     // F12
 
+// Whether the game's data can be read at `path`: a regular file that opens. Anything else in
+// its place (a FIFO, a device, a folder) counts as missing, and is found so without opening
+// it in a way that could wait: an open of a FIFO blocks until a writer comes, which would
+// hold the start for good.
 bool CanOpen(const std::string& path) {
-    return std::ifstream(path, std::ios::binary).good();
+    return HostFile::OpenRead(path).Valid();
 }
 
 // Without its data the game cannot start. That is a failure, not the end of a game: the

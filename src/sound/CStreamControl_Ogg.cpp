@@ -127,7 +127,8 @@ int CStreamControl_Ogg::Rewind(StreamChannel&) {
     return 1;
 }
 
-uint32_t CStreamControl_Ogg::ReadPcm(uint8_t* buffer, uint32_t bytes) {
+uint32_t CStreamControl_Ogg::ReadPcm(uint8_t* buffer, uint32_t bytes, bool& atEnd) {
+    atEnd = false;
     if (!m_bDecoderOpen) {
         return 0;
     }
@@ -142,11 +143,33 @@ uint32_t CStreamControl_Ogg::ReadPcm(uint8_t* buffer, uint32_t bytes) {
             bytes -= static_cast<uint32_t>(n);
             total += static_cast<uint32_t>(n);
             errors = 0;
-        } else if (n == 0 || ++errors >= kMaxReadErrors) {
-            break; // the end of the data, or data that does not decode
+        } else if (n == 0) {
+            atEnd = true; // the end of the data
+            break;
+        } else if (++errors >= kMaxReadErrors) {
+            break; // data that does not decode
         }
     }
     return total;
+}
+
+// The decoder has reached the end of the data `got` bytes into a piece of the pass, before the
+// length the stream claims: the last page's granule position, which a damaged or hand-edited
+// file can set to anything, may promise far more than the pages hold. The pass ends where the
+// data end, and that is the stream's length from now on, so that a stream that does not loop
+// closes its channel on time instead of playing silence for the length claimed, and a loop
+// starts over there. Returns the bytes the piece now takes of the pass.
+uint32_t CStreamControl_Ogg::EndPassEarly(StreamChannel& channel, uint32_t got, uint32_t want) {
+    const uint64_t passBytes = m_dataSize - channel.remainingBytes + got;
+    if (passBytes == 0 && channel.Loops()) {
+        // A loop of nothing but damage keeps the length claimed and plays silence, rather
+        // than starting over without end inside one piece.
+        return want;
+    }
+    m_dataSize = passBytes;
+    channel.totalBytes = passBytes;
+    channel.remainingBytes = got;
+    return got;
 }
 
 // Fills the piece from where the channel's pass stands. At the stream's end a looping stream
@@ -156,7 +179,7 @@ uint32_t CStreamControl_Ogg::ReadPcm(uint8_t* buffer, uint32_t bytes) {
 uint32_t CStreamControl_Ogg::Fill(StreamChannel& channel, void* buffer, uint32_t bytes) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
     const uint8_t silence = Silence(channel);
-    if (m_dataSize == 0) { // never opened: nothing to play, and no pass would ever end
+    if (m_dataSize == 0) { // never opened, or nothing decoded: no pass would ever end
         std::memset(out, silence, bytes);
         return 0;
     }
@@ -180,9 +203,12 @@ uint32_t CStreamControl_Ogg::Fill(StreamChannel& channel, void* buffer, uint32_t
             written += static_cast<uint32_t>(m_dataSize);
             continue; // the decoder stays at the pass's start
         }
-        const uint32_t want =
-            static_cast<uint32_t>(std::min<uint64_t>(space, channel.remainingBytes));
-        const uint32_t got = ReadPcm(out + written, want);
+        uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(space, channel.remainingBytes));
+        bool atEnd = false;
+        const uint32_t got = ReadPcm(out + written, want, atEnd);
+        if (atEnd && got < want) {
+            want = EndPassEarly(channel, got, want);
+        }
         std::memset(out + written + got, silence, want - got);
         if (passStart && want == m_dataSize) {
             wholePass = written;

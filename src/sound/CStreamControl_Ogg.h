@@ -1,7 +1,7 @@
 // Decodes an Ogg Vorbis file with libvorbisfile into 16-bit PCM for a stream channel, a piece
 // at a time, starting over at the beginning when the channel loops. Damaged data is skipped
-// and heard as silence; a stream that ends early is padded with silence, so the channel's
-// byte count stays on its course.
+// and heard as silence. The stream's length is the one its last page claims until the decoder
+// finds the data ending sooner; the stream then ends (or starts over) there.
 #pragma once
 
 #include "sound/CStreamControl.h"
@@ -33,7 +33,9 @@ public:
 private:
     explicit CStreamControl_Ogg(ComPtr<IStreamReader> reader);
     bool ReadFormat();
-    uint32_t ReadPcm(uint8_t* buffer, uint32_t bytes);
+    // Decodes up to `bytes` bytes; atEnd tells whether the decoder reached the end of the data.
+    uint32_t ReadPcm(uint8_t* buffer, uint32_t bytes, bool& atEnd);
+    uint32_t EndPassEarly(StreamChannel& channel, uint32_t got, uint32_t want);
 
     // libvorbisfile's view of the reader. The position is kept here, so that the end of the
     // source is its size whichever reader serves it.
@@ -45,7 +47,7 @@ private:
     std::unique_ptr<OggVorbis_File> m_pDecoder;
     bool m_bDecoderOpen = false;
     int m_link = 0;          // the link ov_read last decoded from
-    uint64_t m_dataSize = 0; // PCM bytes of the whole stream
+    uint64_t m_dataSize = 0; // PCM bytes of the whole stream, as claimed or as found
     int64_t m_sourcePos = 0; // the decoder's position in the source
     int64_t m_sourceSize = 0;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace velmor {
 
@@ -192,24 +193,49 @@ int32_t SoundDevice::TakePlayId() {
 
 ComPtr<SecondaryBuffer> SoundDevice::CreateStreamBuffer(const WAVEFORMATEX& format,
                                                         uint32_t bytes) {
+    std::lock_guard lock(m_channelLock);
     int32_t error = kDsErrInvalidCall;
     ComPtr<SecondaryBuffer> buffer =
         m_pMixer ? m_pMixer->CreateBuffer(format, bytes, &error) : nullptr;
     if (!buffer) {
-        ShowMessage(u"DirectSound",
-                    u"CreateStreamBuffer(%X)\r\n  wFormatTag=%4X\r\n  nChannels=%d\r\n  "
-                    u"nSamplesPerSec=%d\r\n  nAvgBytesPerSec=%d\r\n  nBlockAlign=%d\r\n  "
-                    u"wBitsPerSample=%d\r\n  cbSize=%d\r\n",
-                    static_cast<uint32_t>(error), format.wFormatTag, int(format.nChannels),
-                    int(format.nSamplesPerSec), int(format.nAvgBytesPerSec),
-                    int(format.nBlockAlign), int(format.wBitsPerSample), int(format.cbSize));
+        m_bufferFailure = BufferFailure{error, format};
     }
     return buffer;
 }
 
+// The box waits for the channel lock to be let go: it is modal, and held under the lock it
+// would stop the update passes for as long as it stays open, so that every other channel
+// played the old contents of its buffer round and round.
+void SoundDevice::ShowBufferFailure() {
+    std::optional<BufferFailure> failure;
+    {
+        std::lock_guard lock(m_channelLock);
+        failure = std::exchange(m_bufferFailure, std::nullopt);
+    }
+    if (!failure) {
+        return;
+    }
+    const WAVEFORMATEX& format = failure->format;
+    ShowMessage(u"DirectSound",
+                u"CreateStreamBuffer(%X)\r\n  wFormatTag=%4X\r\n  nChannels=%d\r\n  "
+                u"nSamplesPerSec=%d\r\n  nAvgBytesPerSec=%d\r\n  nBlockAlign=%d\r\n  "
+                u"wBitsPerSample=%d\r\n  cbSize=%d\r\n",
+                static_cast<uint32_t>(failure->error), format.wFormatTag, int(format.nChannels),
+                int(format.nSamplesPerSec), int(format.nAvgBytesPerSec), int(format.nBlockAlign),
+                int(format.wBitsPerSample), int(format.cbSize));
+}
+
 int32_t SoundDevice::PlayStream(IArchive* archive, std::u16string_view path, int channel, bool loop,
                                 int frequency, int volume, int pan) {
-    std::lock_guard lock(m_channelLock);
+    std::unique_lock lock(m_channelLock);
+    const int32_t id = OpenAndStart(archive, path, channel, loop, frequency, volume, pan);
+    lock.unlock();
+    ShowBufferFailure();
+    return id;
+}
+
+int32_t SoundDevice::OpenAndStart(IArchive* archive, std::u16string_view path, int channel,
+                                  bool loop, int frequency, int volume, int pan) {
     if (!IsAvailable()) {
         return -1;
     }
@@ -222,7 +248,7 @@ int32_t SoundDevice::PlayStream(IArchive* archive, std::u16string_view path, int
     if (!control->Open(path)) {
         return -1;
     }
-    const int32_t id = StartChannel(channel, control, frequency, volume, pan, loop);
+    const int32_t id = StartLocked(channel, control, frequency, volume, pan, loop);
     if (StreamChannel* started = FindChannel(id)) {
         Trace("sound", Format8("%d %s", started->number, path));
     }
@@ -231,7 +257,15 @@ int32_t SoundDevice::PlayStream(IArchive* archive, std::u16string_view path, int
 
 int32_t SoundDevice::StartChannel(int number, ComPtr<IStreamControl>& control, int frequency,
                                   int volume, int pan, bool loop) {
-    std::lock_guard lock(m_channelLock);
+    std::unique_lock lock(m_channelLock);
+    const int32_t id = StartLocked(number, control, frequency, volume, pan, loop);
+    lock.unlock();
+    ShowBufferFailure();
+    return id;
+}
+
+int32_t SoundDevice::StartLocked(int number, ComPtr<IStreamControl>& control, int frequency,
+                                 int volume, int pan, bool loop) {
     if (!IsAvailable() || !control || number < -1 || number >= kChannelCount) {
         return -1;
     }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -102,8 +103,9 @@ public:
     // The slot's buffer, or none.
     SecondaryBuffer* StaticWave(int slot);
 
-    // A looping stream buffer of `bytes` bytes; none after a "DirectSound" box naming the
-    // format when it cannot be made.
+    // A looping stream buffer of `bytes` bytes; none when it cannot be made. The "DirectSound"
+    // box naming the format is then shown by the PlayStream or StartChannel that asked for it,
+    // once it has let go of the channel lock.
     ComPtr<SecondaryBuffer> CreateStreamBuffer(const WAVEFORMATEX& format, uint32_t bytes);
 
     // For the stream controls (channel lock held): the next play id, and freeing a channel
@@ -116,7 +118,20 @@ public:
     std::recursive_mutex& ChannelLock() { return m_channelLock; }
 
 private:
+    // A stream buffer that could not be made, kept for its box.
+    struct BufferFailure {
+        int32_t error = 0;
+        WAVEFORMATEX format;
+    };
+
     void ResetChannels();
+    int32_t OpenAndStart(IArchive* archive, std::u16string_view path, int channel, bool loop,
+                         int frequency, int volume, int pan);
+    int32_t StartLocked(int channel, ComPtr<IStreamControl>& control, int frequency, int volume,
+                        int pan, bool loop);
+    // Shows the box of the stream buffer that could not be made, if any; call it without the
+    // channel lock.
+    void ShowBufferFailure();
     void UpdateChannel(StreamChannel& channel);
     void RequestStop(StreamChannel& channel);
     StreamChannel* FindChannel(int32_t playId);
@@ -130,6 +145,7 @@ private:
     std::recursive_mutex m_channelLock;
     std::array<StreamChannel, kChannelCount> m_channels;
     int32_t m_nextPlayId = 0;
+    std::optional<BufferFailure> m_bufferFailure; // under the channel lock
     std::array<StaticWaveSlot, kStaticSlotCount> m_staticSlots;
 
     std::thread m_thread;

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -49,6 +53,64 @@ TEST_F(HeadlessRunTest, WithoutGameDataTheRunFailsWithAMessageAndWritesEveryKey)
     EXPECT_EQ(keys, 20) << ini;
     EXPECT_NE(ini.find("MessageWait=2\n"), std::string::npos);
     EXPECT_NE(Trace().find("exit 1"), std::string::npos);
+}
+
+// What is not a regular file in the place of the game's data is data that is missing: the
+// start ends with the same message, and a FIFO, whose open would wait for a writer, never
+// holds it (a run that hangs is ended by the timeout and fails with 124).
+TEST_F(HeadlessRunTest, AFifoADeviceOrAFolderInPlaceOfTheDataIsMissingData) {
+    m_timeoutSeconds = 30;
+    const auto fifo = [](const fs::path& path) {
+        fs::remove_all(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+    };
+    const auto device = [](const fs::path& path) {
+        fs::remove_all(path);
+        fs::create_symlink("/dev/zero", path);
+    };
+    const auto folder = [](const fs::path& path) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    };
+    // The scripts and sounds packed beside system.saf in place of their folders.
+    const auto archives = [this](const fs::path& game) {
+        fs::remove_all(game / "script");
+        Pack(game / "script.saf", {{"_start.txt", "テスト\n"},
+                                   {"iv.txt", ""},
+                                   {"config.xml", MinimalConfigXml()},
+                                   {"brand.bmp", MinimalSystemBmp()}});
+        Pack(game / "sound.saf", {{"se/a.ogg", "x"}});
+    };
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases{
+        {"system_fifo", [&](const fs::path& g) { fifo(g / "system.saf"); }},
+        {"system_device", [&](const fs::path& g) { device(g / "system.saf"); }},
+        {"system_folder", [&](const fs::path& g) { folder(g / "system.saf"); }},
+        {"start_fifo", [&](const fs::path& g) { fifo(g / "script/data/_start.txt"); }},
+        {"start_device", [&](const fs::path& g) { device(g / "script/data/_start.txt"); }},
+        {"start_folder", [&](const fs::path& g) { folder(g / "script/data/_start.txt"); }},
+        {"script_fifo",
+         [&](const fs::path& g) {
+             archives(g);
+             fifo(g / "script.saf");
+         }},
+        {"sound_fifo",
+         [&](const fs::path& g) {
+             archives(g);
+             fifo(g / "sound.saf");
+         }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        m_game = m_root / name;
+        MakeFolderGame();
+        spoil(m_game);
+        EXPECT_EQ(Play("quit\n", "", name), 1);
+        EXPECT_NE(
+            Stderr().find("velmor: データがありません。 (searched '" + m_game.string() + "/'"),
+            std::string::npos)
+            << Diagnostics();
+        EXPECT_NE(Trace().find("msgbox \"データがありません。\" -> ok"), std::string::npos);
+    }
 }
 
 TEST_F(HeadlessRunTest, AShotTakenWhileTheGameRunsIsWritten) {

@@ -8,6 +8,7 @@
 #include "platform/TraceSink.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sound/Attenuation.h"
+#include "sound/CStreamControl_Ogg.h"
 #include "sound/Sound.h"
 #include "sound/SoundOutput.h"
 
@@ -172,6 +173,54 @@ TEST(SoundDevice, StartsAndStopsAreTraced) {
     }
     SetPlatform(nullptr);
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"F0 sound 0 " + path.string(), "F0 stop 0"}));
+}
+
+// A headless platform whose boxes look, from another thread as the streaming thread would,
+// whether the channel lock is free while they are open.
+class LockProbingPlatform final : public HeadlessPlatform {
+public:
+    explicit LockProbingPlatform(SoundDevice& device)
+        : HeadlessPlatform({}, {}), m_device(device) {}
+    int MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override {
+        texts.push_back(Utf16ToUtf8(text));
+        std::thread probe([this] {
+            std::unique_lock lock(m_device.ChannelLock(), std::try_to_lock);
+            lockFree.push_back(lock.owns_lock());
+        });
+        probe.join();
+        return HeadlessPlatform::MessageBox(text, caption, flags);
+    }
+    std::vector<std::string> texts;
+    std::vector<bool> lockFree;
+
+private:
+    SoundDevice& m_device;
+};
+
+// A stream whose buffer cannot be made (a frequency of 1/4096 asks for a rate of 5 Hz) fails
+// its start after the box naming the format, and the box is shown with the channel lock
+// free: a modal box under the lock would stop the refills of every other channel.
+TEST(SoundDevice, TheBoxOfABufferThatCannotBeMadeLeavesTheChannelLockFree) {
+    const Bytes ogg = MakeOgg(22050, 1, 2205);
+    const auto path = Utf8ToUtf16(ScratchFile("a.ogg", ogg).string());
+    HandDevice device;
+    LockProbingPlatform platform(*device);
+    SetPlatform(&platform);
+    EXPECT_EQ(device->PlayStream(nullptr, path, 0, false, 1, 0, 0), -1);
+    ComPtr<IStreamControl> control = CreateOggStreamControl(CreateStreamFileReader());
+    ASSERT_TRUE(control->Open(path));
+    EXPECT_EQ(device->StartChannel(1, control, 1, 0, 0, false), -1);
+    EXPECT_TRUE(control); // still the caller's
+    SetPlatform(nullptr);
+    ASSERT_EQ(platform.texts.size(), 2u);
+    for (const std::string& text : platform.texts) {
+        EXPECT_EQ(text.rfind("CreateStreamBuffer(", 0), 0u) << text;
+        EXPECT_NE(text.find("nSamplesPerSec=5\r\n"), std::string::npos) << text;
+    }
+    EXPECT_EQ(platform.lockFree, (std::vector<bool>{true, true}));
+    EXPECT_EQ(device->GetChannelId(0), -1);
+    EXPECT_EQ(device->GetChannelId(1), -1);
+    EXPECT_EQ(device.Play(ogg, 0, false), 0); // the failed starts took no play id
 }
 
 // The process's device with a real streaming thread against a pulling audio thread.

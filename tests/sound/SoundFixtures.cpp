@@ -6,6 +6,7 @@
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -102,6 +103,32 @@ Decoded DecodeOgg(const Bytes& ogg) {
         }
     }
     ov_clear(&vf);
+    return out;
+}
+
+Bytes WithLastGranule(const Bytes& ogg, int64_t granule) {
+    Bytes out = ogg;
+    // Page by page: a header of 27 bytes and its segment table, then the segments.
+    size_t last = 0;
+    size_t headerBytes = 0;
+    size_t bodyBytes = 0;
+    for (size_t at = 0; at < out.size(); at += headerBytes + bodyBytes) {
+        if (at + 27 > out.size() || std::memcmp(&out[at], "OggS", 4) != 0) {
+            ADD_FAILURE() << "no Ogg page at " << at;
+            return out;
+        }
+        last = at;
+        headerBytes = 27 + size_t(out[at + 26]);
+        bodyBytes = 0;
+        for (size_t i = 27; i < headerBytes; ++i) {
+            bodyBytes += out[at + i];
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        out[last + 6 + i] = static_cast<uint8_t>(uint64_t(granule) >> (8 * i));
+    }
+    ogg_page page{&out[last], long(headerBytes), &out[last + headerBytes], long(bodyBytes)};
+    ogg_page_checksum_set(&page);
     return out;
 }
 

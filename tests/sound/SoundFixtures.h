@@ -30,6 +30,10 @@ struct Decoded {
 };
 Decoded DecodeOgg(const Bytes& ogg);
 
+// `ogg` with the granule position of its last page set to `granule`, the page's checksum made
+// good again: a damaged or hand-edited file that claims a length its data do not hold.
+Bytes WithLastGranule(const Bytes& ogg, int64_t granule);
+
 // A RIFF wave: "RIFF", the size (or `declaredSize` when given), "WAVE", then the chunks.
 struct Chunk {
     std::string id;

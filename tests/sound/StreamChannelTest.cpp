@@ -321,6 +321,54 @@ TEST(StreamChannels, CorruptDataIsSkippedAsSilence) {
     EXPECT_EQ(device->IsChannelPlaying(loop), 1);
 }
 
+// A stream whose last page claims a far greater length than its pages hold (a granule position
+// damaged or edited by hand, here 2^40 frames, which libvorbisfile takes at its word) ends where
+// the decoder finds the end of its data: a voice closes its channel once the play cursor has
+// passed what the data hold, so a voice wait or auto mode goes on, and a loop starts over there
+// without a gap.
+TEST(StreamChannels, AClaimedLengthPastTheDataEndsWhereTheDataEnd) {
+    const Bytes& ogg = Ogg(44100, 2, 22050);
+    const Bytes damaged = WithLastGranule(ogg, int64_t(1) << 40);
+    // With its true length gone, nothing cuts the last block's padding from the stream's end:
+    // the data hold the stream and a few frames more.
+    const Decoded ref = DecodeOgg(damaged);
+    ASSERT_EQ(ref.total, int64_t(1) << 40);
+    ASSERT_GE(ref.Frames(), 22050u);
+    ASSERT_LT(ref.Frames(), 22050u + 4096);
+    HandDevice device(1);
+    constexpr size_t kSegment = 5513; // an eighth of a second, in whole frames
+    constexpr size_t kStep = 2205;
+
+    const int32_t id = device.Play(damaged, 0, false);
+    ASSERT_GE(id, 0);
+    Samples out;
+    while (device->IsChannelPlaying(id) == 1 && out.size() < 2 * 10 * 44100) {
+        Append(out, device.Step(kStep));
+    }
+    EXPECT_GE(out.size() / 2, ref.Frames());
+    EXPECT_LE(out.size() / 2, ref.Frames() + kSegment + kStep);
+    EXPECT_EQ(device->GetChannelId(0), -1);
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+        if (i < ref.Frames()) {
+            ASSERT_TRUE(SameFrame(out, i, ref, i));
+        } else {
+            ASSERT_EQ(out[2 * i], 0) << i;
+            ASSERT_EQ(out[2 * i + 1], 0) << i;
+        }
+    }
+
+    const int32_t loop = device.Play(damaged, 1, true);
+    ASSERT_GE(loop, 0);
+    out.clear();
+    for (size_t mixed = 0; mixed < 3 * 44100; mixed += kStep) {
+        Append(out, device.Step(kStep));
+    }
+    EXPECT_EQ(device->IsChannelPlaying(loop), 1);
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+        ASSERT_TRUE(SameFrame(out, i, ref, i % ref.Frames()));
+    }
+}
+
 TEST(StreamChannels, VolumeAndStopActAtOnce) {
     const Bytes& ogg = Ogg(44100, 2, 44100);
     HandDevice device(4);
