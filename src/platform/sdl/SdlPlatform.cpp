@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include "lib/ScopeExit.h"
 #include "lib/Text.h"
 #include "platform/DialogModel.h"
 #include "platform/sdl/DialogView.h"
@@ -187,6 +188,11 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
     }
     // A dialog before the display starts (the driver choice) gets a renderer of its own.
     bool temporary = m_display.Window() && !m_display.Renderer() && m_display.CreateRenderer(-1);
+    ScopeExit release([&] {
+        if (temporary) {
+            ReleaseDisplay();
+        }
+    });
     if (!CanShowUi()) {
         std::fprintf(stderr, "velmor: the dialog \"%s\" cannot be shown; it is cancelled\n",
                      Utf16ToUtf8(dialog.caption).c_str());
@@ -197,9 +203,6 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
     } else {
         DialogView view(dialog, m_display.Renderer());
         RunModal(view);
-    }
-    if (temporary) {
-        ReleaseDisplay();
     }
     return dialog.Result();
 }
