@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,34 @@ TEST_F(HostTest, AFileLockDoesNotFollowALinkPlantedInItsPlace) {
     std::ofstream(target) << "keep";
     EXPECT_EQ(lock.Acquire(link.string()), FileLock::Result::Failed);
     EXPECT_EQ(fs::file_size(target), 4u);
+}
+
+// The process goes on after each signal: the handler only notes it, and the note stays until
+// it is cleared.
+TEST(QuitSignalTest, TermIntAndHupAreNotedInsteadOfEndingTheProcess) {
+    InstallQuitSignals();
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ClearQuitSignal();
+        EXPECT_FALSE(QuitSignalled());
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_TRUE(QuitSignalled());
+        EXPECT_TRUE(QuitSignalled()) << "a signal stays noted";
+    }
+    ClearQuitSignal();
+}
+
+// As `nohup` leaves the program: a signal ignored from the start stays ignored.
+TEST(QuitSignalTest, ASignalIgnoredFromTheStartStaysIgnored) {
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+    InstallQuitSignals();
+    ClearQuitSignal();
+    std::raise(SIGHUP);
+    EXPECT_FALSE(QuitSignalled());
+    sigaction(SIGHUP, &before, nullptr);
 }
 
 } // namespace
