@@ -76,18 +76,20 @@ void BreakIntoDebugger() {
 }
 
 // SA_RESTART: a read or write the signal interrupts goes on instead of failing with EINTR
-// in code that does not expect it; the game sees the flag at its next frame.
+// in code that does not expect it; the game sees the flag at its next frame. SIGHUP ignored
+// from the start is the player's `nohup` and stays ignored. SIGINT is taken even when
+// ignored: a shell without job control starts its background commands so, and a `kill -INT`
+// sent to the game must still end it.
 void InstallQuitSignals() {
     struct sigaction action {};
     action.sa_handler = NoteQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction before {};
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
-            continue;
-        }
-        sigaction(signal, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    struct sigaction before {};
+    if (sigaction(SIGHUP, nullptr, &before) != 0 || before.sa_handler != SIG_IGN) {
+        sigaction(SIGHUP, &action, nullptr);
     }
 }
 

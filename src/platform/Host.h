@@ -35,7 +35,7 @@ void BreakIntoDebugger();
 // the terminal) as a request to end in order: the handler only notes the signal, and the
 // game asks QuitSignalled wherever it runs frames or waits, and ends as F12 ends it. Call
 // once at the program's start, on the main thread, before SDL starts (so SDL finds the
-// signals taken). A signal the program was started with ignored (`nohup`) stays ignored.
+// signals taken). SIGHUP ignored from the start (`nohup`) stays ignored.
 void InstallQuitSignals();
 // Whether one of those signals has arrived since the start (or since ClearQuitSignal).
 // Once set it stays set: every loop after it ends too. Any thread may ask.

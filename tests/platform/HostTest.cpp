@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -95,17 +96,25 @@ TEST(QuitSignalTest, TermIntAndHupAreNotedInsteadOfEndingTheProcess) {
     ClearQuitSignal();
 }
 
-// As `nohup` leaves the program: a signal ignored from the start stays ignored.
-TEST(QuitSignalTest, ASignalIgnoredFromTheStartStaysIgnored) {
-    struct sigaction ignore {
-    }, before{};
+// `nohup` starts the program with SIGHUP ignored, and it stays so; a shell without job
+// control starts a background command with SIGINT ignored, and a `kill -INT` still ends it.
+TEST(QuitSignalTest, OnlyAHangupIgnoredFromTheStartStaysIgnored) {
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+    const std::pair<int, bool> cases[] = {{SIGHUP, false}, {SIGINT, true}};
+    struct sigaction before[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(sigaction(cases[i].first, &ignore, &before[i]), 0);
+    }
     InstallQuitSignals();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].first);
+        ClearQuitSignal();
+        std::raise(cases[i].first);
+        EXPECT_EQ(QuitSignalled(), cases[i].second);
+        sigaction(cases[i].first, &before[i], nullptr);
+    }
     ClearQuitSignal();
-    std::raise(SIGHUP);
-    EXPECT_FALSE(QuitSignalled());
-    sigaction(SIGHUP, &before, nullptr);
 }
 
 } // namespace
