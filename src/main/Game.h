@@ -78,10 +78,14 @@ void SetAutoSpeed(int index);
 void RunGame();
 
 // One frame of the whole game. May raise ScriptException (menu requests) or
-// ExceptionHandleT with the quit marker.
+// ExceptionHandleT with the quit marker (F12, the close question answered yes, a signal to
+// end the program).
 void DoFrame();
 
-// Dispatches every waiting window message; stands still while the game is inactive.
+// Dispatches every waiting window message; stands still while the game is inactive. Raises
+// the quit marker when the close question was answered yes and, before and after each
+// message and at each turn of the wait, once a signal has told the program to end
+// (QuitSignalled).
 void PumpMessages();
 
 // The window's message handler: close question, activation, typed characters, menu

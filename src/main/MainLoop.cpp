@@ -8,6 +8,7 @@
 #include "misc/Error.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
+#include "platform/Host.h"
 #include "platform/font/FontList.h"
 #include "script/core/GameSession.h"
 #include "script/core/SoundCues.h"
@@ -35,6 +36,7 @@ constexpr std::u16string_view kNoDataMessage = u"データがありません。"
 constexpr int32_t kLineNoData = 522;
 constexpr int32_t kLineQuitMessage = 295; // the window was closed
 constexpr int32_t kLineQuitKey = 329;     // F12
+constexpr int32_t kLineQuitSignal = 337;  // SIGTERM, SIGINT or SIGHUP
 
 // Whether the game's data can be read at `path`: a regular file that opens. Anything else in
 // its place (a FIFO, a device, a folder) counts as missing, and is found so without opening
@@ -214,6 +216,14 @@ void DrawFrame(GameState& g) {
     }
 }
 
+// A signal to end the program ends the game as F12 does, without the close question: the
+// script run writes the global records on its way out and the start writes the settings.
+void EndOnQuitSignal() {
+    if (QuitSignalled()) {
+        RaiseError(u"main", kLineQuitSignal, ExceptionHandleT::kQuit, nullptr, u"Quit");
+    }
+}
+
 } // namespace
 
 GameState& Game() {
@@ -233,15 +243,20 @@ void RunGame() {
     PlayGame(g, session);
 }
 
+// Every frame passes here, and so does every turn of the wait while the window is inactive:
+// a signal ends the game from either. One that closed a box a message opened ends it after
+// that message.
 void PumpMessages() {
     Platform& p = GetPlatform();
     for (;;) {
+        EndOnQuitSignal();
         WindowMessage message;
         while (p.NextMessage(message)) {
             HandleWindowMessage(message);
             if (Game().quit) {
                 RaiseError(u"main", kLineQuitMessage, ExceptionHandleT::kQuit, nullptr, u"Quit");
             }
+            EndOnQuitSignal();
         }
         Game().active = p.IsActive();
         if (Game().active) {

@@ -1,5 +1,6 @@
 #include "platform/Host.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,19 @@
 #include <unistd.h>
 
 namespace velmor {
+
+namespace {
+
+// Written by the handler on whatever thread the signal lands, read by the game's thread:
+// a lock-free atomic is both async-signal-safe and seen across threads.
+std::atomic<bool> g_quitSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void NoteQuitSignal(int) {
+    g_quitSignalled.store(true, std::memory_order_relaxed);
+}
+
+} // namespace
 
 std::string ExecutableFolder(const char* argv0) {
     std::string path(4096, '\0');
@@ -59,6 +73,32 @@ bool DebuggerAttached() {
 
 void BreakIntoDebugger() {
     std::raise(SIGTRAP);
+}
+
+// SA_RESTART: a read or write the signal interrupts goes on instead of failing with EINTR
+// in code that does not expect it; the game sees the flag at its next frame. SIGHUP ignored
+// from the start is the player's `nohup` and stays ignored. SIGINT is taken even when
+// ignored: a shell without job control starts its background commands so, and a `kill -INT`
+// sent to the game must still end it.
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    struct sigaction before {};
+    if (sigaction(SIGHUP, nullptr, &before) != 0 || before.sa_handler != SIG_IGN) {
+        sigaction(SIGHUP, &action, nullptr);
+    }
+}
+
+bool QuitSignalled() {
+    return g_quitSignalled.load(std::memory_order_relaxed);
+}
+
+void ClearQuitSignal() {
+    g_quitSignalled.store(false, std::memory_order_relaxed);
 }
 
 } // namespace velmor

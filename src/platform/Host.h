@@ -1,5 +1,6 @@
 // What the engine needs of the operating system besides the window: the program's
-// folder, the working folder, the environment, folders of its own and the debugger.
+// folder, the working folder, the environment, folders of its own, the debugger and the
+// signals that ask it to end.
 // These are free functions rather than Platform operations because the entry point
 // and the settings need them before a Platform exists (or without one, in tools and
 // tests). Host.cpp implements them for POSIX systems; another system gives its own.
@@ -29,5 +30,17 @@ bool DebuggerAttached();
 // Stops in the attached debugger; without one the process would end, so callers ask
 // DebuggerAttached first.
 void BreakIntoDebugger();
+
+// Takes SIGTERM, SIGINT and SIGHUP (a `kill`, Ctrl+C, the end of the desktop session or of
+// the terminal) as a request to end in order: the handler only notes the signal, and the
+// game asks QuitSignalled wherever it runs frames or waits, and ends as F12 ends it. Call
+// once at the program's start, on the main thread, before SDL starts (so SDL finds the
+// signals taken). SIGHUP ignored from the start (`nohup`) stays ignored.
+void InstallQuitSignals();
+// Whether one of those signals has arrived since the start (or since ClearQuitSignal).
+// Once set it stays set: every loop after it ends too. Any thread may ask.
+bool QuitSignalled();
+// Forgets a signal that arrived: for tests, whose process goes on after raising one.
+void ClearQuitSignal();
 
 } // namespace velmor

@@ -158,7 +158,9 @@ public:
 
     // --- message boxes ---
     // Shows a modal box and returns the button chosen (IDOK, IDYES ...). `flags` holds
-    // the button set, icon and default button of mb::.
+    // the button set, icon and default button of mb::. Once a signal has told the program to
+    // end (QuitSignalled of Host.h), the window's box closes, or is not shown, with the
+    // answer Escape gives (Abort where Escape gives none), so that the game can end.
     virtual int MessageBox(std::u16string_view text, std::u16string_view caption,
                            unsigned flags) = 0;
 
@@ -186,7 +188,8 @@ public:
 
     // --- dialogs ---
     // Runs `dialog` modally until its model ends it (the game stands still meanwhile)
-    // and returns its result.
+    // and returns its result. Once a signal has told the program to end, the window's
+    // dialog is cancelled through its model as its close button would cancel it.
     virtual int RunDialog(DialogModel& dialog) = 0;
 
     // --- trace ---

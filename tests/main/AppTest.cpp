@@ -6,6 +6,8 @@
 #include "main/Game.h"
 #include "misc/Settings.h"
 #include "platform/FileLock.h"
+#include "platform/Host.h"
+#include "platform/TraceSink.h"
 #include "sound/Attenuation.h"
 #include "sound/Sound.h"
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +245,75 @@ TEST_F(AppTest, TheMenusOpenAsTheLogoEndsAndAGameStarts) {
     for (auto [id, enabled] : expected) {
         EXPECT_EQ(menu.Find(id)->enabled, enabled) << id;
     }
+}
+
+// Raises a signal at the first trace line that holds `event`, as a `kill` arriving at that
+// moment would, and notes the frame.
+class SignalAt final : public TraceSink {
+public:
+    SignalAt(Platform& platform, std::string event, int signal)
+        : m_platform(platform), m_event(std::move(event)), m_signal(signal) {}
+    void TraceLine(std::string_view line) override {
+        if (frame < 0 && line.find(m_event) != std::string_view::npos) {
+            frame = static_cast<int64_t>(m_platform.FrameNumber());
+            std::raise(m_signal);
+        }
+    }
+    int64_t frame = -1;
+
+private:
+    Platform& m_platform;
+    std::string m_event;
+    int m_signal;
+};
+
+// A signal ends the game at the next frame, before it starts, during the logo, at the title and
+// on a page, as F12 does: the settings written, the global records written once a script
+// run has read them, and exit code 0.
+TEST_F(AppTest, ASignalEndsTheGameInOrderWhereverItArrives) {
+    struct Case {
+        const char* at; // the trace event it arrives at; none: before the start
+        int signal;
+        bool globals; // whether a script run had read the global records
+    } cases[] = {
+        {nullptr, SIGTERM, false},
+        {" logo", SIGHUP, false},
+        {" title", SIGINT, true},
+        {" text", SIGTERM, true}, // the page typing its message
+    };
+    InstallQuitSignals();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at ? c.at : "before the start");
+        ClearQuitSignal();
+        fs::remove(m_data / "velmor.ini");
+        // Without the signal the replay reaches a page and then stands there until
+        // --max-frames ends the run with code 2.
+        HeadlessOptions options;
+        options.maxFrames = 3000;
+        std::string error;
+        auto script =
+            ParseReplay("until title\nframes 20\nclick 100 70\nuntil wait\nframes 5000\n", error);
+        ASSERT_TRUE(script) << error;
+        FaultyPlatform platform(options, *script);
+        SignalAt signal(platform, c.at ? c.at : "", c.signal);
+        if (c.at) {
+            platform.AddTraceSink(signal);
+        } else {
+            std::raise(c.signal);
+            signal.frame = 0;
+        }
+        EXPECT_EQ(Run(platform), 0);
+        EXPECT_EQ(platform.ForcedExitCode(), -1);
+        ASSERT_GE(signal.frame, 0);
+        // The next frame raises the quit marker; a script run steps one last frame on its way
+        // out, as it does after F12.
+        EXPECT_LE(static_cast<int64_t>(platform.FrameNumber()), signal.frame + 2);
+        EXPECT_FALSE(platform.Traced("msgbox"));
+        EXPECT_EQ(platform.Traced("globals written"), c.globals);
+        EXPECT_TRUE(fs::exists(m_data / "velmor.ini"));
+        platform.RemoveTraceSink(signal);
+    }
+    ClearQuitSignal();
 }
 
 TEST_F(AppTest, MissingGameDataIsAFailureThatNamesTheFolderSearched) {

@@ -7,12 +7,16 @@
 #include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
+#include "platform/Host.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/core/GameSession.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace velmor {
@@ -109,6 +113,67 @@ TEST_F(MainLoopTest, F12RaisesTheQuitMarker) {
         EXPECT_EQ(e.Message(), u"Quit");
     }
     EXPECT_EQ(frames, 3);
+}
+
+// The quit marker's line for a signal to end the program.
+constexpr int32_t kLineQuitSignal = 337;
+
+// Runs `frame` until it raises the quit marker of `line`; the number of frames that ran before
+// (-1: none came within 100).
+int FramesUntilQuit(const std::function<void()>& frame, int32_t line) {
+    for (int frames = 0; frames < 100; ++frames) {
+        try {
+            frame();
+        } catch (const ExceptionHandleT& e) {
+            EXPECT_TRUE(e.IsQuit());
+            EXPECT_EQ(e.Source(), u"main");
+            EXPECT_EQ(e.Line(), line);
+            return frames;
+        }
+    }
+    return -1;
+}
+
+TEST_F(MainLoopTest, ASignalRaisesTheQuitMarkerAtTheNextFrame) {
+    InstallQuitSignals();
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ClearQuitSignal();
+        Start("");
+        DoFrame();
+        std::raise(signal);
+        EXPECT_EQ(FramesUntilQuit(DoFrame, kLineQuitSignal), 0);
+    }
+    ClearQuitSignal();
+}
+
+// A window that never comes back to the front: the game waits in PumpMessages, which no
+// frame of the game reaches, until a signal arrives at the third turn of the wait.
+class InactivePlatform : public HeadlessPlatform {
+public:
+    using HeadlessPlatform::HeadlessPlatform;
+    bool IsActive() override { return false; }
+    void WaitForEvents() override {
+        if (++waits == 3) {
+            std::raise(SIGTERM);
+        }
+        if (waits > 50) {
+            throw std::runtime_error("the wait went on after the signal");
+        }
+    }
+    int waits = 0;
+};
+
+TEST_F(MainLoopTest, ASignalEndsTheWaitOfAnInactiveWindow) {
+    InstallQuitSignals();
+    ClearQuitSignal();
+    Start("");
+    auto platform = std::make_unique<InactivePlatform>(HeadlessOptions{}, ReplayScript{});
+    SetPlatform(platform.get());
+    EXPECT_EQ(FramesUntilQuit(DoFrame, kLineQuitSignal), 0);
+    EXPECT_EQ(platform->waits, 3);
+    SetPlatform(m_platform.get());
+    ClearQuitSignal();
 }
 
 TEST_F(MainLoopTest, ClosingAsksAndOnlyYesQuits) {

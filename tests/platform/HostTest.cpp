@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +79,42 @@ TEST_F(HostTest, AFileLockDoesNotFollowALinkPlantedInItsPlace) {
     std::ofstream(target) << "keep";
     EXPECT_EQ(lock.Acquire(link.string()), FileLock::Result::Failed);
     EXPECT_EQ(fs::file_size(target), 4u);
+}
+
+// The process goes on after each signal: the handler only notes it, and the note stays until
+// it is cleared.
+TEST(QuitSignalTest, TermIntAndHupAreNotedInsteadOfEndingTheProcess) {
+    InstallQuitSignals();
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ClearQuitSignal();
+        EXPECT_FALSE(QuitSignalled());
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_TRUE(QuitSignalled());
+        EXPECT_TRUE(QuitSignalled()) << "a signal stays noted";
+    }
+    ClearQuitSignal();
+}
+
+// `nohup` starts the program with SIGHUP ignored, and it stays so; a shell without job
+// control starts a background command with SIGINT ignored, and a `kill -INT` still ends it.
+TEST(QuitSignalTest, OnlyAHangupIgnoredFromTheStartStaysIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    const std::pair<int, bool> cases[] = {{SIGHUP, false}, {SIGINT, true}};
+    struct sigaction before[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(sigaction(cases[i].first, &ignore, &before[i]), 0);
+    }
+    InstallQuitSignals();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].first);
+        ClearQuitSignal();
+        std::raise(cases[i].first);
+        EXPECT_EQ(QuitSignalled(), cases[i].second);
+        sigaction(cases[i].first, &before[i], nullptr);
+    }
+    ClearQuitSignal();
 }
 
 } // namespace

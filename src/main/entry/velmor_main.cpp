@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
                              "its sound to the audio device\n");
         return kExitUsage;
     }
+    // From here on SIGTERM, SIGINT and SIGHUP end the game in order, with its records and
+    // settings written, on either backend; taken before SDL starts, which leaves them then.
+    InstallQuitSignals();
     // Made before the platform, so that it goes after it: the platform holds it as a
     // trace sink to the end.
     FileTraceSink traceFile;

@@ -87,6 +87,11 @@ int MessageBoxView::DismissAnswer(unsigned flags) {
     return 0;
 }
 
+int MessageBoxView::QuitAnswer(unsigned flags) {
+    int dismissed = DismissAnswer(flags);
+    return dismissed ? dismissed : IDABORT;
+}
+
 void MessageBoxView::OnEnter() {
     m_result = m_buttons[m_focused];
 }

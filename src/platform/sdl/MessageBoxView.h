@@ -21,6 +21,9 @@ public:
     // The answer Escape and the close button give: Cancel, else No, else OK; 0 for a
     // box that cannot be dismissed (Abort/Retry/Ignore).
     static int DismissAnswer(unsigned flags);
+    // The answer a box gives when the program is told to end while it is open: the one of
+    // Escape, or Abort for the box that Escape cannot close.
+    static int QuitAnswer(unsigned flags);
 
     void Draw(int depth, bool top) override;
     void OnEnter() override;

@@ -1,5 +1,7 @@
 #include "platform/sdl/ModalStack.h"
 
+#include "lib/ScopeExit.h"
+
 #include <imgui.h>
 
 namespace velmor {
@@ -8,12 +10,15 @@ const DialogView* ModalStack::TopDialog() const {
     return dynamic_cast<const DialogView*>(Top());
 }
 
-// The picture the game showed last stays under the view while the loop runs.
+// The picture the game showed last stays under the view while the loop runs. An error
+// raised inside the loop (a dialog's handler, a box it opened) takes the view off on its
+// way to the caller: the view goes with the caller's frame, and the next frame must not
+// draw it or hand it keys.
 void ModalStack::Run(ModalView& view, const std::function<bool()>& frame) {
     m_views.push_back(&view);
+    ScopeExit takeOff([this] { m_views.pop_back(); });
     while (!view.Done() && frame()) {
     }
-    m_views.pop_back();
 }
 
 void ModalStack::Draw() {

@@ -21,7 +21,8 @@ public:
     const DialogView* TopDialog() const;
 
     // Puts `view` on top and runs `frame` until the view is done or `frame` returns false
-    // (the boxes can no longer be shown); then takes it off. The view stays the caller's.
+    // (the boxes can no longer be shown); then takes it off, also when an error raised in
+    // the loop passes through. The view stays the caller's.
     void Run(ModalView& view, const std::function<bool()>& frame);
     // Draws every open view within the current ImGui frame, oldest first, all but the top
     // one greyed.

@@ -36,6 +36,9 @@ bool SdlDisplay::StartVideo(std::string& error) {
     // Closing the window asks the player first, so it must not end SDL's event loop.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // SDL would turn SIGINT and SIGTERM into a close request, which asks the player; the
+    // program takes them itself (InstallQuitSignals) and ends without asking.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         error = std::string("no display to open the window on (") + SDL_GetError() +
                 "); run with --headless to play without a window";

@@ -1,7 +1,9 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include "lib/ScopeExit.h"
 #include "lib/Text.h"
 #include "platform/DialogModel.h"
+#include "platform/Host.h"
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MessageBoxView.h"
 #include "platform/sdl/SystemMessageBox.h"
@@ -171,15 +173,22 @@ bool SdlPlatform::CanShowUi() const {
     return m_display.UiReady() && m_ui.CanDraw();
 }
 
+// A box that a signal to end closes, or that is asked for after one, is answered as
+// Escape would answer it, so that the frame after it can end the game.
 int SdlPlatform::MessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) {
     if (!CanShowUi()) {
         return SystemMessageBox(m_display.Window(), text, caption, flags);
     }
     MessageBoxView view(text, caption, flags);
     RunModal(view);
-    return view.Result() ? view.Result() : DefaultButton(flags);
+    if (view.Result()) {
+        return view.Result();
+    }
+    return QuitSignalled() ? MessageBoxView::QuitAnswer(flags) : DefaultButton(flags);
 }
 
+// A dialog that cannot be shown, or that a signal to end closes, is cancelled as its close
+// button would cancel it, so that the model puts back what it changed.
 int SdlPlatform::RunDialog(DialogModel& dialog) {
     dialog.OnOpen();
     if (dialog.Ended()) {
@@ -187,19 +196,23 @@ int SdlPlatform::RunDialog(DialogModel& dialog) {
     }
     // A dialog before the display starts (the driver choice) gets a renderer of its own.
     bool temporary = m_display.Window() && !m_display.Renderer() && m_display.CreateRenderer(-1);
+    ScopeExit release([&] {
+        if (temporary) {
+            ReleaseDisplay();
+        }
+    });
     if (!CanShowUi()) {
         std::fprintf(stderr, "velmor: the dialog \"%s\" cannot be shown; it is cancelled\n",
                      Utf16ToUtf8(dialog.caption).c_str());
-        dialog.OnCommand(kDialogCancel);
-        if (!dialog.Ended()) {
-            dialog.End(kDialogCancel);
-        }
     } else {
         DialogView view(dialog, m_display.Renderer());
         RunModal(view);
     }
-    if (temporary) {
-        ReleaseDisplay();
+    if (!dialog.Ended()) {
+        dialog.OnCommand(kDialogCancel);
+    }
+    if (!dialog.Ended()) {
+        dialog.End(kDialogCancel);
     }
     return dialog.Result();
 }
@@ -208,10 +221,11 @@ const DialogView* SdlPlatform::TopDialog() const {
     return m_modal.TopDialog();
 }
 
-// The nested loop of a box or dialog runs while the boxes can be shown.
+// The nested loop of a box or dialog runs while the boxes can be shown and the program is
+// not told to end.
 void SdlPlatform::RunModal(ModalView& view) {
     m_modal.Run(view, [this] {
-        if (!CanShowUi()) {
+        if (!CanShowUi() || QuitSignalled()) {
             return false;
         }
         PumpEvents();

@@ -1,6 +1,7 @@
 #include "platform/sdl/SystemMessageBox.h"
 
 #include "lib/Text.h"
+#include "platform/Host.h"
 #include "platform/Platform.h"
 #include "platform/sdl/MessageBoxView.h"
 
@@ -31,6 +32,11 @@ int SystemMessageBox(SDL_Window* parent, std::u16string_view text, std::u16strin
                      unsigned flags) {
     std::string body = Utf16ToUtf8(text), title = Utf16ToUtf8(caption);
     std::fprintf(stderr, "velmor: %s: %s\n", title.c_str(), body.c_str());
+    if (QuitSignalled()) {
+        // The desktop's box runs a loop of its own that no signal ends: the program that is
+        // told to end shows none, and standard error keeps the text.
+        return MessageBoxView::QuitAnswer(flags);
+    }
     int answer = DefaultButton(flags);
     std::vector<int> ids = MessageBoxView::Buttons(flags);
     std::vector<SDL_MessageBoxButtonData> buttons;
