@@ -252,6 +252,75 @@ TEST_F(SdlPlatformTest, AcceleratorsAndTypedTextBecomeMessages) {
     EXPECT_EQ(messages[2].kind, WindowMessage::Kind::Command);
 }
 
+// A key that sent a command is the command's until it is released: neither its press, nor
+// the keyboard's repeats of it (also once its modifier is up), nor its release reach the
+// game, so Alt+Enter at a page wait switches the display without also turning the page.
+TEST_F(SdlPlatformTest, AKeyThatSentACommandDoesNotReachTheGame) {
+    struct Case {
+        const char* key;
+        unsigned mods;
+        int command;
+        int device;
+    };
+    const Case cases[] = {
+        {"Return", keymod::kAlt, 40001, key::kEnter},
+        {"Keypad Enter", keymod::kAlt, 40001, key::kKeypadEnter},
+        {"F10", 0, 40002, key::kF1 + 9},
+        {"Z", keymod::kCtrl, 40012, 0x2C},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const int scancode = ScancodeFromName(c.key);
+        Ev::Stroke(scancode, c.mods); // down and up within one frame
+        Frames(1);
+        EXPECT_FALSE(Input().down[c.device]);
+        Ev::Key(scancode, true, c.mods);
+        Frames(1);
+        EXPECT_FALSE(Input().down[c.device]);
+        Ev::Key(scancode, true, c.mods, true);
+        Ev::Key(scancode, true, 0, true);
+        Frames(1);
+        EXPECT_FALSE(Input().down[c.device]);
+        Ev::Key(scancode, false);
+        Frames(1);
+        EXPECT_FALSE(Input().down[c.device]);
+        std::vector<WindowMessage> messages = Messages();
+        ASSERT_EQ(messages.size(), 2u) << "a command each time, and no character";
+        for (const WindowMessage& m : messages) {
+            EXPECT_EQ(m.kind, WindowMessage::Kind::Command);
+            EXPECT_EQ(m.value, c.command);
+        }
+    }
+    // Once let go, the key is the game's again.
+    Ev::Stroke(ScancodeFromName("Return"));
+    Frames(1);
+    EXPECT_TRUE(Input().down[key::kEnter]);
+}
+
+// Switching the display moves the picture under the pointer: the buttons held go up for the
+// game (a release lost while the window changed mode cannot leave one held), and a click
+// made before the first pump after the switch was aimed at the picture as it lay before.
+TEST_F(SdlPlatformTest, TheDisplaySwitchLetsTheButtonsGoAndIgnoresClicksWhileItSwitches) {
+    const int x = 100, y = bar() + 50;
+    Ev::Motion(x, y);
+    Ev::Button(0, true, x, y);
+    Frames(1);
+    EXPECT_TRUE(Input().down[key::kMouseLeft]);
+    platform->SetFullScreen(true);
+    Frames(1);
+    EXPECT_FALSE(Input().down[key::kMouseLeft]);
+
+    Ev::Button(1, true, x, y);
+    Ev::Button(1, false, x, y);
+    platform->SetFullScreen(false);
+    Frames(1);
+    EXPECT_FALSE(Input().down[key::kMouseRight]);
+    Ev::Button(1, true, x, y);
+    Ev::Button(1, false, x, y);
+    Frames(1);
+    EXPECT_TRUE(Input().down[key::kMouseRight]) << "the next click is the game's";
+}
+
 TEST_F(SdlPlatformTest, MessageBoxAnswersEnterWithTheDefaultAndEscapeWithCancelOrNo) {
     struct Case {
         unsigned flags;

@@ -78,45 +78,80 @@ void SdlInput::Handle(const SDL_Event& e) {
 void SdlInput::ReleaseAll() {
     m_latch.ReleaseAll();
     m_ui.ReleaseButtons();
+    m_taken.reset();
 }
 
-// Under a box, keys answer the box and only their release reaches the game; otherwise
-// accelerators become commands and every key its device key.
+void SdlInput::DisplaySwitched() {
+    for (int k = key::kMouseLeft; k <= key::kMouseMiddle; ++k) {
+        m_latch.SetDown(k, false);
+    }
+    m_ui.ReleaseButtons();
+    m_switched = true;
+}
+
+void SdlInput::BeginPump() {
+    m_switching = m_switched;
+    m_switched = false;
+}
+
+// A key the game gets goes down in its input and may type a control character; a key that
+// a box or an accelerator took stays theirs until it is released. Keys the device does not
+// know (number 0) never reach the game's input.
 void SdlInput::OnKey(const SDL_KeyboardEvent& e) {
-    bool down = e.type == SDL_KEYDOWN;
-    SDL_Scancode scancode = e.keysym.scancode;
-    int k = DeviceKeyOf(scancode);
-    if (ModalView* top = m_modal.Top()) {
-        if (down && !e.repeat) {
-            if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) {
-                top->OnEnter();
-            } else if (scancode == SDL_SCANCODE_ESCAPE) {
-                top->OnEscape();
-            }
+    const SDL_Scancode scancode = e.keysym.scancode;
+    const auto k = static_cast<size_t>(DeviceKeyOf(scancode));
+    const bool taken = k != 0 && m_taken[k];
+    if (e.type == SDL_KEYUP) {
+        if (k != 0 && !taken) {
+            m_latch.SetDown(static_cast<int>(k), false);
         }
-        if (!down && k) {
-            m_latch.SetDown(k, false);
+        m_taken.reset(k);
+        return;
+    }
+    m_lastKeyTaken = taken || TakeKey(e);
+    if (m_lastKeyTaken) {
+        // A repeat belongs to whoever had the press: a key the game held before a box
+        // opened still goes up for the game when it is released.
+        if (k != 0 && !e.repeat) {
+            m_taken.set(k);
         }
         return;
     }
-    int command = 0;
-    if (down && !e.repeat && m_accelerators) {
-        command = m_accelerators->CommandFor(AcceleratorKeyOf(scancode, e.keysym.sym),
-                                             KeymodFromSdl(e.keysym.mod));
-    }
-    if (command) {
-        m_post({WindowMessage::Kind::Command, command, 0});
-    } else if (int unit = down ? ControlCharacter(scancode, e.keysym.mod) : 0) {
+    if (int unit = ControlCharacter(scancode, e.keysym.mod)) {
         m_post({WindowMessage::Kind::Character, unit, 1});
     }
-    if (k) {
-        m_latch.SetDown(k, down);
+    if (k != 0) {
+        m_latch.SetDown(static_cast<int>(k), true);
     }
 }
 
-// Typed text, input-method text included, as UTF-16 units; key data 1 (one stroke).
+// Under a box every key is the box's, and Enter and Escape answer it (not their repeats);
+// otherwise an accelerator's key sends its command.
+bool SdlInput::TakeKey(const SDL_KeyboardEvent& e) {
+    const SDL_Scancode scancode = e.keysym.scancode;
+    if (ModalView* top = m_modal.Top()) {
+        if (!e.repeat && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
+            top->OnEnter();
+        } else if (!e.repeat && scancode == SDL_SCANCODE_ESCAPE) {
+            top->OnEscape();
+        }
+        return true;
+    }
+    if (e.repeat || !m_accelerators) {
+        return false;
+    }
+    int command = m_accelerators->CommandFor(AcceleratorKeyOf(scancode, e.keysym.sym),
+                                             KeymodFromSdl(e.keysym.mod));
+    if (command) {
+        m_post({WindowMessage::Kind::Command, command, 0});
+    }
+    return command != 0;
+}
+
+// Typed text, input-method text included, as UTF-16 units; key data 1 (one stroke). Text
+// typed by a key that was taken is not the game's.
 void SdlInput::OnText(const char* text) {
-    if (!m_modal.Empty()) {
+    if (!m_modal.Empty() || m_lastKeyTaken) {
         return;
     }
     for (char16_t unit : Utf8ToUtf16(text)) {
@@ -130,8 +165,8 @@ void SdlInput::OnPointer(int x, int y) {
     m_latch.SetPointer(client.x, client.y);
 }
 
-// A press counts for the game only on the picture, with no box or menu in the way; a
-// release always lets the button go.
+// A press counts for the game only on the picture, with no box or menu in the way and not
+// while the display switches; a release always lets the button go.
 void SdlInput::OnMouseButton(const SDL_MouseButtonEvent& e) {
     OnPointer(e.x, e.y);
     int index = ButtonIndex(e.button);
@@ -145,7 +180,8 @@ void SdlInput::OnMouseButton(const SDL_MouseButtonEvent& e) {
         m_latch.SetDown(k, false);
         return;
     }
-    if (m_modal.Empty() && m_display.Layout().OnPicture(e.x, e.y) && !m_ui.WantsMouse()) {
+    if (m_modal.Empty() && !m_switching && m_display.Layout().OnPicture(e.x, e.y) &&
+        !m_ui.WantsMouse()) {
         m_latch.SetDown(k, true);
     }
 }

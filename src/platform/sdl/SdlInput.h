@@ -1,8 +1,10 @@
 // The keyboard and mouse of the window: their SDL events turned into the game's input
 // (device key numbers latched until the game reads them, the pointer in client
 // coordinates, the wheel), into the messages of accelerators and typed characters, and
-// under a box into the box's Enter and Escape. What the menu bar or a box takes does not
-// reach the game.
+// under a box into the box's Enter and Escape. What the menu bar, a box or an accelerator
+// takes does not reach the game: a key pressed for a box or an accelerator stays theirs
+// until it is released, so neither its repeats, nor the text it types, nor its release reach
+// the game.
 #pragma once
 
 #include "platform/AcceleratorTable.h"
@@ -12,6 +14,7 @@
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlUi.h"
 
+#include <bitset>
 #include <functional>
 #include <utility>
 
@@ -38,11 +41,20 @@ public:
     void Handle(const SDL_Event& e);
     // Every key and button goes up at once: the window lost the focus.
     void ReleaseAll();
+    // The window has just switched between full screen and a window: the buttons held go up
+    // for the game, and a button pressed before the next event pump has ended was aimed at
+    // the picture as it lay before the switch, so it is not the game's.
+    void DisplaySwitched();
+    // The window's events of one pump are handed over between these two calls.
+    void BeginPump();
+    void EndPump() { m_switching = false; }
     // The input as the game reads it once a frame.
     void Read(RawInput& out) { m_latch.Read(out); }
 
 private:
     void OnKey(const SDL_KeyboardEvent& e);
+    // Gives a key's press to a box or an accelerator; false when it is the game's.
+    bool TakeKey(const SDL_KeyboardEvent& e);
     void OnText(const char* text);
     void OnPointer(int x, int y);
     void OnMouseButton(const SDL_MouseButtonEvent& e);
@@ -54,6 +66,12 @@ private:
     Post m_post;
     const AcceleratorTable* m_accelerators = nullptr;
     InputLatch m_latch;
+    // Device keys pressed for a box or an accelerator and not yet released.
+    std::bitset<key::kCount> m_taken;
+    // The last key pressed was taken: the text it types is not the game's either.
+    bool m_lastKeyTaken = false;
+    bool m_switched = false;  // the display switched since the last pump
+    bool m_switching = false; // this pump brings the events of a display switch
 };
 
 } // namespace velmor

@@ -126,10 +126,12 @@ bool SdlPlatform::IsFullScreen() {
     return m_display.IsFullScreen();
 }
 
-// The bar that the pointer brought out in full screen goes in and out with the switch.
+// The bar that the pointer brought out in full screen goes in and out with the switch, and
+// the mouse buttons of the game with it.
 void SdlPlatform::SetFullScreen(bool on) {
     if (m_display.SetFullScreen(on)) {
         m_ui.PutBarAway();
+        m_input.DisplaySwitched();
     }
 }
 
@@ -237,11 +239,13 @@ void SdlPlatform::RunModal(ModalView& view) {
 // --- events ---
 
 void SdlPlatform::PumpEvents() {
+    m_input.BeginPump();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         m_ui.ProcessEvent(e);
         HandleEvent(e);
     }
+    m_input.EndPump();
 }
 
 void SdlPlatform::HandleEvent(const SDL_Event& e) {

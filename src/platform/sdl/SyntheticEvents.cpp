@@ -26,10 +26,11 @@ Uint32 WindowId() {
 
 } // namespace
 
-void SyntheticEvents::Key(int scancode, bool down, unsigned mods) {
+void SyntheticEvents::Key(int scancode, bool down, unsigned mods, bool repeat) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.windowID = WindowId();
     e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
     e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));

@@ -8,8 +8,9 @@ class SyntheticEvents {
 public:
     enum class Window { Close, FocusGained, FocusLost, Exposed };
 
-    // `scancode` as SdlKeyMap's ScancodeFromName gives it, `mods` keymod flags.
-    static void Key(int scancode, bool down, unsigned mods = 0);
+    // `scancode` as SdlKeyMap's ScancodeFromName gives it, `mods` keymod flags; `repeat`: the
+    // keyboard's repeat of a key held down.
+    static void Key(int scancode, bool down, unsigned mods = 0, bool repeat = false);
     // Down and up.
     static void Stroke(int scancode, unsigned mods = 0);
     // Down and up after `ms` milliseconds, from SDL's timer thread: reaches a nested
