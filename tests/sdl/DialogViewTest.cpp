@@ -139,18 +139,13 @@ std::function<bool()> PointAt(std::function<const DrawnControl*()> find, float d
     };
 }
 
-// A key held for one frame: ImGui sees a key that goes down and up in one frame as
-// never pressed.
-std::vector<std::function<bool()>> Stroke(const char* key) {
+// A key pressed and released within one frame, as a fast typist or an input tool does.
+std::function<bool()> Stroke(const char* key) {
     int scancode = ScancodeFromName(key);
-    return {[scancode] {
-                Ev::Key(scancode, true);
-                return true;
-            },
-            [scancode] {
-                Ev::Key(scancode, false);
-                return true;
-            }};
+    return [scancode] {
+        Ev::Stroke(scancode);
+        return true;
+    };
 }
 
 TEST_F(DialogViewTest, ASliderUnderThePointerTakesHomeEndThePageKeysAndTheWheel) {
@@ -170,17 +165,13 @@ TEST_F(DialogViewTest, ASliderUnderThePointerTakesHomeEndThePageKeysAndTheWheel)
     };
     std::vector<std::function<bool()>> steps{PointAt([this] { return Drawn(C::kVertical); })};
     for (const char* key : {"End", "Home", "PageDown"}) {
-        for (auto& step : Stroke(key)) {
-            steps.push_back(step);
-        }
+        steps.push_back(Stroke(key));
     }
     steps.push_back(value(C::kVertical, 16));
     steps.push_back(wheel(1)); // up: towards the top, the minimum
     steps.push_back(value(C::kVertical, 15));
     steps.push_back(PointAt([this] { return Drawn(C::kHorizontal); }));
-    for (auto& step : Stroke("PageUp")) {
-        steps.push_back(step);
-    }
+    steps.push_back(Stroke("PageUp"));
     steps.push_back(value(C::kHorizontal, 40));
     Click click;
     steps.push_back(click.Down([this] { return Drawn(kDialogOk); }));
@@ -191,6 +182,29 @@ TEST_F(DialogViewTest, ASliderUnderThePointerTakesHomeEndThePageKeysAndTheWheel)
                                                                 {C::kVertical, 16},
                                                                 {C::kVertical, 15},
                                                                 {C::kHorizontal, 40}}));
+}
+
+// Keys tapped within one frame reach the focused edit box as keys held longer do.
+TEST_F(DialogViewTest, KeysTappedWithinOneFrameReachTheEditBox) {
+    struct EditDialog : DialogModel {
+        void OnFocus(int, bool on) override { focused = on; }
+        bool focused = false;
+    } dialog;
+    DialogControl& edit = dialog.Add({});
+    edit.kind = DialogControl::Kind::Edit;
+    edit.id = 10;
+    Click click;
+    auto type = [](const char* text) {
+        return [text] {
+            Ev::Text(text);
+            return true;
+        };
+    };
+    int result = Run(dialog, {click.Down([this] { return Drawn(10); }), click.Up(),
+                              [&dialog] { return dialog.focused; }, type("abc"),
+                              Stroke("Backspace"), Stroke("Home"), type("x"), Stroke("Return")});
+    EXPECT_EQ(result, kDialogOk);
+    EXPECT_EQ(dialog.Control(10)->text, u"xab");
 }
 
 TEST_F(DialogViewTest, AVerticalSliderHasItsMinimumAtTheTop) {

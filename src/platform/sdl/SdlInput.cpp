@@ -78,6 +78,7 @@ void SdlInput::Handle(const SDL_Event& e) {
 void SdlInput::ReleaseAll() {
     m_latch.ReleaseAll();
     m_ui.ReleaseButtons();
+    m_ui.ReleaseKeys();
     m_taken.reset();
 }
 

@@ -48,9 +48,27 @@ void SdlUi::Bind(SDL_Window* window) {
     m_bound = ImGui_ImplSDL2_InitForSDLRenderer(window);
 }
 
+// ImGui's SDL side would set a key down and up at once, so that a key pressed and released
+// between two frames never reached ImGui: the keys are kept here and handed over as the
+// buttons are.
 void SdlUi::ProcessEvent(const SDL_Event& e) {
-    if (m_bound) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        OnKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.keysym.mod);
+    } else if (m_bound) {
         ImGui_ImplSDL2_ProcessEvent(&e);
+    }
+}
+
+void SdlUi::OnKey(int scancode, bool down, unsigned mods) {
+    m_mods = mods;
+    if (scancode < 0 || static_cast<size_t>(scancode) >= kKeys) {
+        return;
+    }
+    const auto i = static_cast<size_t>(scancode);
+    m_keyHeld[i] = down;
+    if (down) {
+        m_keyPressed[i] = true;
+        m_pressedMods |= mods;
     }
 }
 
@@ -75,6 +93,12 @@ void SdlUi::ReleaseButtons() {
     std::fill(std::begin(m_held), std::end(m_held), false);
 }
 
+void SdlUi::ReleaseKeys() {
+    m_keyHeld.reset();
+    m_keyPressed.reset();
+    m_mods = m_pressedMods = 0;
+}
+
 // Decided from the pointer itself, not from the last frame's hover, so a press right
 // after a move is judged where it happens.
 bool SdlUi::WantsMouse() const {
@@ -94,6 +118,23 @@ void SdlUi::FeedMouse() {
     }
 }
 
+// A modifier counts while it is held and in the frame of a key pressed with it, so that a
+// quick Shift+Tab still goes back.
+void SdlUi::FeedKeys() {
+    ImGuiIO& io = ImGui::GetIO();
+    static_assert(sizeof(io.KeysDown) / sizeof(io.KeysDown[0]) == kKeys);
+    for (size_t i = 0; i < kKeys; ++i) {
+        io.KeysDown[i] = m_keyHeld[i] || m_keyPressed[i];
+    }
+    const unsigned mods = m_mods | m_pressedMods;
+    io.KeyShift = (mods & KMOD_SHIFT) != 0;
+    io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+    io.KeyAlt = (mods & KMOD_ALT) != 0;
+    io.KeySuper = (mods & KMOD_GUI) != 0;
+    m_keyPressed.reset();
+    m_pressedMods = 0;
+}
+
 int SdlUi::DrawFrame(ModalStack& modal) {
     m_drawing = true;
     ImGuiIO& io = ImGui::GetIO();
@@ -102,6 +143,7 @@ int SdlUi::DrawFrame(ModalStack& modal) {
         io.DeltaTime = 1.0f / 1000;
     }
     FeedMouse();
+    FeedKeys();
     // Keyboard navigation only inside boxes: Alt alone must not take the game's keys
     // to the menu bar.
     if (modal.Empty()) {

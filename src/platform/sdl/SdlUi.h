@@ -1,13 +1,18 @@
 // The window's UI, drawn with Dear ImGui over the game picture once a frame: the menu bar
 // (in full screen brought out by the pointer at the top of the screen) and the open boxes
-// and dialogs. The pointer and the buttons it sees are those of the window's events, so
-// synthesised events count as a hand's.
+// and dialogs. The pointer, the buttons and the keys it sees are those of the window's
+// events, so synthesised events count as a hand's; a button or key pressed and released
+// between two frames is seen held for one frame, as a press, since ImGui reads only what is
+// down when a frame starts.
 #pragma once
 
 #include "platform/MenuModel.h"
 #include "platform/sdl/MenuBarView.h"
 #include "platform/sdl/ModalStack.h"
 #include "platform/sdl/SdlDisplay.h"
+
+#include <bitset>
+#include <cstddef>
 
 struct SDL_Window;
 struct ImGuiContext;
@@ -36,14 +41,16 @@ public:
     // Whether a frame can be drawn now: the window is bound and no frame is being drawn.
     bool CanDraw() const { return m_bound && !m_drawing; }
 
-    // Hands a window event to ImGui's SDL side.
+    // Hands a window event to ImGui's SDL side; keys are kept here.
     void ProcessEvent(const SDL_Event& e);
     // The pointer moved to x, y of the window.
     void OnPointer(int x, int y);
     // Mouse button `index` (0 left, 1 right, 2 middle) went down or up.
     void OnButton(int index, bool down);
-    // Every button goes up: the window lost the focus.
+    // Every button goes up: the window lost the focus, or the display switched.
     void ReleaseButtons();
+    // Every key goes up: the window lost the focus.
+    void ReleaseKeys();
     // Whether the mouse is the bar's now: a menu is open, or the pointer is on the bar.
     bool WantsMouse() const;
     bool MenuOpen() const { return m_barView.MenuOpen(); }
@@ -60,7 +67,9 @@ public:
     bool BarDrawn() const { return m_barDrawn; }
 
 private:
+    void OnKey(int scancode, bool down, unsigned mods);
     void FeedMouse();
+    void FeedKeys();
 
     const SdlDisplay& m_display;
     ImGuiContext* m_context = nullptr;
@@ -78,6 +87,13 @@ private:
     // still reaches ImGui).
     bool m_held[3] = {};
     bool m_pressed[3] = {};
+    // The same for the keys, by SDL scancode as ImGui's key map numbers them, and the
+    // modifiers (SDL_Keymod) held now and with the keys pressed since the last frame.
+    static constexpr size_t kKeys = 512;
+    std::bitset<kKeys> m_keyHeld;
+    std::bitset<kKeys> m_keyPressed;
+    unsigned m_mods = 0;
+    unsigned m_pressedMods = 0;
 };
 
 } // namespace velmor
