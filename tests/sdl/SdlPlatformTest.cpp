@@ -252,6 +252,50 @@ TEST_F(SdlPlatformTest, AcceleratorsAndTypedTextBecomeMessages) {
     EXPECT_EQ(messages[2].kind, WindowMessage::Kind::Command);
 }
 
+// With a menu of the bar open the keys are the menu's: Escape closes the menu and nothing
+// else, and neither the keys pressed in it nor their releases after it closed reach the
+// game; nor does a press on an item that ends over the picture.
+TEST_F(SdlPlatformTest, EscapeClosesTheOpenMenuOnlyAndTheMenusKeysStayAwayFromTheGame) {
+    const int escape = ScancodeFromName("Escape"), down = ScancodeFromName("Down");
+    Frames(2);
+    Click(*Drawn("シナリオ"));
+    ASSERT_TRUE(platform->MenuBar().MenuOpen());
+    Ev::Key(down, true);
+    Ev::Stroke(escape);
+    Frames(2);
+    EXPECT_FALSE(platform->MenuBar().MenuOpen());
+    Ev::Key(down, false);
+    Frames(1);
+    RawInput in = Input();
+    EXPECT_FALSE(in.down[key::kEscape]);
+    EXPECT_FALSE(in.down[key::kDown]);
+
+    Click(*Drawn("シナリオ"));
+    const DrawnMenuItem* item = Drawn("ロードする(L)");
+    ASSERT_TRUE(item);
+    int x = static_cast<int>((item->left + item->right) / 2);
+    int y = static_cast<int>((item->top + item->bottom) / 2);
+    ASSERT_TRUE(platform->Layout().OnPicture(x, y)) << "the menu lies over the picture";
+    Ev::Motion(x, y);
+    Ev::Button(0, true, x, y);
+    Frames(1);
+    EXPECT_FALSE(Input().down[key::kMouseLeft]);
+    Ev::Motion(x + 300, y + 200);
+    Ev::Button(0, false, x + 300, y + 200);
+    Frames(2);
+    EXPECT_FALSE(Input().down[key::kMouseLeft]);
+    EXPECT_TRUE(Messages().empty()) << "no character, no command";
+
+    EXPECT_TRUE(platform->MenuBar().MenuOpen()) << "a release away from the item chooses nothing";
+    Ev::Stroke(escape);
+    Frames(1);
+    EXPECT_FALSE(platform->MenuBar().MenuOpen());
+    EXPECT_FALSE(Input().down[key::kEscape]);
+    Ev::Stroke(escape);
+    Frames(1);
+    EXPECT_TRUE(Input().down[key::kEscape]) << "with the menu closed, Escape is the game's";
+}
+
 // A key that sent a command is the command's until it is released: neither its press, nor
 // the keyboard's repeats of it (also once its modifier is up), nor its release reach the
 // game, so Alt+Enter at a page wait switches the display without also turning the page.
@@ -356,6 +400,21 @@ TEST_F(SdlPlatformTest, MessageBoxAnswersEnterWithTheDefaultAndEscapeWithCancelO
     EXPECT_TRUE(Messages().empty());
     RawInput in = Input();
     EXPECT_EQ(std::count(in.down.begin(), in.down.end(), true), 0);
+}
+
+// A key that answered a box stays the box's: held on after the box closed, neither its
+// repeats nor its release reach the game.
+TEST_F(SdlPlatformTest, AKeyThatAnsweredABoxDoesNotReachTheGameAfterTheBoxCloses) {
+    const int enter = ScancodeFromName("Return");
+    Ev::Key(enter, true);
+    EXPECT_EQ(platform->MessageBox(u"上書きしますか？", u"確認", mb::kYesNo), IDYES);
+    Ev::Key(enter, true, 0, true);
+    Frames(1);
+    EXPECT_FALSE(Input().down[key::kEnter]);
+    Ev::Key(enter, false);
+    Frames(1);
+    EXPECT_FALSE(Input().down[key::kEnter]);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(SdlPlatformTest, MessageBoxIsDrawnOverTheKeptGamePicture) {

@@ -96,8 +96,8 @@ void SdlInput::BeginPump() {
 }
 
 // A key the game gets goes down in its input and may type a control character; a key that
-// a box or an accelerator took stays theirs until it is released. Keys the device does not
-// know (number 0) never reach the game's input.
+// a box, the open menu or an accelerator took stays theirs until it is released. Keys the device
+// does not know (number 0) never reach the game's input.
 void SdlInput::OnKey(const SDL_KeyboardEvent& e) {
     const SDL_Scancode scancode = e.keysym.scancode;
     const auto k = static_cast<size_t>(DeviceKeyOf(scancode));
@@ -126,8 +126,9 @@ void SdlInput::OnKey(const SDL_KeyboardEvent& e) {
     }
 }
 
-// Under a box every key is the box's, and Enter and Escape answer it (not their repeats);
-// otherwise an accelerator's key sends its command.
+// Under a box every key is the box's, and Enter and Escape answer it (not their repeats).
+// With a menu of the bar open every key is the menu's, which ImGui reads (Escape closes the
+// menu). Otherwise an accelerator's key sends its command.
 bool SdlInput::TakeKey(const SDL_KeyboardEvent& e) {
     const SDL_Scancode scancode = e.keysym.scancode;
     if (ModalView* top = m_modal.Top()) {
@@ -136,6 +137,9 @@ bool SdlInput::TakeKey(const SDL_KeyboardEvent& e) {
         } else if (!e.repeat && scancode == SDL_SCANCODE_ESCAPE) {
             top->OnEscape();
         }
+        return true;
+    }
+    if (m_ui.MenuOpen()) {
         return true;
     }
     if (e.repeat || !m_accelerators) {
@@ -152,7 +156,7 @@ bool SdlInput::TakeKey(const SDL_KeyboardEvent& e) {
 // Typed text, input-method text included, as UTF-16 units; key data 1 (one stroke). Text
 // typed by a key that was taken is not the game's.
 void SdlInput::OnText(const char* text) {
-    if (!m_modal.Empty() || m_lastKeyTaken) {
+    if (!m_modal.Empty() || m_ui.MenuOpen() || m_lastKeyTaken) {
         return;
     }
     for (char16_t unit : Utf8ToUtf16(text)) {

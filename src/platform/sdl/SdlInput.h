@@ -2,9 +2,9 @@
 // (device key numbers latched until the game reads them, the pointer in client
 // coordinates, the wheel), into the messages of accelerators and typed characters, and
 // under a box into the box's Enter and Escape. What the menu bar, a box or an accelerator
-// takes does not reach the game: a key pressed for a box or an accelerator stays theirs
-// until it is released, so neither its repeats, nor the text it types, nor its release reach
-// the game.
+// takes does not reach the game: a key pressed for a box, a menu or an accelerator stays
+// theirs until it is released, so neither its repeats, nor the text it types, nor its
+// release reach the game.
 #pragma once
 
 #include "platform/AcceleratorTable.h"
@@ -53,7 +53,8 @@ public:
 
 private:
     void OnKey(const SDL_KeyboardEvent& e);
-    // Gives a key's press to a box or an accelerator; false when it is the game's.
+    // Gives a key's press to a box, the open menu or an accelerator; false when it is the
+    // game's.
     bool TakeKey(const SDL_KeyboardEvent& e);
     void OnText(const char* text);
     void OnPointer(int x, int y);
@@ -66,7 +67,7 @@ private:
     Post m_post;
     const AcceleratorTable* m_accelerators = nullptr;
     InputLatch m_latch;
-    // Device keys pressed for a box or an accelerator and not yet released.
+    // Device keys pressed for a box, a menu or an accelerator and not yet released.
     std::bitset<key::kCount> m_taken;
     // The last key pressed was taken: the text it types is not the game's either.
     bool m_lastKeyTaken = false;

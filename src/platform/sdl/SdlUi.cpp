@@ -144,9 +144,9 @@ int SdlUi::DrawFrame(ModalStack& modal) {
     }
     FeedMouse();
     FeedKeys();
-    // Keyboard navigation only inside boxes: Alt alone must not take the game's keys
-    // to the menu bar.
-    if (modal.Empty()) {
+    // Keyboard navigation only inside boxes and an open menu, whose keys the game does not
+    // get: Alt alone must not take the game's keys to the menu bar.
+    if (modal.Empty() && !m_barView.MenuOpen()) {
         io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     } else {
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
