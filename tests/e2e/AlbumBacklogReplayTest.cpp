@@ -63,18 +63,20 @@ std::u32string TracedText(const std::string& event) {
     return out;
 }
 
-// The display lines a message takes in the backlog: 46 characters or up to a line feed
+// The display lines a message takes in the backlog: 46 columns or up to a line feed
 // each, and the empty line after it.
 int DisplayLines(const std::u32string& text) {
     int lines = 1;
     size_t column = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        // A line has 46 columns: a half-width character takes one, any other two.
+        const size_t width = text[i] < 0x80 || (text[i] >= 0xFF61 && text[i] <= 0xFF9F) ? 1 : 2;
         if (text[i] == U'\n') {
             ++lines, column = 0;
-        } else if (column == 46) {
-            ++lines, column = 1;
+        } else if (column + width > 46) {
+            ++lines, column = width;
         } else {
-            ++column;
+            column += width;
         }
     }
     return (text.empty() ? 0 : lines) + 1;

@@ -1,6 +1,8 @@
 #include "script/dialogs/SystemSettingsDialog.h"
 
+#include "lib/Text.h"
 #include "platform/Platform.h"
+#include "platform/font/FaceSubstitution.h"
 #include "script/core/GameSession.h"
 #include "script/core/ScriptTrace.h"
 #include "script/dialogs/DialogControls.h"
@@ -67,10 +69,19 @@ void SystemSettingsDialog::OnOpen() {
     DialogControl& font = Must(kFont);
     font.items = m_fonts;
     auto at = std::find(m_fonts.begin(), m_fonts.end(), m_copy.fontName);
+    // A face the machine lacks shows as the face the text is set in for it ("ＭＳ 明朝"
+    // as IPAMincho).
+    for (const std::string& family : FaceSubstitution(m_copy.fontName)) {
+        if (at != m_fonts.end()) {
+            break;
+        }
+        at = std::find(m_fonts.begin(), m_fonts.end(), Utf8ToUtf16(family));
+    }
     if (at == m_fonts.end()) {
         at = std::find(m_fonts.begin(), m_fonts.end(), kFallbackFont);
     }
     font.value = at == m_fonts.end() ? -1 : static_cast<int>(at - m_fonts.begin());
+    m_openedFont = font.value;
 }
 
 // The sliders and the sample show the copy's colour.
@@ -116,6 +127,9 @@ void SystemSettingsDialog::TakeControls() {
     m_copy.textSkip2 = Must(kStopAtChoice).value ? 1 : 0;
     const int chosen = Must(kFont).value;
     const bool listed = chosen >= 0 && static_cast<size_t>(chosen) < m_fonts.size();
+    if (chosen == m_openedFont && listed) {
+        return; // the face the dialog opened on: the setting keeps the name it had
+    }
     m_copy.fontName = listed ? m_fonts[size_t(chosen)] : std::u16string(kFallbackFont);
     m_copy.fontName.resize(std::min(m_copy.fontName.size(), kFontNameChars));
 }

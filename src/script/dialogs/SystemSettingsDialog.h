@@ -53,6 +53,7 @@ private:
 
     SETTINGS m_copy;
     std::vector<std::u16string> m_fonts;
+    int m_openedFont = -1; // the list's face the dialog opened on (-1: none)
 };
 
 // Takes over what the dialog ended with OK on: the message window hears of a changed

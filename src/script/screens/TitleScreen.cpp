@@ -4,6 +4,7 @@
 #include "dxdraw/PictureLoader.h"
 #include "lib/ScopeExit.h"
 #include "misc/Error.h"
+#include "misc/InputState.h"
 #include "script/core/GameSession.h"
 #include "script/core/MenuCommands.h"
 #include "script/core/ScriptTrace.h"
@@ -18,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace velmor {
 
@@ -64,21 +66,34 @@ RECT TitleScreen::SlotRect(POINT menu, int slot) {
 TitleScreen::TitleScreen(GameSession& session)
     : m_session(session), m_menu(session.config.titleMenu) {}
 
-void TitleScreen::FadeIn() {
+std::optional<int> TitleScreen::FadeIn() {
+    const InputState& input = GetInputState();
+    std::optional<int> clicked;
     for (int16_t level = 0;; level = int16_t(level + kFadeStep)) {
         SetLevel(*m_background.Get(), blend::kBrightness, level);
         for (auto& item : m_items) {
             SetLevel(*item.Get(), blend::kBrightness, level);
         }
         WaitFrames(1, 0);
-        if (level >= kLevelTop) {
+        // A click on an item while it fades in chooses it: the fade ends at once.
+        if (input.pressed & kLeftButtonBit) {
+            for (int i = 0; i < kItemCount && !clicked; ++i) {
+                const RECT r = SlotRect(m_menu, i);
+                if (input.mouseX >= r.left && input.mouseX < r.right && input.mouseY >= r.top &&
+                    input.mouseY < r.bottom) {
+                    clicked = i;
+                }
+            }
+        }
+        if (level >= kLevelTop || clicked) {
             break;
         }
     }
     SetLevel(*m_background.Get(), blend::kCopy, kLevelTop);
     for (auto& item : m_items) {
-        item->Invalidate(change::kShown);
+        SetLevel(*item.Get(), blend::kBrightness, kLevelTop);
     }
+    return clicked;
 }
 
 void TitleScreen::FadeOut() {
@@ -126,14 +141,15 @@ TitleChoice TitleScreen::Run() {
     // A request of the window menu's may arrive at any moment of the title: while it fades
     // in, while the player chooses, while it fades out after a choice.
     std::optional<TitleChoice> result;
+    std::optional<int> clicked;
     try {
-        FadeIn();
+        clicked = FadeIn();
     } catch (const ScriptException& e) {
         result = Requested(e);
     }
     while (!result) {
         try {
-            result = ChooseItem();
+            result = ChooseItem(std::exchange(clicked, std::nullopt));
         } catch (const ScriptException& e) {
             result = Requested(e);
             ShowItems(true);
@@ -155,8 +171,15 @@ TitleChoice TitleScreen::Run() {
     return *result;
 }
 
-std::optional<TitleChoice> TitleScreen::ChooseItem() {
-    const int item = m_buttons.Choose(false);
+std::optional<TitleChoice> TitleScreen::ChooseItem(std::optional<int> clicked) {
+    int item = 0;
+    if (clicked) {
+        WaitForRelease(kLeftButtonBit); // as a click in the menu is taken
+        WaitFrames(1, 0);
+        item = *clicked;
+    } else {
+        item = m_buttons.Choose(false);
+    }
     TraceEvent("title-item", std::to_string(item));
     switch (item) {
     case kManual:

@@ -49,7 +49,8 @@ private:
     void OpenSetting(int item);
     void OpenExtra(int item);
     // One choice of the main menu; none when the player stays on the title.
-    std::optional<TextScript::TitleChoice> ChooseItem();
+    // `clicked`: the item a click chose while the title faded in; none: the player chooses.
+    std::optional<TextScript::TitleChoice> ChooseItem(std::optional<int> clicked);
     // What a request of the window menu's does on the title: a load loads the save chosen,
     // a return to the title shows it again; none when it has nothing to act on.
     std::optional<TextScript::TitleChoice> Requested(const ScriptException& request) const;
@@ -57,7 +58,8 @@ private:
     // Load when the load dialog chose a save (the session's load slot), none when nothing
     // was chosen.
     std::optional<TextScript::TitleChoice> Load();
-    void FadeIn();
+    // Fades the title in; a click on an item ends the fade at once and gives that item.
+    std::optional<int> FadeIn();
     void FadeOut();
     void ShowItems(bool shown);
 

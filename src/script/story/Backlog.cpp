@@ -19,6 +19,7 @@
 #include "script/core/ScriptTrace.h"
 #include "script/core/SoundCues.h"
 #include "script/core/SystemImage.h"
+#include "script/story/NoticeBox.h"
 #include "xml/XmlNode.h"
 
 #include <algorithm>
@@ -147,6 +148,37 @@ std::vector<BacklogFace> ReadBacklogFaces(std::string_view xml) {
     return faces;
 }
 
+namespace {
+
+// The units of `text` that fill one line: as many whole characters as fit in its columns,
+// or up to a line feed, which the line then takes with it (a feed right after a full line
+// begins a line of its own).
+struct Line {
+    size_t length = 0;
+    bool feed = false;
+};
+Line NextLine(std::u16string_view text) {
+    size_t columns = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (columns >= BacklogLines::kLineChars) {
+            return {i, false};
+        }
+        if (text[i] == u'\n') {
+            return {i, true};
+        }
+        size_t next = i;
+        NextCodePoint(text, next);
+        columns += size_t(DisplayWidth(text.substr(i, next - i)));
+        if (columns > BacklogLines::kLineChars) {
+            return {i, false};
+        }
+        i = next;
+    }
+    return {text.size(), false};
+}
+
+} // namespace
+
 BacklogLines BuildBacklogLines(const std::deque<MessageHistory::Entry>& entries) {
     BacklogLines out;
     for (const MessageHistory::Entry& entry : entries) {
@@ -157,10 +189,9 @@ BacklogLines BuildBacklogLines(const std::deque<MessageHistory::Entry>& entries)
         }
         std::u16string_view text = entry.text;
         while (!text.empty()) {
-            const size_t feed = text.substr(0, BacklogLines::kLineChars).find(u'\n');
-            const size_t length = std::min(feed, std::min(text.size(), BacklogLines::kLineChars));
-            out.lines.emplace_back(text.substr(0, length));
-            text.remove_prefix(length + (feed == length ? 1 : 0));
+            const Line line = NextLine(text);
+            out.lines.emplace_back(text.substr(0, line.length));
+            text.remove_prefix(line.length + (line.feed ? 1 : 0));
         }
         out.lines.emplace_back();
     }

@@ -38,6 +38,9 @@ std::vector<BacklogFace> ReadBacklogFaces(std::string_view xml);
 
 // The history cut into the lines the viewer shows.
 struct BacklogLines {
+    // A line holds 46 columns: a half-width character takes one, any other two (as the
+    // line's bytes count in Shift-JIS), so that 23 full-width characters fill the view's
+    // width and none reaches the scroll bar.
     static constexpr size_t kLineChars = 46;
     static constexpr int32_t kLineHeight = 24;
 
@@ -51,8 +54,8 @@ struct BacklogLines {
     std::vector<Voice> voices;
 };
 
-// Each entry's text in lines of at most 46 characters, a line feed also ending one (and
-// not shown), then an empty line; a voiced entry's face beside its first line.
+// Each entry's text in lines of at most 46 columns, a line feed also ending one (and not
+// shown), then an empty line; a voiced entry's face beside its first line.
 BacklogLines BuildBacklogLines(const std::deque<MessageHistory::Entry>& entries);
 
 // The thumb of the scroll bar: its top runs from kThumbTop (the first line) to

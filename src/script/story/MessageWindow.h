@@ -28,7 +28,9 @@ public:
     static constexpr int32_t kWidth = 800;
     static constexpr int32_t kHeight = 200;
     static constexpr int32_t kMarginLeft = 8;
-    static constexpr int32_t kMarginRight = 24;
+    // The text stops where the column of buttons begins (x 752), so that no glyph of a
+    // long line, or of one the player's long names lengthen, runs under them.
+    static constexpr int32_t kMarginRight = 48;
     static constexpr int32_t kMarginTop = 44;
     static constexpr int32_t kMarginBottom = 16;
     static constexpr int32_t kFontHeight = 32;

@@ -37,6 +37,10 @@ void StepFrame() {
     WaitFrames(1, 0);
 }
 
+bool SkipStopsAtPage(const GameSession& session, int32_t page) {
+    return GetSettings().textSkip1 != 0 && !session.records.readPages.IsRead(page);
+}
+
 // The window menu's save and variables items are open while the page waits.
 void SetWaitMenus(const GameHooks& hooks, bool waiting, bool replay) {
     if (hooks.pageWaitMenus) {
@@ -57,9 +61,7 @@ public:
     void ClickWait();
 
 private:
-    bool SkipStopsAt() const {
-        return GetSettings().textSkip1 != 0 && !m_session.records.readPages.IsRead(m_page);
-    }
+    bool SkipStopsAt() const { return SkipStopsAtPage(m_session, m_page); }
     void OfferButtons();
     bool PressButton(int button);
     void HideUntilClick();
@@ -118,7 +120,7 @@ bool PageWait::NeedsClick() {
 
 // The window's buttons as the click wait offers them.
 void PageWait::OfferButtons() {
-    m_window.ShowButton(MessageWindow::kSkip, !SkipStopsAt());
+    ShowSkipButton(m_session, m_window, m_page);
     m_window.ShowButton(MessageWindow::kQuickSave, !m_play.sceneReplay);
 }
 
@@ -240,6 +242,10 @@ void PageWait::ClickWait() {
 }
 
 } // namespace
+
+void ShowSkipButton(const GameSession& session, MessageWindow& window, int32_t nextPage) {
+    window.ShowButton(MessageWindow::kSkip, !SkipStopsAtPage(session, nextPage));
+}
 
 void SetSkipState(PlayState& play, int state) {
     if ((play.skip != 0) != (state != 0)) {

@@ -10,6 +10,7 @@ namespace velmor {
 
 class GameScreen;
 class GameSession;
+class MessageWindow;
 struct PlayState;
 
 // The skip state (0 off, 1 the skip button, 2 Ctrl held) and auto mode of `play`, traced
@@ -19,6 +20,11 @@ void SetAutoMode(PlayState& play, bool on);
 // At a choice, when the settings ask for it (TextSkip2): skipping ends, or else auto
 // mode, and its button on the session's screen goes back to rest.
 void LeaveReadingModesAtChoice(GameSession& session);
+
+// The message window's skip button for the page that begins, by the rule its wait will
+// follow: hidden when skipping would stop at `nextPage` (the page after it) anyway, because
+// the settings stop skipping at unread pages and the player has not read that one.
+void ShowSkipButton(const GameSession& session, MessageWindow& window, int32_t nextPage);
 
 // The page wait on `screen` of a page break whose page is `page` (the page that follows
 // it). With `marksPage` the page that ends is marked as read (a scene replay's end marks

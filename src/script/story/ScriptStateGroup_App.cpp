@@ -8,6 +8,8 @@
 #include "script/story/GameScreen.h"
 #include "script/story/PageWait.h"
 
+#include <algorithm>
+
 namespace velmor {
 
 namespace {
@@ -47,6 +49,9 @@ ScriptAbort ScriptStateGroup_App::RunOnScreen(int32_t startPage) {
     ScopeExit silence(StopAllSounds); // once the screen has gone
     GameScreen screen(m_session);
     screen.Restore(m_session.scene);
+    // The first page (the script's first, or the one a load resumes) ends at the page break
+    // numbered one more.
+    ShowSkipButton(m_session, screen.Window(), std::max(startPage, 0) + 1);
     return ScriptStateGroup::Run(startPage);
 }
 

@@ -156,6 +156,8 @@ ScriptStateNode* ScriptStateNode_App::RunPageBreak() {
     TextScript::SnapshotVariables();
     TextScript::RunState().currentPage = Page();
     TraceEvent("page", std::to_string(Page()));
+    // The page that begins ends at the next page break, numbered one more.
+    ShowSkipButton(Session(), screen.Window(), Page() + 1);
     std::u16string label;
     if (Session().TakeJump(label)) {
         screen.ShowPlain(GameScreen::kBlack);

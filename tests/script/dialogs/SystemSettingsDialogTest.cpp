@@ -118,6 +118,22 @@ TEST(SystemSettingsDialogTest, AFaceNotInTheListFallsBackToMinchoAndNoSelectionS
     EXPECT_EQ(dialog.Result(), kDialogOk);
 }
 
+TEST(SystemSettingsDialogTest, AWindowsFaceShowsAsTheFaceInUseAndKeepsItsNameUnlessChanged) {
+    SETTINGS s = Sample();
+    s.fontName = u"ＭＳ 明朝"; // the default, which the text is set in with IPAMincho
+    const std::vector<std::u16string> installed = {u"IPAGothic", u"IPAMincho"};
+    D unchanged(s, installed);
+    unchanged.OnOpen();
+    EXPECT_EQ(unchanged.Control(D::kFont)->value, 1);
+    unchanged.OnCommand(kDialogOk);
+    EXPECT_EQ(unchanged.Copy().fontName, u"ＭＳ 明朝");
+    D changed(s, installed);
+    changed.OnOpen();
+    test::SetValue(changed, D::kFont, 0);
+    changed.OnCommand(kDialogOk);
+    EXPECT_EQ(changed.Copy().fontName, u"IPAGothic");
+}
+
 TEST(SystemSettingsDialogTest, OkReadsTheRadiosChecksAndFont) {
     D dialog(Sample(), kFonts);
     dialog.OnOpen();

@@ -7,6 +7,7 @@
 #include "script/story/Backlog.h"
 #include "../ScriptTestSupport.h"
 #include "archive/IArchive.h"
+#include "dxdraw/DxMessView2.h"
 #include "dxdraw/DxSurface32.h"
 #include "misc/Error.h"
 #include "support/ScratchFolder.h"
@@ -27,11 +28,12 @@ MessageHistory::Entry Entry(std::u16string text, std::u16string voice = {}) {
 }
 
 TEST(BacklogLinesTest, LinesEndAfter46CharactersOrAtALineFeedAndAnEmptyLineFollowsEachEntry) {
-    const std::u16string hundred(100, u'あ');
+    // A line has 46 columns: a full-width character takes two, a half-width one one.
+    const std::u16string fifty(50, u'あ');
     const BacklogLines l = BuildBacklogLines(
-        {Entry(hundred), Entry(u"一行目\n二行目"), Entry(std::u16string(46, u'x') + u"\nnext")});
+        {Entry(fifty), Entry(u"一行目\n二行目"), Entry(std::u16string(46, u'x') + u"\nnext")});
     const std::vector<std::u16string> expected = {
-        std::u16string(46, u'あ'), std::u16string(46, u'あ'), std::u16string(8, u'あ'), u"",
+        std::u16string(23, u'あ'), std::u16string(23, u'あ'), std::u16string(4, u'あ'), u"",
         u"一行目", u"二行目", u"",
         // A line feed right after a full line ends that line only once.
         std::u16string(46, u'x'), u"", u"next", u""};
@@ -195,6 +197,37 @@ TEST_F(BacklogViewerTest, AVoiceWithoutAFaceIsReportedAndTheViewerGoesOn) {
               std::u16string::npos);
     EXPECT_EQ(Redraws(), (std::vector<std::string>{"backlog 9 0"}));
     EXPECT_TRUE(game.root.Children().empty());
+}
+
+TEST_F(BacklogViewerTest, NoGlyphOfTheLongestLinesReachesTheScrollBar) {
+    // Lines of the widest characters, with the longest names the name dialog allows put in.
+    MessageHistory& history = game.session.records.history;
+    const std::u16string name(8, u'鷹');
+    history.Append(u"【" + name + name + u"】\n" + std::u16string(60, u'鬱'), u"");
+    history.Append(std::u16string(100, u'W'), u"");
+    int pixelsPastTheBar = -1;
+    Run([&](int f, test::FakePlatform& p) {
+        if (f == 3) {
+            for (ssView* v : game.root.Children()) {
+                auto* view = dynamic_cast<TextScript::DxMessView2*>(v);
+                if (!view || view->GetWidth() == 800) {
+                    continue; // the dimmed screen
+                }
+                // The scroll bar begins at x 688 on the screen.
+                const int32_t bar = 688 - int32_t(view->GetX());
+                pixelsPastTheBar = 0;
+                for (int32_t y = 0; y < view->GetHeight(); ++y) {
+                    for (int32_t x = bar; x < view->GetWidth(); ++x) {
+                        // A cleared pixel is black and wholly transparent (B, G, R, T).
+                        const uint8_t* px = view->GetPixelAddress(x, y);
+                        pixelsPastTheBar += (px[0] | px[1] | px[2]) != 0 || px[3] != 255;
+                    }
+                }
+            }
+        }
+        p.SetKey(key::kEscape, f == 5);
+    });
+    EXPECT_EQ(pixelsPastTheBar, 0);
 }
 
 } // namespace

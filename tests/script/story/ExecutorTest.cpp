@@ -72,6 +72,26 @@ TEST_F(ExecutorTest, APageTypesItsTextWithTheNamesWaitsForAClickAndIsMarkedRead)
     EXPECT_TRUE(game.root.Children().empty());
 }
 
+TEST_F(ExecutorTest, TheSkipButtonShowsFromThePagesStartAsItsWaitWillShowIt) {
+    // Skipping stops at unread pages: the first page's wait, whose next page was read,
+    // offers skipping, the second's does not; each page shows the button so from its start.
+    game.session.records.readPages.Mark(1);
+    std::vector<std::string> seen;
+    game.frames.script = [&](int f, test::FakePlatform& p) {
+        p.SetKey(key::kMouseLeft, f % 20 == 0);
+        const std::string& last = game.trace.events.empty() ? "" : game.trace.events.back();
+        if (game.session.screen && (last.rfind("text", 0) == 0 || last == "wait") &&
+            (seen.empty() || seen.back().rfind(last.substr(0, 4), 0) != 0)) {
+            const bool shown =
+                game.session.screen->Window().GetButton(MessageWindow::kSkip)->IsVisible();
+            seen.push_back(last.substr(0, 4) + (shown ? " shown" : " hidden"));
+        }
+    };
+    EXPECT_EQ(Play("あ\n\nい\n\n"), ScriptAbort::None);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"text shown", "wait shown", "text hidden", "wait hidden"}));
+}
+
 TEST_F(ExecutorTest, APageWithoutTextDoesNotWait) {
     EXPECT_EQ(Play(".GRP BLACK\n\n.CLM 読むものはない\n\n"), ScriptAbort::None);
     EXPECT_FALSE(game.trace.Has("wait"));

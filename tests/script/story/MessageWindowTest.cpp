@@ -172,5 +172,17 @@ TEST_F(MessageWindowTest, TheQuestionIsAnsweredByClickingAnAnswer) {
     }
 }
 
+TEST_F(MessageWindowTest, TheTextStopsWhereTheButtonsBeginAndALongLineWraps) {
+    // The view's right edge is the buttons' left edge, on the screen.
+    TextScript::DxMessView2* view = window->GetView();
+    EXPECT_EQ(MessageWindow::kX + int32_t(view->GetX()) + view->GetWidth(),
+              MessageWindow::ButtonRect(MessageWindow::kHistory).left);
+    // A line lengthened by the longest names wraps inside the view.
+    const std::u16string name(8, u'鷹');
+    Show(u"僕、" + name + name + u"は、片づけの手を止めて空を見上げた。");
+    EXPECT_GT(view->GetCursor().y, MessageWindow::kFontHeight); // on the third line
+    EXPECT_LE(view->GetCursor().x, view->GetWidth());
+}
+
 } // namespace
 } // namespace velmor

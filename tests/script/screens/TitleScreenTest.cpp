@@ -1,12 +1,13 @@
-// The title screen under the window menu's requests: a return to the title, a load and a
-// step back may arrive at every moment of it (each frame of its fade-in, while the player
-// chooses, while it fades out after quit or after the start item), and each either acts or
-// has nothing to act on; none ever leaves the title as an error.
+// The title screen as the player meets it: a click while it fades in, and the window
+// menu's requests (a return to the title, a load, a step back) at every moment of it (each
+// frame of its fade-in, while the player chooses, while it fades out after quit or after the
+// start item), each of which either acts or has nothing to act on and none of which ever
+// leaves the title as an error.
+#include "script/screens/TitleScreen.h"
 #include "../ScriptTestSupport.h"
 #include "archive/IArchive.h"
 #include "dxdraw/DxSurface32.h"
 #include "misc/Error.h"
-#include "script/screens/TitleScreen.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,9 @@ constexpr POINT kMenu{524, 248};
 constexpr int kFadeFrames = 16; // 0, 17, …, 255
 constexpr int kChooseAt = 30;   // the frame the player clicks an item, from the title's start
 
-class TitleRequestTest : public ::testing::Test {
+class TitleScreenTest : public ::testing::Test {
 protected:
-    TitleRequestTest() {
+    TitleScreenTest() {
         ComPtr<DxDraw::DxSurface32> atlas = DxDraw::CreateSurface(32);
         atlas->Create(800, 1200);
         atlas->Fill(nullptr, 0x203040, 255);
@@ -60,11 +61,11 @@ protected:
     }
 
     test::GameFixture game;
-    test::ScratchFolder m_folder{"velmor_title_requests"};
+    test::ScratchFolder m_folder{"velmor_title"};
     ComPtr<IArchive> m_archive;
 };
 
-TEST_F(TitleRequestTest, EveryRequestAtEveryMomentActsOrIsDroppedAndNoneIsAnError) {
+TEST_F(TitleScreenTest, EveryRequestAtEveryMomentActsOrIsDroppedAndNoneIsAnError) {
     // The moments, each with the item the player clicks at kChooseAt: the fade-in's frames,
     // the menu before the click, the fade-out after quit, the fade-out after the start.
     struct Moment {
@@ -100,6 +101,21 @@ TEST_F(TitleRequestTest, EveryRequestAtEveryMomentActsOrIsDroppedAndNoneIsAnErro
             EXPECT_TRUE(game.root.Children().empty()); // the title's sprites went with it
         }
     }
+}
+
+TEST_F(TitleScreenTest, AClickOnAnItemWhileTheTitleFadesInChoosesIt) {
+    const int start = game.frames.frame;
+    game.frames.script = [=](int f, test::FakePlatform& p) {
+        const RECT r = TitleScreen::SlotRect(kMenu, TitleScreen::kExit);
+        p.input.mouseX = (r.left + r.right) / 2;
+        p.input.mouseY = (r.top + r.bottom) / 2;
+        p.SetKey(key::kMouseLeft, f - start == 5);
+    };
+    TitleScreen title(game.session);
+    EXPECT_EQ(title.Run(), TitleChoice::Quit);
+    EXPECT_TRUE(game.trace.Has("title-item 5"));
+    // The click ended the fade: the title left well before a whole fade and its fade-out.
+    EXPECT_LT(game.frames.frame - start, 2 * kFadeFrames + 5);
 }
 
 } // namespace
