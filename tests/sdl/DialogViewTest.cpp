@@ -184,6 +184,33 @@ TEST_F(DialogViewTest, ASliderUnderThePointerTakesHomeEndThePageKeysAndTheWheel)
                                                                 {C::kHorizontal, 40}}));
 }
 
+// The keyboard alone: Tab makes the horizontal slider (the first that shows its number) a
+// number field, Return takes the typed number and leaves the dialog open, then the focused
+// slider steps by 1 with the arrow keys and by its page with the page keys, and Escape
+// cancels the dialog. Every key is tapped within one frame; Right is tapped in two frames
+// running, so the second tap comes while ImGui still sees the first.
+TEST_F(DialogViewTest, AFocusedSliderTakesTheKeysAndReturnConfirmsItsNumberField) {
+    SliderDialog dialog;
+    using C = SliderDialog;
+    auto type = [](const char* text) {
+        return [text] {
+            Ev::Text(text);
+            return true;
+        };
+    };
+    auto wait = [] { return true; };
+    int result = Run(dialog, {wait, Stroke("Tab"), wait, type("20"), Stroke("Return"), wait,
+                              Stroke("Right"), Stroke("Right"), wait, Stroke("Left"),
+                              Stroke("PageDown"), Stroke("Down"), wait, Stroke("Escape")});
+    EXPECT_EQ(result, kDialogCancel);
+    EXPECT_EQ(dialog.changes, (std::vector<std::pair<int, int>>{{C::kHorizontal, 20},
+                                                                {C::kHorizontal, 21},
+                                                                {C::kHorizontal, 22},
+                                                                {C::kHorizontal, 21},
+                                                                {C::kHorizontal, 31},
+                                                                {C::kHorizontal, 32}}));
+}
+
 // Keys tapped within one frame reach the focused edit box as keys held longer do.
 TEST_F(DialogViewTest, KeysTappedWithinOneFrameReachTheEditBox) {
     struct EditDialog : DialogModel {

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <optional>
@@ -84,6 +85,18 @@ void DialogView::Draw(int depth, bool top) {
     }
 }
 
+void DialogView::OnEnter() {
+    if (!m_typingNumber) {
+        Queue(Action::Command, m_model.defaultButton);
+    }
+}
+
+void DialogView::OnEscape() {
+    if (!m_typingNumber) {
+        Queue(Action::Command, kDialogCancel);
+    }
+}
+
 void DialogView::Note(const DialogControl& control, int item, const std::string& label) {
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     m_drawn.push_back({control.id, item, label, min.x, min.y, max.x, max.y});
@@ -111,6 +124,9 @@ bool DialogView::SharesRow(const DialogControl* previous, const DialogControl& c
 
 void DialogView::DrawControls() {
     m_drawn.clear();
+    m_typingNumber = false;
+    m_sliderWasPointed = m_sliderPointed;
+    m_sliderPointed = false;
     const DialogControl* previous = nullptr;
     for (DialogControl& control : m_model.controls) {
         ImGui::PushID(control.id);
@@ -230,32 +246,71 @@ void DialogView::DrawSlider(DialogControl& control) {
         changed =
             ImGui::SliderInt(Label(control).c_str(), &control.value, control.min, control.max);
     }
+    // Tab, or a click with Ctrl, makes the slider a number field while it is typed in.
+    m_typingNumber = m_typingNumber || ImGui::TempInputIsActive(ImGui::GetItemID());
     // Under the pointer counts by place: once a key has moved the keyboard focus, ImGui
-    // no longer calls anything hovered until the mouse moves.
-    bool pointed = ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (!changed && m_top && control.enabled && (pointed || ImGui::IsItemFocused())) {
-        changed = MoveByKeys(control, pointed);
+    // no longer calls anything hovered until the mouse moves. A slider being dragged or
+    // typed in takes no keys of ours.
+    SliderInput input;
+    input.pointed = ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    input.focused = ImGui::IsItemFocused();
+    input.pageKeys = input.pointed || (input.focused && !m_sliderWasPointed);
+    m_sliderPointed = m_sliderPointed || input.pointed;
+    if (!changed && m_top && control.enabled && !ImGui::IsItemActive()) {
+        changed = MoveByKeys(control, input);
     }
     if (changed) {
         Queue(Action::Change, control.id);
     }
 }
 
-// The wheel over a slider steps it; Home, End, Page Up and Page Down move it while it is
-// under the pointer or has the keyboard. True when it moved.
-bool DialogView::MoveByKeys(DialogControl& control, bool pointed) {
-    const ImGuiIO& io = ImGui::GetIO();
+namespace {
+
+bool Pressed(ImGuiKey key) {
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key));
+}
+
+// The move a key asks of a slider, as the keys move a trackbar (Left and Up towards `min`):
+// Home, End and the page keys with `pageKeys`, the arrow keys with `arrows`.
+std::optional<SliderMove> AskedMove(const DialogControl& control, bool pageKeys, bool arrows) {
+    if (pageKeys) {
+        if (Pressed(ImGuiKey_Home)) {
+            return SliderMove::Top;
+        }
+        if (Pressed(ImGuiKey_End)) {
+            return SliderMove::Bottom;
+        }
+        if (control.pageStep > 0 && Pressed(ImGuiKey_PageUp)) {
+            return SliderMove::PageUp;
+        }
+        if (control.pageStep > 0 && Pressed(ImGuiKey_PageDown)) {
+            return SliderMove::PageDown;
+        }
+    }
+    if (arrows && (Pressed(ImGuiKey_LeftArrow) || Pressed(ImGuiKey_UpArrow))) {
+        return SliderMove::LineUp;
+    }
+    if (arrows && (Pressed(ImGuiKey_RightArrow) || Pressed(ImGuiKey_DownArrow))) {
+        return SliderMove::LineDown;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The wheel moves the slider under the pointer. True when the slider moved. A key that moves
+// a slider (also against its end) does not also move the keyboard focus, as ImGui's
+// navigation would.
+bool DialogView::MoveByKeys(DialogControl& control, const SliderInput& input) {
+    const float wheel = ImGui::GetIO().MouseWheel;
     std::optional<SliderMove> move;
-    if (pointed && io.MouseWheel != 0) {
-        move = io.MouseWheel > 0 ? SliderMove::LineUp : SliderMove::LineDown;
-    } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Home))) {
-        move = SliderMove::Top;
-    } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_End))) {
-        move = SliderMove::Bottom;
-    } else if (control.pageStep > 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_PageUp))) {
-        move = SliderMove::PageUp;
-    } else if (control.pageStep > 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_PageDown))) {
-        move = SliderMove::PageDown;
+    if (input.pointed && wheel != 0) {
+        move = wheel > 0 ? SliderMove::LineUp : SliderMove::LineDown;
+    } else {
+        move = AskedMove(control, input.pageKeys, input.focused);
+        if (move) {
+            ImGui::NavMoveRequestCancel();
+        }
     }
     if (!move) {
         return false;

@@ -38,9 +38,11 @@ public:
 
     void Draw(int depth, bool top) override;
     void AfterFrame() override;
-    // Enter presses the default button; Escape and the close button cancel.
-    void OnEnter() override { Queue(Action::Command, m_model.defaultButton); }
-    void OnEscape() override { Queue(Action::Command, kDialogCancel); }
+    // Enter presses the default button; Escape and the close button cancel. While a slider's
+    // number field is typed in, Enter and Escape are the field's: they take or drop the
+    // number, and the dialog stays.
+    void OnEnter() override;
+    void OnEscape() override;
     void OnClose() override { Queue(Action::Command, kDialogCancel); }
     bool Done() const override { return m_model.Ended(); }
     const std::vector<DrawnControl>& Drawn() const { return m_drawn; }
@@ -53,8 +55,14 @@ private:
     static bool SharesRow(const DialogControl* previous, const DialogControl& control);
     void DrawControl(DialogControl& control);
     void DrawSlider(DialogControl& control);
-    // `pointed`: the slider lies under the pointer, so the wheel moves it too.
-    bool MoveByKeys(DialogControl& control, bool pointed);
+    // Where a slider stands for the wheel and the keys.
+    struct SliderInput {
+        bool pointed = false;  // under the pointer: the wheel moves it
+        bool focused = false;  // it has the keyboard: the arrow keys move it
+        bool pageKeys = false; // Home, End and the page keys move it: it is under the
+                               // pointer, or it has the keyboard and no other slider is
+    };
+    bool MoveByKeys(DialogControl& control, const SliderInput& input);
     void DrawItems(DialogControl& control);
     void DrawChoice(DialogControl& control);
     void DrawList(DialogControl& control);
@@ -67,7 +75,10 @@ private:
     DialogModel& m_model;
     std::vector<std::pair<Action, int>> m_actions;
     std::vector<DrawnControl> m_drawn;
-    bool m_top = false; // the view takes input in this frame
+    bool m_top = false;              // the view takes input in this frame
+    bool m_typingNumber = false;     // a slider was a number field being typed in last frame
+    bool m_sliderPointed = false;    // a slider lies under the pointer in this frame
+    bool m_sliderWasPointed = false; // ... in the last frame
     SDL_Renderer* m_renderer;
     // A picture's texture and the colours it was last filled with, by control id.
     struct PictureTexture {

@@ -69,6 +69,8 @@ void SdlUi::OnKey(int scancode, bool down, unsigned mods) {
     if (down) {
         m_keyPressed[i] = true;
         m_pressedMods |= mods;
+    } else {
+        m_keyReleased[i] = true;
     }
 }
 
@@ -96,6 +98,8 @@ void SdlUi::ReleaseButtons() {
 void SdlUi::ReleaseKeys() {
     m_keyHeld.reset();
     m_keyPressed.reset();
+    m_keyReleased.reset();
+    m_keyFedDown.reset();
     m_mods = m_pressedMods = 0;
 }
 
@@ -119,20 +123,26 @@ void SdlUi::FeedMouse() {
 }
 
 // A modifier counts while it is held and in the frame of a key pressed with it, so that a
-// quick Shift+Tab still goes back.
+// quick Shift+Tab still goes back. A key tapped again right after a frame saw it down is
+// handed up for one frame first, so that the second tap is a press of its own.
 void SdlUi::FeedKeys() {
     ImGuiIO& io = ImGui::GetIO();
     static_assert(sizeof(io.KeysDown) / sizeof(io.KeysDown[0]) == kKeys);
+    std::bitset<kKeys> again = m_keyPressed & m_keyReleased & m_keyFedDown;
     for (size_t i = 0; i < kKeys; ++i) {
-        io.KeysDown[i] = m_keyHeld[i] || m_keyPressed[i];
+        io.KeysDown[i] = !again[i] && (m_keyHeld[i] || m_keyPressed[i]);
+        m_keyFedDown[i] = io.KeysDown[i];
     }
     const unsigned mods = m_mods | m_pressedMods;
     io.KeyShift = (mods & KMOD_SHIFT) != 0;
     io.KeyCtrl = (mods & KMOD_CTRL) != 0;
     io.KeyAlt = (mods & KMOD_ALT) != 0;
     io.KeySuper = (mods & KMOD_GUI) != 0;
-    m_keyPressed.reset();
-    m_pressedMods = 0;
+    m_keyPressed = again;
+    m_keyReleased.reset();
+    if (again.none()) {
+        m_pressedMods = 0;
+    }
 }
 
 int SdlUi::DrawFrame(ModalStack& modal) {

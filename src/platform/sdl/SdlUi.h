@@ -91,7 +91,9 @@ private:
     // modifiers (SDL_Keymod) held now and with the keys pressed since the last frame.
     static constexpr size_t kKeys = 512;
     std::bitset<kKeys> m_keyHeld;
-    std::bitset<kKeys> m_keyPressed;
+    std::bitset<kKeys> m_keyPressed;  // went down since the last frame
+    std::bitset<kKeys> m_keyReleased; // went up since the last frame
+    std::bitset<kKeys> m_keyFedDown;  // ImGui saw it down in the last frame
     unsigned m_mods = 0;
     unsigned m_pressedMods = 0;
 };
