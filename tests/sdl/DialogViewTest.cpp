@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace velmor::sdltest {
@@ -86,6 +87,51 @@ TEST_F(DialogViewTest, TheDropDownOpensWithTheMouseAndTakesTheClickedItem) {
                                  click.Up(),
                              });
     EXPECT_EQ(result, 1); // "opengl"
+}
+
+// The open list covers the check box under it: no stroke of the box's label shows through
+// the list's empty right part.
+TEST_F(DialogViewTest, TheOpenDropDownIsOpaque) {
+    struct : ChoiceDialog {
+        void OnOpen() override {
+            ChoiceDialog::OnOpen();
+            DialogControl& check = Add({});
+            check.kind = DialogControl::Kind::Check;
+            check.id = 1001;
+            check.text = u"未読でスキップ等を止める未読でスキップ等を止める";
+        }
+    } dialog;
+    Click click;
+    auto listIsPlain = [this] {
+        const DrawnControl* item = Drawn(1000, 1);
+        if (!item) {
+            return false;
+        }
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        EXPECT_TRUE(platform->ReadFrame(pixels, width, height));
+        // Right of the item's text, inside the list's border: the list's own background alone.
+        std::set<uint32_t> colours;
+        for (int y = static_cast<int>(item->top) + 1; y < static_cast<int>(item->bottom) - 1; ++y) {
+            for (int x = static_cast<int>(item->left + (item->right - item->left) / 2);
+                 x < static_cast<int>(item->right) - 3; ++x) {
+                colours.insert(pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(colours.size(), 1u) << "the check box shows through the list";
+        return true;
+    };
+    // The frame read back is the one drawn before the step's.
+    auto listShown = [this] { return Drawn(1000, 1) != nullptr; };
+    Run(dialog, {click.Down([this] { return Drawn(1000); }), click.Up(), listShown, listIsPlain,
+                 [] {
+                     Ev::Stroke(ScancodeFromName("Escape"));
+                     return true;
+                 },
+                 [] {
+                     Ev::Stroke(ScancodeFromName("Escape"));
+                     return true;
+                 }});
 }
 
 // A vertical slider over 0..255 (a trackbar's minimum at the top) and a horizontal one,

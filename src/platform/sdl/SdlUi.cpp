@@ -27,6 +27,8 @@ bool SdlUi::Start() {
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 0;
     style.DisplaySafeAreaPadding = ImVec2(0, 0);
+    // An open drop-down list covers what lies under it, as a system's list does.
+    style.Colors[ImGuiCol_PopupBg].w = 1;
     return true;
 }
 
