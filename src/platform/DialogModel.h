@@ -45,6 +45,9 @@ struct DialogControl {
     // A vertical slider has `min` at its top, as a vertical trackbar has; a horizontal
     // one has it at the left.
     bool vertical = false;
+    // A caption over the list box that follows it: the character of the list's lines
+    // (fixed-pitch columns) it stands above; captions of one list share a row. -1: none.
+    int column = -1;
     // A picture's size in pixels and its colours; the dialog replaces them as it likes.
     int width = 0;
     int height = 0;

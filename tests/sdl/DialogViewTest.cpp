@@ -134,6 +134,46 @@ TEST_F(DialogViewTest, TheOpenDropDownIsOpaque) {
                  }});
 }
 
+// Captions with columns stand in one row above the list box, each over its column.
+TEST_F(DialogViewTest, ColumnHeadersStandAboveTheirColumns) {
+    DialogModel dialog;
+    const char16_t* headers[] = {u"スロット", u"更新日時", u"コメント"};
+    const int columns[] = {0, 4, 24};
+    for (int i = 0; i < 3; ++i) {
+        DialogControl& header = dialog.Add({});
+        header.id = -1;
+        header.text = headers[i];
+        header.column = columns[i];
+    }
+    DialogControl& list = dialog.Add({});
+    list.kind = DialogControl::Kind::List;
+    list.id = 1021;
+    list.items = {u">01 2026/12/17 21:05:09 comment                        "};
+    std::vector<DrawnControl> drawn;
+    Run(dialog, {[this, &drawn] {
+                     drawn = platform->TopDialog()->Drawn();
+                     return drawn.size() == 4;
+                 },
+                 [] {
+                     Ev::Stroke(ScancodeFromName("Escape"));
+                     return true;
+                 }});
+    ASSERT_EQ(drawn.size(), 4u);
+    const DrawnControl& box = drawn[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[size_t(i)].top, drawn[0].top);
+        EXPECT_LE(drawn[size_t(i)].bottom, box.top);
+        if (i > 0) {
+            EXPECT_GT(drawn[size_t(i)].left, drawn[size_t(i) - 1].right);
+        }
+    }
+    EXPECT_GT(drawn[0].left, box.left); // past the box's padding, over the lines' start
+    // The comment column starts a third of the way into the line's 56 characters.
+    const float character = (box.right - box.left) / 56;
+    EXPECT_NEAR(drawn[2].left - drawn[0].left, 24 * character, 2 * character);
+}
+
 // A vertical slider over 0..255 (a trackbar's minimum at the top) and a horizontal one,
 // each counting the changes it was told of.
 class SliderDialog : public DialogModel {

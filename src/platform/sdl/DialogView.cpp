@@ -117,6 +117,9 @@ bool DialogView::SharesRow(const DialogControl* previous, const DialogControl& c
         (control.kind == Kind::Label || control.kind == Kind::Edit)) {
         return true;
     }
+    if (previous->column >= 0 && control.column >= 0) {
+        return true;
+    }
     bool previousVertical = previous->kind == Kind::Slider && previous->vertical;
     bool vertical = control.kind == Kind::Slider && control.vertical;
     return previousVertical && (vertical || control.kind == Kind::Colour);
@@ -148,6 +151,9 @@ void DialogView::DrawControl(DialogControl& control) {
     using Kind = DialogControl::Kind;
     switch (control.kind) {
     case Kind::Label:
+        if (control.column >= 0) {
+            PlaceOverColumn(control.column);
+        }
         ImGui::TextUnformatted(Utf16ToUtf8(control.text).c_str());
         break;
     case Kind::Button: {
@@ -360,6 +366,17 @@ void DialogView::DrawChoice(DialogControl& control) {
 }
 
 // As wide as its widest line, so that no line is cut.
+// A column header stands where the list box's lines put their character `column` (past the
+// box's inner padding, `column` fixed-pitch characters from the row's start), or after the
+// header before it in the row when that one is wider than its column.
+void DialogView::PlaceOverColumn(int column) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const std::string before(static_cast<size_t>(column), '0');
+    const float at = ImGui::GetWindowContentRegionMin().x + style.FramePadding.x +
+                     ImGui::CalcTextSize(before.c_str()).x;
+    ImGui::SetCursorPosX(std::max(at, ImGui::GetCursorPosX()));
+}
+
 void DialogView::DrawList(DialogControl& control) {
     const ImGuiStyle& style = ImGui::GetStyle();
     float width = ImGui::CalcItemWidth();

@@ -55,6 +55,7 @@ private:
     static bool SharesRow(const DialogControl* previous, const DialogControl& control);
     void DrawControl(DialogControl& control);
     void DrawSlider(DialogControl& control);
+    static void PlaceOverColumn(int column);
     // Where a slider stands for the wheel and the keys.
     struct SliderInput {
         bool pointed = false;  // under the pointer: the wheel moves it

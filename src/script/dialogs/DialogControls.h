@@ -17,6 +17,13 @@ inline DialogControl Caption(std::u16string text) {
     return c;
 }
 
+// A caption over the column of the list box after it that starts at character `column`.
+inline DialogControl Header(std::u16string text, int column) {
+    DialogControl c = Caption(std::move(text));
+    c.column = column;
+    return c;
+}
+
 // Static text the dialog fills in.
 inline DialogControl Text(int id) {
     DialogControl c;

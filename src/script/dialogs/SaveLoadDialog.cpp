@@ -57,9 +57,10 @@ SaveLoadDialog::SaveLoadDialog(Mode mode, SaveDatabase& db, int marked, const Sl
     : m_mode(mode), m_db(db), m_marked(marked), m_source(source) {
     using namespace dialog;
     caption = mode == Mode::Load ? u"ロード" : u"セーブ";
-    Add(Caption(u"スロット"));
-    Add(Caption(u"更新日時"));
-    Add(Caption(u"コメント"));
+    // Over the columns of a slot's line: ">01 2026/12/17 12:34:56 comment".
+    Add(Header(u"スロット", 0));
+    Add(Header(u"更新日時", 4));
+    Add(Header(u"コメント", 24));
     Add(Of(DialogControl::Kind::List, kList));
     Add(Caption(u"コメント入力"));
     Add(Edit(kComment, kCommentChars));
