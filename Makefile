@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run sample-folders test lint test-sanitize test-tsan bench fuzz clean
+.PHONY: all build run sample-folders install package test lint test-sanitize test-tsan bench fuzz clean
 
 all: build
 
@@ -25,6 +25,24 @@ sample-folders:
 	@scripts/install-deps run
 	@$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target velmor sample_folders
+
+# Installs the engine, the tools, the sample game, the desktop entry, the icons, the
+# AppStream metadata and the manual pages under $(PREFIX); DESTDIR stages them elsewhere.
+PREFIX ?= /usr/local
+INSTALLED = velmor saf velmor-script sample_game velmor_icons velmor_man_pages
+install:
+	@scripts/install-deps run
+	@$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package of the same files under /usr, checked with lintian.
+package:
+	@scripts/install-deps package
+	@$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	cd $(BUILD) && cpack -G DEB
+	lintian --info $(BUILD)/velmor_*.deb
 
 # Everything: the programs, the tests, the benchmarks and the fuzz targets' seed runs.
 build:

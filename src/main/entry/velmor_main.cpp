@@ -9,6 +9,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -20,9 +22,17 @@ using namespace velmor;
 
 constexpr int kExitUsage = 2;
 
+#ifndef VELMOR_INSTALLED_GAME
+#define VELMOR_INSTALLED_GAME "../share/velmor/sample/"
+#endif
+#ifndef VELMOR_APP_ID
+#define VELMOR_APP_ID "org.velmor.Velmor"
+#endif
+
 const char kHelp[] =
     "usage: velmor [OPTIONS] [-A] [-D|-D2] [-M] [-S] [-W] [--SELDRIVER] [@FILE]\n"
-    "Plays the game found in the program's folder (or --game=DIR).\n"
+    "Plays the game found in the program's folder, else the one installed with it in\n"
+    "../share/velmor/sample/ from the program's folder (or --game=DIR).\n"
     "\n"
     "  --game=DIR        the folder that holds system.saf and the other data\n"
     "  --headless        no window and no sound device: a virtual clock and a replay file\n"
@@ -139,12 +149,38 @@ std::unique_ptr<Platform> MakeHeadless(const ProgramOptions& o, int& exitCode) {
     return platform;
 }
 
+// Whether `folder` holds a game, in either layout the game reads (its data beside it or in
+// "../data/").
+bool HoldsGame(const std::string& folder) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(folder + "system.saf", error) ||
+           std::filesystem::is_regular_file(folder + "../data/system.saf", error);
+}
+
+// The game beside the program (a build folder), else the one installed with it. With
+// neither, both places are named and the program's folder is searched as before, so that the
+// player is told the data is missing.
+std::string DefaultGameFolder(const std::string& programFolder) {
+    const std::string installed =
+        std::filesystem::path(programFolder + VELMOR_INSTALLED_GAME).lexically_normal().string();
+    if (HoldsGame(programFolder)) {
+        return programFolder;
+    }
+    if (HoldsGame(installed)) {
+        return installed;
+    }
+    std::fprintf(stderr,
+                 "velmor: no game beside the program ('%s') nor where it is installed ('%s'); "
+                 "name its folder with --game=DIR\n",
+                 programFolder.c_str(), installed.c_str());
+    return programFolder;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ProgramOptions o;
     o.app.tokens.push_back(argv[0]);
-    o.app.gameFolder = ExecutableFolder(argv[0]);
     bool help = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -156,6 +192,9 @@ int main(int argc, char** argv) {
     if (help) {
         std::fputs(kHelp, stdout);
         return 0;
+    }
+    if (o.app.gameFolder.empty()) {
+        o.app.gameFolder = DefaultGameFolder(ExecutableFolder(argv[0]));
     }
     if (!o.audio.empty() && !o.headless) {
         std::fprintf(stderr, "velmor: --audio needs --headless: a run with a window plays "
@@ -173,6 +212,10 @@ int main(int argc, char** argv) {
     if (o.headless) {
         platform = MakeHeadless(o, exitCode);
     } else {
+        // The window's class is the desktop entry's id, so that the desktop shows its icon;
+        // one the environment sets wins.
+        setenv("SDL_VIDEO_X11_WMCLASS", VELMOR_APP_ID, 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", VELMOR_APP_ID, 0);
         std::string error;
         platform = MakeSdlPlatform(error);
         if (!platform) {
