@@ -1,9 +1,10 @@
 // The game that plays, and the one owner of its state: the hooks into the program around
 // it, the play state, the records kept across runs, the scene state, the pages a step back
-// returns to, the configuration, the sound cues, the system image, the save file with the global
-// records kept in it, and the screen of the run that plays. RunGame makes one once the data are
-// mounted and hands it by reference to the screens, the dialogs and the commands (the executor
-// reaches it through its group); a test builds the session it needs, with a data folder of its own.
+// returns to, the configuration, the sound cues, the system image, the save file with the
+// global records kept in it, and the screen of the run that plays. RunGame makes one once
+// the data are mounted and hands it by reference to the screens, the dialogs and the
+// commands (the executor reaches it through its group); a test builds the session it needs,
+// with a data folder of its own.
 #pragma once
 
 #include "dxdraw/DxSurface32.h"

@@ -23,9 +23,15 @@ protected:
         m_group = test::CompileGame(game.session, script);
         TextScript::RunState().currentGroup = m_group.get();
         test::TraceEvents& trace = game.trace;
+        std::vector<uint8_t>& backgrounds = m_backgrounds;
+        const SceneState& scene = game.session.scene;
         int asked = 0;
-        game.frames.script = [&trace, at, asked](int f, test::FakePlatform& p) mutable {
+        game.frames.script = [&trace, &backgrounds, &scene, at,
+                              asked](int f, test::FakePlatform& p) mutable {
             p.SetKey(key::kMouseLeft, f % 20 == 0);
+            if (trace.events.back() == "wait" && trace.Count("wait") > int(backgrounds.size())) {
+                backgrounds.push_back(scene.background.kind);
+            }
             if (asked < int(at.size()) && trace.Count("wait") == at[size_t(asked)] &&
                 trace.events.back() == "wait") {
                 ++asked;
@@ -48,6 +54,7 @@ protected:
 
     test::GameFixture game;
     std::unique_ptr<ScriptStateGroup_App> m_group;
+    std::vector<uint8_t> m_backgrounds; // the scene's background at each wait
 };
 
 constexpr std::string_view kFourPages = "あ\n\n"
@@ -68,7 +75,10 @@ TEST_F(StepBackTest, ThePageBeforeIsPlayedAgainWithItsSceneVariablesAndHistory) 
         history.push_back(e.text);
     }
     EXPECT_EQ(history, (std::vector<std::u16string>{u"あ", u"い", u"う", u"え"}));
-    EXPECT_EQ(game.session.scene.background.kind, SceneState::kBlack);
+    // The third page played again over the white its page began with.
+    constexpr uint8_t kWhite = SceneState::kWhite, kBlack = SceneState::kBlack;
+    EXPECT_EQ(m_backgrounds,
+              (std::vector<uint8_t>{kBlack, kWhite, kWhite, kBlack, kWhite, kBlack}));
     EXPECT_EQ(game.session.pages.Count(), 0u); // the run ended: its pages are gone
 }
 
