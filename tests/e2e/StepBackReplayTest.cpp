@@ -1,7 +1,8 @@
 // Stepping back in the sample game, headless, as a player does it with Ctrl+Z: page by page
 // to the first page (where Ctrl+Z does nothing), over a choice that is then offered again
 // and taken the other way, a save after a step back that keeps the page returned to and its
-// variables, and a replayed scene that steps back no further than its first page.
+// variables, the wheel turned up (the backlog, or as the settings say a step back without a
+// question), and a replayed scene that steps back no further than its first page.
 
 #include "GameRun.h"
 #include "script/dialogs/SaveLoadDialog.h"
