@@ -132,8 +132,8 @@ void InstallGameHooks(GameState& g, GameSession& session) {
     GameHooks& hooks = session.hooks;
     hooks.root = g.screen; // the scene and the boxes are drawn into its back buffer
     hooks.scriptArchive = g.scriptArchive.Get();
-    hooks.pageWaitMenus = [&g](bool waiting, bool replay) {
-        SetPageWaitMenus(g.menu, waiting, replay);
+    hooks.pageWaitMenus = [&g, &session](bool waiting, bool replay) {
+        SetPageWaitMenus(g.menu, waiting, replay, session.pages.CanStepBack());
     };
     hooks.sceneReplayMenus = [&g](bool replaying) { SetSceneReplayMenus(g.menu, replaying); };
     hooks.requestLoad = [&g, &session](int slot) {

@@ -10,10 +10,11 @@ constexpr std::array<int, 6> kDrawingSpeeds{1, 2, 4, 8, 16, 0}; // 40004-40009
 constexpr int kDrawLast = cmd::kDrawAuto;
 constexpr size_t kDebugMenuPosition = 2;
 
-MenuItem Item(int command, std::u16string text) {
+MenuItem Item(int command, std::u16string text, std::u16string shortcut = {}) {
     MenuItem item;
     item.command = command;
     item.text = std::move(text);
+    item.shortcut = std::move(shortcut);
     return item;
 }
 
@@ -49,7 +50,8 @@ MenuItem SystemMenu() {
 MenuItem ScenarioMenu() {
     return Submenu(u"シナリオ",
                    {Item(cmd::kReturnToTitle, u"タイトルに戻る(&X)"), Separator(),
-                    Item(cmd::kSave, u"セーブする(&S)"), Item(cmd::kLoad, u"ロードする(&L)")});
+                    Item(cmd::kSave, u"セーブする(&S)"), Item(cmd::kLoad, u"ロードする(&L)"),
+                    Separator(), Item(cmd::kStepBack, u"少し戻る(&B)", u"Ctrl+Z")});
 }
 
 void EnableAll(MenuModel& menu, std::initializer_list<int> commands, bool enabled) {
@@ -99,9 +101,10 @@ void EnableGameMenus(MenuModel& menu) {
     EnableAll(menu, {cmd::kReturnToTitle, cmd::kLoad}, true);
 }
 
-void SetPageWaitMenus(MenuModel& menu, bool waiting, bool replay) {
+void SetPageWaitMenus(MenuModel& menu, bool waiting, bool replay, bool canStepBack) {
     menu.Enable(cmd::kShowVariables, waiting);
     menu.Enable(cmd::kSave, waiting && !replay);
+    menu.Enable(cmd::kStepBack, waiting && canStepBack);
 }
 
 void SetSceneReplayMenus(MenuModel& menu, bool replaying) {

@@ -26,8 +26,9 @@ void EnableTitleMenus(MenuModel& menu);
 // A game started from the title screen or a save: title and load open.
 void EnableGameMenus(MenuModel& menu);
 // A page waits for the player or a choice is open (`waiting`), or no longer: the
-// variables, and saving outside a scene replay, are open only while it waits.
-void SetPageWaitMenus(MenuModel& menu, bool waiting, bool replay);
+// variables, saving outside a scene replay, and the step back where the run has a page
+// before this one (`canStepBack`), are open only while it waits.
+void SetPageWaitMenus(MenuModel& menu, bool waiting, bool replay, bool canStepBack);
 // A scene replay runs: title and load open, and the title item leads back to the
 // replay menu until the replay ends.
 void SetSceneReplayMenus(MenuModel& menu, bool replaying);

@@ -1,5 +1,6 @@
 #include "dxdraw/DxScreenSurface32.h"
 #include "main/Game.h"
+#include "misc/Debug.h"
 #include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
@@ -27,13 +28,22 @@ void AskToClose() {
     }
 }
 
-// Ctrl+Z: a step back unwinds the script, so it is confirmed first.
+// Ctrl+Z, the menu's item, or the wheel when the settings make it step back: the script
+// unwinds to the page before the one that plays, confirmed first unless the settings turn
+// the question off. The accelerator comes also where there is no page before (the first
+// page of a run, the title), and is then passed over.
 void AskToStepBack() {
-    int answer =
-        GetPlatform().MessageBox(u"シナリオを少し戻ります。よろしいですか？", u"確認", mb::kYesNo);
-    if (answer == IDYES) {
-        Game().menuRequest = ScriptAbort::StepBack;
+    GameState& g = Game();
+    if (g.scriptRuns == 0 || !g.session || !g.session->pages.CanStepBack()) {
+        DebugPrint(u"Step back: there is no page before this one\n");
+        return;
     }
+    if (GetSettings().stepBackAsk != 0 &&
+        GetPlatform().MessageBox(u"シナリオを少し戻ります。よろしいですか？", u"確認",
+                                 mb::kYesNo) != IDYES) {
+        return;
+    }
+    g.menuRequest = ScriptAbort::StepBack;
 }
 
 void Save(GameSession& session) {
@@ -169,6 +179,7 @@ void HandleWindowMessage(const WindowMessage& message) {
         NoteCharacter(static_cast<uint16_t>(message.value & 0xFFFF), message.data);
         break;
     case WindowMessage::Kind::Command:
+        NoteMenuCommand();
         RunCommand(message.value);
         break;
     case WindowMessage::Kind::Paint:

@@ -40,8 +40,68 @@ constexpr KeyBit kKeyTable[22] = {
 
 constexpr int32_t kClientWidth = 800;
 constexpr int32_t kClientHeight = 600;
+constexpr uint32_t kCtrlBits = kLeftCtrlBit | kRightCtrlBit;
+constexpr int kKeyboardKeys = 256;
+// How long Ctrl is held alone before it is the skip key: longer than a hand takes from Ctrl
+// to the key it goes with.
+constexpr uint32_t kSkipKeyDelayMs = 250;
 
 bool g_typed = false; // a character arrived since the previous sample
+
+// The Ctrl keys as the skip key. Ctrl is also the modifier of Ctrl+Z: held with another key,
+// or through a menu command it sent, it is not the skip key until it is let go; and held
+// alone it skips only after kSkipKeyDelayMs, so the moment between Ctrl and Z skips nothing.
+struct CtrlKey {
+    bool down = false;     // a Ctrl key is down
+    uint32_t since = 0;    // when it went down, in platform milliseconds
+    bool modifier = false; // it went with another key or a menu command
+    bool skipping = false; // it is the skip key
+};
+CtrlKey g_ctrl;
+bool g_commandSent = false; // a menu command came since the previous sample
+
+bool IsCtrlKey(int k) {
+    return k == key::kLeftCtrl || k == key::kRightCtrl || k == key::kKeypad7 || k == key::kKeypad9;
+}
+
+bool OtherKeyDown(const InputDevice& device) {
+    for (int k = 0; k < kKeyboardKeys; ++k) {
+        if (!IsCtrlKey(k) && device.IsDown(k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes the Ctrl bits out of `state` while Ctrl is not the skip key; the sample in which it
+// becomes the skip key presses it.
+void FilterCtrl(InputState& state, const InputDevice& device) {
+    const uint32_t ctrl = state.held & kCtrlBits;
+    const uint32_t now = HasPlatform() ? GetPlatform().Milliseconds() : 0;
+    if (ctrl == 0) {
+        if (!g_ctrl.skipping) {
+            state.released &= ~kCtrlBits;
+        }
+        g_ctrl = CtrlKey{};
+        g_commandSent = false;
+        return;
+    }
+    if (!g_ctrl.down) {
+        g_ctrl.down = true;
+        g_ctrl.since = now;
+    }
+    g_ctrl.modifier = g_ctrl.modifier || g_commandSent || OtherKeyDown(device);
+    g_commandSent = false;
+    const bool wasSkipping = g_ctrl.skipping;
+    g_ctrl.skipping = !g_ctrl.modifier && now - g_ctrl.since >= kSkipKeyDelayMs;
+    if (!g_ctrl.skipping) {
+        state.held &= ~kCtrlBits;
+        state.pressed &= ~kCtrlBits;
+        state.repeated &= ~kCtrlBits;
+    } else if (!wasSkipping) {
+        state.pressed |= ctrl;
+    }
+}
 
 } // namespace
 
@@ -68,6 +128,7 @@ void SampleInput(InputState& state) {
         state.mouseY = y;
     }
     state.wheel = device.Wheel();
+    FilterCtrl(state, device);
     if (!inside) {
         // Buttons clicked outside the picture (on the menu bar, beside the window)
         // are not the game's; a release is still reported so nothing stays held.
@@ -79,6 +140,10 @@ void SampleInput(InputState& state) {
         state.held |= kTypedBit;
         g_typed = false;
     }
+}
+
+void NoteMenuCommand() {
+    g_commandSent = true;
 }
 
 void NoteCharacter(uint16_t character, int32_t data) {

@@ -18,7 +18,8 @@ constexpr uint32_t kKeypad3Bit = 0x80;
 constexpr uint32_t kLeftButtonBit = 0x1000;
 constexpr uint32_t kRightButtonBit = 0x2000;
 constexpr uint32_t kMiddleButtonBit = 0x4000;
-constexpr uint32_t kLeftCtrlBit = 0x10000;  // left Ctrl, keypad 7
+// The skip key: Ctrl held alone for a moment (not Ctrl+Z). Left Ctrl, keypad 7.
+constexpr uint32_t kLeftCtrlBit = 0x10000;
 constexpr uint32_t kRightCtrlBit = 0x20000; // right Ctrl, keypad 9
 constexpr uint32_t kQuitBit = 0x10000000;   // F12
 constexpr uint32_t kTypedBit = 0x40000000;  // in held: a character was typed
@@ -45,6 +46,10 @@ InputState& GetInputState();
 
 // Polls the input device and rebuilds `state` from it.
 void SampleInput(InputState& state);
+
+// Called by the window's message handler for every menu command (the accelerators' too): a
+// Ctrl held for it (Ctrl+Z) is not the skip key until it is let go.
+void NoteMenuCommand();
 
 // Called by the window's message handler for every typed character: stores it in
 // the process's record and marks the next sample with kTypedBit.

@@ -105,6 +105,8 @@ void ReadRecord(const SettingsReader& in, SETTINGS& s) {
     s.displaySpeed = Byte(in.Int(u"DisplaySpeed", d.displaySpeed));
     s.textSkip1 = Byte(in.Int(u"TextSkip1", d.textSkip1));
     s.textSkip2 = Byte(in.Int(u"TextSkip2", d.textSkip2));
+    s.stepBackAsk = Byte(in.Int(u"StepBackAsk", d.stepBackAsk));
+    s.wheelStepBack = Byte(in.Int(u"WheelStepBack", d.wheelStepBack));
     std::u16string color = in.Text(u"BaseColor");
     s.baseColor = color.empty() ? d.baseColor : ToColor(color);
     // An empty face name stays empty: the font code then picks the default Japanese face.
@@ -135,6 +137,8 @@ std::vector<SettingValue> SettingValues(const SETTINGS& s, bool fullScreen) {
         {u"DisplaySpeed", Flag(s.displaySpeed)},
         {u"TextSkip1", Flag(s.textSkip1)},
         {u"TextSkip2", Flag(s.textSkip2)},
+        {u"StepBackAsk", Flag(s.stepBackAsk)},
+        {u"WheelStepBack", Flag(s.wheelStepBack)},
         {u"BaseColor", Format(u"%d,%d,%d,%d", c[0], c[1], c[2], c[3])},
         {u"FontName", std::u16string(std::u16string_view(s.fontName).substr(0, kFontNameChars))},
         {u"EnableVoice", Number(s.enableVoice)},

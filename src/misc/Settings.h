@@ -33,6 +33,8 @@ struct SETTINGS {
     uint8_t displaySpeed = 0;                           // 1: skip the screen's transition effects
     uint8_t textSkip1 = 1;                              // non-zero: skipping stops at unread pages
     uint8_t textSkip2 = 1;                              // non-zero: skip and auto end at a choice
+    uint8_t stepBackAsk = 1;                            // non-zero: a step back asks first
+    uint8_t wheelStepBack = 0;                          // non-zero: the wheel up steps back
     std::array<uint8_t, 4> baseColor{64, 64, 240, 160}; // message window: R, G, B, opacity
     std::u16string fontName = u"ＭＳ 明朝";             // message font; at most kFontNameChars
     uint8_t enableVoice = 1;                            // voices on
@@ -89,7 +91,7 @@ int32_t FrameSkipFor(int32_t skipFrame);
 
 // Reads every key of section "velmor"; absent keys take their defaults.
 SettingsRecord ReadSettings(const ProfileFile& profile);
-// Writes the 20 keys (all but `Options`) into section "velmor", in the file's order.
+// Writes the 22 keys (all but `Options`) into section "velmor", in the file's order.
 // `fullScreen` is the mode the display actually ran in.
 void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fullScreen);
 

@@ -11,8 +11,9 @@
 namespace velmor {
 
 struct MenuItem {
-    int command = 0;     // the command a chosen item sends; 0 for a submenu or separator
-    std::u16string text; // "&" marks the access key, as in "終了(&X)"
+    int command = 0;         // the command a chosen item sends; 0 for a submenu or separator
+    std::u16string text;     // "&" marks the access key, as in "終了(&X)"
+    std::u16string shortcut; // the accelerator's keys shown beside the text ("Ctrl+Z"), if any
     bool enabled = true;
     bool checked = false;
     bool separator = false;

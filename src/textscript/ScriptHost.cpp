@@ -50,7 +50,8 @@ ScriptAbort RunSteps(ScriptStateGroup& group, std::u16string_view name, ScriptAb
     if (EvaluateOperand(u"REPR", 0) != 0) {
         host.SetPrologueSeen();
     }
-    return result;
+    // A group that keeps no pages to go back to cannot step back: its run has ended.
+    return result == ScriptAbort::StepBack ? ScriptAbort::None : result;
 }
 
 } // namespace

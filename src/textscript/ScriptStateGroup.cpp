@@ -194,6 +194,8 @@ ScriptAbort ScriptStateGroup::Run(int32_t startPage) {
         if (e.Reason() == ScriptAbort::Title || e.Reason() == ScriptAbort::Load) {
             SnapshotVariables();
             result = e.Reason();
+        } else if (e.Reason() == ScriptAbort::StepBack) {
+            result = e.Reason();
         }
         Finish();
         return result;

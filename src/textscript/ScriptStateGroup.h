@@ -49,7 +49,8 @@ public:
     // Called when a run ends normally or quietly; nothing in the base class.
     virtual void Finish() {}
     // Runs from the page break numbered `startPage` (-1: from the first node). Returns
-    // how the run ended: None (by itself), Title or Load (the request that unwound it). A
+    // how the run ended: None (by itself), Title, Load or StepBack (the request that
+    // unwound it; the game's group goes back a page for the last, a plain group ends). A
     // script error raises the engine error that reports it; the quit marker and engine
     // errors raised inside a command pass on.
     virtual ScriptAbort Run(int32_t startPage);

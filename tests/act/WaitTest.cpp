@@ -66,17 +66,18 @@ TEST_F(WaitTest, CountedWaitEndsOnItsModesBits) {
         int result;
         int frames;
     };
-    // A click in frame 10 (held through frame 12), or a Ctrl key held from frame 10.
+    // A click in frame 10 (held through frame 12), or a Ctrl key held from frame 10, which is
+    // the skip key a quarter of a second later, in frame 26.
     const Case cases[] = {
         {1, key::kMouseLeft, 0x1000, 10},  {3, key::kEnter, 0x10, 10},
         {0, key::kMouseLeft, 0, 30},       {2, key::kMouseLeft, 0, 30},
-        {2, key::kLeftCtrl, 0x10000, 10},  {1, key::kLeftCtrl, 0, 30},
+        {2, key::kLeftCtrl, 0x10000, 26},  {1, key::kLeftCtrl, 0, 30},
         {2, key::kMouseRight, 0x2000, 10}, // the right button is also a skip key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " key " << c.key);
         SetUp();
-        g_script = Hold(c.key, 10, 12);
+        g_script = Hold(c.key, 10, c.key == key::kLeftCtrl ? 30 : 12);
         EXPECT_EQ(WaitFrames(30, c.mode), c.result);
         EXPECT_EQ(g_frame, c.frames);
     }
@@ -99,7 +100,7 @@ TEST_F(WaitTest, SkipOnlyWaitIgnoresClicks) {
         p.SetKey(key::kRightCtrl, frame >= 5);
     };
     EXPECT_EQ(WaitTime(0, 2), 0x20000);
-    EXPECT_EQ(g_frame, 5);
+    EXPECT_EQ(g_frame, 21); // Ctrl is the skip key a quarter of a second after it went down
 }
 
 TEST_F(WaitTest, PressesDuringTheWaitAreKeptForTheCaller) {
@@ -139,11 +140,11 @@ TEST_F(WaitTest, TimedWaitCountsAcrossAClockWrap) {
 
 TEST_F(WaitTest, WaitClickWaitsUntilEveryKeyIsLetGo) {
     g_script = [](int frame, FakePlatform& p) {
-        p.SetKey(key::kLeftCtrl, frame >= 1 && frame <= 9); // held, and a skip key
-        p.SetKey(key::kMouseRight, frame >= 4 && frame <= 5);
+        p.SetKey(key::kLeftCtrl, frame >= 1 && frame <= 25); // held, the skip key from 17
+        p.SetKey(key::kMouseRight, frame >= 20 && frame <= 21);
     };
     EXPECT_EQ(WaitClick(), 0x2000);
-    EXPECT_EQ(g_frame, 10);
+    EXPECT_EQ(g_frame, 26);
 }
 
 TEST_F(WaitTest, NoFrameStepRaisesInsteadOfHanging) {

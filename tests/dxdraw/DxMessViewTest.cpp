@@ -124,7 +124,8 @@ TEST_F(DxMessViewTest, WaitsAfterEachCharacterUnlessSkipping) {
         } else {
             frames.script = nullptr;
         }
-        frames.Step(); // the held key reaches the input record
+        // The held key reaches the input record; Ctrl is the skip key a quarter of a second on.
+        frames.Step(c.heldKey == key::kLeftCtrl ? 17 : 1);
         MessageEnvironment::SetSkipQuery([&] { return c.gameSkips; });
         int callbacks = 0;
         const ControlEntry stream[] = {{control::kWaitSwitch, c.waitSwitch},
@@ -243,8 +244,9 @@ TEST_F(ClickWaitTest, WaitKeyEndsOnAKeyTheSoundOrTheAutoTime) {
         {"Escape stops the voice", key::kEscape, 4, 20, 0, 0x20, 4, 1},
         {"the voice ends", -1, 0, 8, 0, 0, 8, 0},
         {"right button is no click", key::kMouseRight, 2, 9, 0, 0, 9, 0},
-        // Holding Ctrl with an auto time ends the wait when that time has passed.
-        {"auto with Ctrl", key::kLeftCtrl, 1, 0, 200, 0x10000, 13, 0},
+        // Holding Ctrl with an auto time ends the wait when that time has passed, once Ctrl
+        // is the skip key (a quarter of a second after it went down).
+        {"auto with Ctrl", key::kLeftCtrl, 1, 0, 200, 0x10000, 17, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,6 +269,7 @@ TEST_F(ClickWaitTest, WaitKeyEndsOnAKeyTheSoundOrTheAutoTime) {
         }
         EXPECT_EQ(view->GetWaitCursor(), nullptr);
         frames.script = nullptr;
+        frames.platform.input = RawInput{};
         frames.Step(3); // every key let go
     }
 }

@@ -1,8 +1,8 @@
 // What the end-to-end replays share: a scratch folder of each test's own, velmor run
-// headless on a game folder with a replay, the trace, settings and shots the run leaves,
-// the least game folder the start accepts, the replay's steps by the names of what they
-// choose, the sample game's places to click, and the steps that bring it to its title and
-// to a new game.
+// headless on a game folder with a replay, the trace, settings, shots and save file the run
+// leaves, the least game folder the start accepts, the replay's steps by the names of what
+// they choose, the sample game's places to click, and the steps that bring it to its title
+// and to a new game.
 #pragma once
 
 #include "MinimalGameData.h"
@@ -16,12 +16,14 @@
 #include "script/story/MessageWindow.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -143,10 +145,18 @@ inline constexpr Place kPreviousPage{100, 568};
 inline constexpr Place kNextPage{240, 568};
 inline constexpr Place kPagesExit{720, 568};
 
+// The top left corner of the message window's column of buttons.
+inline constexpr int kWindowButtonsLeft = 740, kWindowButtonsTop = 440;
+
 inline constexpr Place kCorner{10, 10};   // the top left corner: on no button of any screen
 inline constexpr Place kMiddle{400, 300}; // the screen's middle: on the page, over no button
 // Left of the middle: the background of the title, the manual and the thumbnail pages.
 inline constexpr Place kBackground{300, 300};
+
+// The pointer away from the choice's items and the window's buttons, then a shot.
+inline std::string Shot(const std::string& name) {
+    return Move(kCorner) + "frames 5\nshot " + name + "\n";
+}
 
 // The brand logo clicked away: the title appears with the third click.
 inline const std::string kPastLogo = ClickAt(kCorner) + ClickAt(kCorner) + ClickAt(kCorner);
@@ -271,6 +281,74 @@ protected:
             }
         }
         return false;
+    }
+
+    // The number of pixels in which two shots differ, leaving out the window's column of
+    // buttons: the skip button shows only when the next page was read, and a page played
+    // again (after a load or a step back) was read when the game played on past it.
+    int DifferentPixels(const std::string& a, const std::string& b) {
+        const velmor::DxDraw::DecodedDib first = Decode(a), second = Decode(b);
+        if (first.size() < 40 || second.size() < 40) {
+            return -1;
+        }
+        int count = 0;
+        for (int y = 0; y < 600; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                const bool button = x >= kWindowButtonsLeft && y >= kWindowButtonsTop;
+                count += !button && DibPixel(first, x, y) != DibPixel(second, x, y);
+            }
+        }
+        return count;
+    }
+    velmor::DxDraw::DecodedDib Decode(const std::string& name) {
+        const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
+        velmor::DxDraw::DecodedDib dib =
+            velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        EXPECT_GE(dib.size(), 40u) << "shot " << name << " did not decode";
+        return dib;
+    }
+
+    // The save file's rows. The blob of the first row of `sql`; none for no row or a NULL.
+    std::optional<std::string> Blob(const std::string& sql) {
+        const std::filesystem::path file = m_root / "xdg/tessaly/velmor_trial/save.dat";
+        sqlite3* db = nullptr;
+        std::optional<std::string> out;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
+                out = std::string(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                  size_t(sqlite3_column_bytes(st, 0)));
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return out;
+    }
+    std::string Values(int slot) {
+        return Blob("SELECT value_data FROM entry WHERE number=" + std::to_string(slot) + ";")
+            .value_or("(none)");
+    }
+    std::string Header(int slot) {
+        return Blob("SELECT header FROM entry WHERE number=" + std::to_string(slot) + ";")
+            .value_or(std::string());
+    }
+    // A variable's value in a slot's value_data: the name, a zero and 32 bits.
+    static std::optional<int32_t> Variable(const std::string& values, const std::string& name) {
+        size_t at = 0;
+        while (at < values.size() && values[at] != '\0') {
+            const size_t end = values.find('\0', at);
+            if (end == std::string::npos || end + 5 > values.size()) {
+                break;
+            }
+            const auto* p = reinterpret_cast<const uint8_t*>(values.data() + end + 1);
+            const int32_t value = int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+            if (values.compare(at, end - at, name) == 0) {
+                return value;
+            }
+            at = end + 5;
+        }
+        return std::nullopt;
     }
 
     // Packs `files` (name, content) into the archive `archive` with our packer.

@@ -9,7 +9,6 @@
 #include "script/dialogs/SaveLoadDialog.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -21,13 +20,6 @@ namespace {
 
 using namespace velmor;
 using namespace velmor::test;
-
-constexpr int kButtonsLeft = 740, kButtonsTop = 440; // the window's column of buttons
-
-// The pointer away from the choice's items and the window's buttons, then a shot.
-std::string Shot(const std::string& name) {
-    return Move(kCorner) + "frames 5\nshot " + name + "\n";
-}
 
 // A new game with the fastest text and auto speeds.
 const std::string kToNewGame = kToTitle + Click(TitleItem(TitleScreen::kStart)) +
@@ -42,74 +34,6 @@ protected:
     // The position in the trace of the first event `event` after `from`; npos for none.
     size_t Find(const std::string& event, size_t from = 0) const {
         return m_trace.find(" " + event + "\n", from);
-    }
-
-    // The number of pixels in which two shots differ, leaving out the window's buttons:
-    // the skip button shows only on a page read before, and the page of a load was read
-    // when the game played on past it.
-    int DifferentPixels(const std::string& a, const std::string& b) {
-        const velmor::DxDraw::DecodedDib first = Decode(a), second = Decode(b);
-        if (first.size() < 40 || second.size() < 40) {
-            return -1;
-        }
-        int count = 0;
-        for (int y = 0; y < 600; ++y) {
-            for (int x = 0; x < 800; ++x) {
-                const bool button = x >= kButtonsLeft && y >= kButtonsTop;
-                count += !button && DibPixel(first, x, y) != DibPixel(second, x, y);
-            }
-        }
-        return count;
-    }
-    velmor::DxDraw::DecodedDib Decode(const std::string& name) {
-        const std::string png = ReadFile(m_root / "shots" / (name + ".png"));
-        velmor::DxDraw::DecodedDib dib =
-            velmor::DxDraw::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        EXPECT_GE(dib.size(), 40u) << "shot " << name << " did not decode";
-        return dib;
-    }
-
-    // The blob of the first row of `sql` in the save file; none for no row or a NULL.
-    std::optional<std::string> Blob(const std::string& sql) {
-        const std::filesystem::path file = m_root / "xdg/tessaly/velmor_trial/save.dat";
-        sqlite3* db = nullptr;
-        std::optional<std::string> out;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
-                out = std::string(static_cast<const char*>(sqlite3_column_blob(st, 0)),
-                                  size_t(sqlite3_column_bytes(st, 0)));
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return out;
-    }
-    std::string Values(int slot) {
-        return Blob("SELECT value_data FROM entry WHERE number=" + std::to_string(slot) + ";")
-            .value_or("(none)");
-    }
-    std::string Header(int slot) {
-        return Blob("SELECT header FROM entry WHERE number=" + std::to_string(slot) + ";")
-            .value_or(std::string());
-    }
-    // A variable's value in a slot's value_data: the name, a zero and 32 bits.
-    static std::optional<int32_t> Variable(const std::string& values, const std::string& name) {
-        size_t at = 0;
-        while (at < values.size() && values[at] != '\0') {
-            const size_t end = values.find('\0', at);
-            if (end == std::string::npos || end + 5 > values.size()) {
-                break;
-            }
-            const auto* p = reinterpret_cast<const uint8_t*>(values.data() + end + 1);
-            const int32_t value = int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
-            if (values.compare(at, end - at, name) == 0) {
-                return value;
-            }
-            at = end + 5;
-        }
-        return std::nullopt;
     }
 };
 

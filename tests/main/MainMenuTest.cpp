@@ -51,6 +51,8 @@ TEST(MainMenuTest, HoldsEveryItemWithItsTextAndCommandAndTheDebugMenuOnlyWithD) 
         "シナリオ/-",
         "シナリオ/セーブする(&S)=40010",
         "シナリオ/ロードする(&L)=40011",
+        "シナリオ/-",
+        "シナリオ/少し戻る(&B)=40012",
         "デバッグ/変数表示=40013",
     };
     EXPECT_EQ(items, expected);
@@ -63,10 +65,10 @@ TEST(MainMenuTest, HoldsEveryItemWithItsTextAndCommandAndTheDebugMenuOnlyWithD) 
 }
 
 // The items whose availability changes, with "1" for enabled and "0" for greyed, in the
-// order 40003, 40010, 40011, 40013, 40027, 40028, 40029 (40012, Ctrl+Z, has no item).
+// order 40003, 40010, 40011, 40012, 40013, 40027, 40028, 40029.
 std::string Availability(const MenuModel& menu) {
     std::string out;
-    for (int id : {40003, 40010, 40011, 40013, 40027, 40028, 40029}) {
+    for (int id : {40003, 40010, 40011, 40012, 40013, 40027, 40028, 40029}) {
         out += menu.Find(id)->enabled ? '1' : '0';
     }
     return out;
@@ -86,24 +88,21 @@ TEST(MainMenuTest, AvailabilityFollowsTheStagesOfTheGame) {
     note("title");
     EnableGameMenus(menu);
     note("game");
-    SetPageWaitMenus(menu, true, false);
+    SetPageWaitMenus(menu, true, false, false);
+    note("first page wait");
+    SetPageWaitMenus(menu, true, false, true);
     note("page wait");
-    SetPageWaitMenus(menu, false, false);
+    SetPageWaitMenus(menu, false, false, true);
     note("page read");
     SetSceneReplayMenus(menu, true);
-    SetPageWaitMenus(menu, true, true);
+    SetPageWaitMenus(menu, true, true, true);
     note("replay page wait");
     GreyScriptMenus(menu);
     note("next pass");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"logo", "0000000"},
-        {"after logo", "0000111"},
-        {"title", "1000111"},
-        {"game", "1010111"},
-        {"page wait", "1111111"},
-        {"page read", "1010111"},
-        {"replay page wait", "1011111"},
-        {"next pass", "0000111"},
+        {"logo", "00000000"},      {"after logo", "00000111"},       {"title", "10000111"},
+        {"game", "10100111"},      {"first page wait", "11101111"},  {"page wait", "11111111"},
+        {"page read", "10100111"}, {"replay page wait", "10111111"}, {"next pass", "00000111"},
     };
     EXPECT_EQ(seen, expected);
 }

@@ -6,6 +6,7 @@
 #include "misc/InputDevice.h"
 #include "misc/Settings.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "script/core/GameSession.h"
 
 #include <gtest/gtest.h>
 
@@ -108,20 +109,54 @@ TEST_F(WindowCommandsTest, MessageSpeedsCheckTheirGroupAndSetTheIndicesAndSettin
     }
 }
 
-TEST_F(WindowCommandsTest, StepBackAsksAndOnlyYesStepsBackOnTheNextFrame) {
-    // Ctrl+Z is an accelerator: it reaches the window although its item is greyed.
-    Start("answer no\nmenu 40012\nframes 1\nanswer yes\nmenu 40012\n");
-    GreyScriptMenus(Game().menu);
-    EXPECT_EQ(NextFrameRequest(), ScriptAbort::None);
-    EXPECT_EQ(Game().menuRequest, ScriptAbort::None);
-    EXPECT_EQ(NextFrameRequest(), ScriptAbort::StepBack);
-    EXPECT_EQ(m_platform->lines,
-              (std::vector<std::string>{
-                  "F1 menu 40012",
-                  "F1 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> no",
-                  "F2 menu 40012",
-                  "F2 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> yes",
-              }));
+// Ctrl+Z is an accelerator: it reaches the window although its item is greyed. Where the run
+// has a page before the one that plays it asks (unless the settings say not to), and only yes
+// steps back on the next frame; at the first page it is passed over without a question.
+TEST_F(WindowCommandsTest, StepBackAsksWhereThereIsAPageToGoBackTo) {
+    const struct {
+        const char* what;
+        int pages;
+        uint8_t ask;
+        const char* answer;
+        ScriptAbort request;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"first page",
+         1,
+         1,
+         "yes",
+         ScriptAbort::None,
+         {"F1 menu 40012", "F1 debug Step back: there is no page before this one"}},
+        {"no",
+         2,
+         1,
+         "no",
+         ScriptAbort::None,
+         {"F1 menu 40012", "F1 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> no"}},
+        {"yes",
+         2,
+         1,
+         "yes",
+         ScriptAbort::StepBack,
+         {"F1 menu 40012", "F1 msgbox \"シナリオを少し戻ります。よろしいですか？\" -> yes"}},
+        {"without the question", 2, 0, "no", ScriptAbort::StepBack, {"F1 menu 40012"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(std::string("answer ") + c.answer + "\nmenu 40012\n");
+        GreyScriptMenus(Game().menu);
+        GetSettings().stepBackAsk = c.ask;
+        GameSession session;
+        for (int page = 0; page < c.pages; ++page) {
+            session.pages.PageStarts(PageSnapshot{});
+            session.pages.ShowsText();
+        }
+        Game().session = &session;
+        EXPECT_EQ(NextFrameRequest(), c.request);
+        EXPECT_EQ(m_platform->lines, c.lines);
+        Game().session = nullptr;
+        TearDown();
+    }
 }
 
 TEST_F(WindowCommandsTest, ReturnToTitleIsRequestedOnlyFromAnEnabledItem) {

@@ -23,7 +23,14 @@ protected:
     // One frame: the clock moves on by a repeat interval, then the record is sampled.
     void Sample() {
         platform().counter += 17;
+        platform().ms += 17;
         SampleInput(m_state);
+    }
+    // Frames for as long as Ctrl must be held alone to skip (250 ms), and one more.
+    void SampleWhileCtrlBecomesTheSkipKey() {
+        for (int i = 0; i < 16; ++i) {
+            Sample();
+        }
     }
 
     test::ScopedFakePlatform m_scoped;
@@ -46,9 +53,13 @@ TEST_F(InputStateTest, EveryTableKeySetsItsBit) {
         SCOPED_TRACE(c.key);
         platform().SetKey(c.key, true);
         Sample();
+        if (c.bit & (kLeftCtrlBit | kRightCtrlBit)) {
+            SampleWhileCtrlBecomesTheSkipKey(); // it takes a moment (below)
+        } else {
+            EXPECT_EQ(m_state.pressed, c.bit);
+            EXPECT_EQ(m_state.repeated, c.bit);
+        }
         EXPECT_EQ(m_state.held, c.bit);
-        EXPECT_EQ(m_state.pressed, c.bit);
-        EXPECT_EQ(m_state.repeated, c.bit);
         platform().SetKey(c.key, false);
         Sample();
         EXPECT_EQ(m_state.held, 0u);
@@ -60,12 +71,46 @@ TEST_F(InputStateTest, EveryTableKeySetsItsBit) {
 }
 
 TEST_F(InputStateTest, HeldKeyIsPressedOnlyInItsFirstSample) {
-    platform().SetKey(key::kLeftCtrl, true);
+    platform().SetKey(key::kEnter, true);
     for (int i = 0; i < 4; ++i) {
         Sample();
-        EXPECT_EQ(m_state.held, kLeftCtrlBit);
-        EXPECT_EQ(m_state.pressed, i == 0 ? kLeftCtrlBit : 0u);
+        EXPECT_EQ(m_state.held, kConfirmBit);
+        EXPECT_EQ(m_state.pressed, i == 0 ? kConfirmBit : 0u);
     }
+}
+
+// Ctrl alone, held for a moment, is the skip key; held for Ctrl+Z (the Z seen with it, or the
+// command the accelerator sent) it is no skip key until it is let go, however long it stays.
+TEST_F(InputStateTest, CtrlIsTheSkipKeyOnlyWhenHeldAloneForAMoment) {
+    enum class With { Nothing, Key, Command };
+    for (With with : {With::Nothing, With::Key, With::Command}) {
+        SCOPED_TRACE(int(with));
+        platform().SetKey(key::kLeftCtrl, true);
+        Sample();
+        EXPECT_EQ(m_state.held, 0u); // not yet: Z may follow
+        if (with == With::Key) {
+            platform().SetKey(0x2C, true); // Z
+            Sample();
+            platform().SetKey(0x2C, false);
+        } else if (with == With::Command) {
+            NoteMenuCommand();
+        }
+        uint32_t pressed = 0;
+        for (int i = 0; i < 30; ++i) {
+            Sample();
+            pressed |= m_state.pressed;
+        }
+        const uint32_t skip = with == With::Nothing ? kLeftCtrlBit : 0u;
+        EXPECT_EQ(m_state.held, skip);
+        EXPECT_EQ(pressed, skip);
+        platform().SetKey(key::kLeftCtrl, false);
+        Sample();
+        EXPECT_EQ(m_state.released, skip);
+    }
+    // Let go, Ctrl held alone skips again.
+    platform().SetKey(key::kLeftCtrl, true);
+    SampleWhileCtrlBecomesTheSkipKey();
+    EXPECT_EQ(m_state.held, kLeftCtrlBit);
 }
 
 TEST_F(InputStateTest, ButtonsOutsideTheClientAreaAreNotTheGames) {

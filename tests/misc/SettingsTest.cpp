@@ -60,6 +60,8 @@ const char* const kDefaultFile = "[velmor]\n"
                                  "DisplaySpeed=0\n"
                                  "TextSkip1=1\n"
                                  "TextSkip2=1\n"
+                                 "StepBackAsk=1\n"
+                                 "WheelStepBack=0\n"
                                  "BaseColor=64,64,240,160\n"
                                  "FontName=ＭＳ 明朝\n"
                                  "EnableVoice=1\n"
@@ -114,6 +116,8 @@ TEST(Settings, ReadingValues) {
         {"DisplaySpeed=257", [](auto& s) { return s.displaySpeed == 1; }},
         {"TextSkip1=", [](auto& s) { return s.textSkip1 == 1; }},
         {"TextSkip2=0", [](auto& s) { return s.textSkip2 == 0; }},
+        {"StepBackAsk=0", [](auto& s) { return s.stepBackAsk == 0; }},
+        {"WheelStepBack=1", [](auto& s) { return s.wheelStepBack == 1; }},
         {"BaseColor=10,20",
          [](auto& s) {
              return s.baseColor == std::array<uint8_t, 4>{10, 20};

@@ -48,7 +48,10 @@ void MenuBarView::DrawItem(const MenuItem& item, size_t index) {
         }
         return;
     }
-    if (ImGui::MenuItem(label.c_str(), nullptr, item.checked, item.enabled) && item.command) {
+    const std::string shortcut = Utf16ToUtf8(item.shortcut);
+    if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), item.checked,
+                        item.enabled) &&
+        item.command) {
         m_chosen = item.command;
     }
     Note(item, shown, false);

@@ -1,15 +1,17 @@
 // The game that plays, and the one owner of its state: the hooks into the program around
-// it, the play state, the records kept across runs, the scene state, the configuration, the
-// sound cues, the system image, the save file with the global records kept in it, and the
-// screen of the run that plays. RunGame makes one once the data are mounted and hands it by
-// reference to the screens, the dialogs and the commands (the executor reaches it through its
-// group); a test builds the session it needs, with a data folder of its own.
+// it, the play state, the records kept across runs, the scene state, the pages a step back
+// returns to, the configuration, the sound cues, the system image, the save file with the
+// global records kept in it, and the screen of the run that plays. RunGame makes one once
+// the data are mounted and hands it by reference to the screens, the dialogs and the
+// commands (the executor reaches it through its group); a test builds the session it needs,
+// with a data folder of its own.
 #pragma once
 
 #include "dxdraw/DxSurface32.h"
 #include "lib/ComPtr.h"
 #include "script/core/GameHooks.h"
 #include "script/core/GameRecords.h"
+#include "script/core/PageSnapshots.h"
 #include "script/core/PlayState.h"
 #include "script/core/SoundCues.h"
 #include "script/core/SystemConfig.h"
@@ -50,6 +52,8 @@ public:
     PlayState play;
     GameRecords records;
     SceneState scene;
+    // Where the pages of the run that plays began; emptied when a run starts and ends.
+    PageSnapshots pages;
     SystemConfig config;
     SoundCues sounds{play, scene};
     // The picture "SYSTEM" while the game runs (LoadSystemImage); none before and after.

@@ -19,13 +19,22 @@ public:
 
     // Appends an entry; the oldest goes when there would be more than kMaxEntries.
     void Append(std::u16string text, std::u16string voice);
-    void Clear() { m_entries.clear(); }
+    void Clear() {
+        m_entries.clear();
+        m_appended = 0;
+    }
+    // How many entries were appended since the history was last emptied.
+    size_t Appended() const { return m_appended; }
+    // Drops the entries appended after the first `appended` (as far as they are still kept):
+    // the history as it was when Appended() gave that count.
+    void DropNewerThan(size_t appended);
     const std::deque<Entry>& Entries() const { return m_entries; }
     // The newest entry, or null when there is none.
     const Entry* Newest() const { return m_entries.empty() ? nullptr : &m_entries.back(); }
 
 private:
     std::deque<Entry> m_entries;
+    size_t m_appended = 0;
 };
 
 } // namespace velmor

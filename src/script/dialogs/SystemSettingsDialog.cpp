@@ -54,6 +54,8 @@ SystemSettingsDialog::SystemSettingsDialog(const SETTINGS& settings,
     Add(Of(DialogControl::Kind::Combo, kFont));
     Add(Check(kStopAtUnread, u"未読でスキップ等を止める"));
     Add(Check(kStopAtChoice, u"選択時にスキップ等を解除"));
+    Add(Check(kAskStepBack, u"シナリオを戻る前に確認する"));
+    Add(Check(kWheelStepBack, u"ホイールを上に回してシナリオを戻る"));
     Add(Button(kDialogOk, u"OK"));
     Add(Button(kDialogCancel, u"キャンセル"));
 }
@@ -65,6 +67,8 @@ void SystemSettingsDialog::OnOpen() {
     Must(kFast).value = m_copy.displaySpeed ? 1 : 0;
     Must(kStopAtUnread).value = m_copy.textSkip1 ? 1 : 0;
     Must(kStopAtChoice).value = m_copy.textSkip2 ? 1 : 0;
+    Must(kAskStepBack).value = m_copy.stepBackAsk ? 1 : 0;
+    Must(kWheelStepBack).value = m_copy.wheelStepBack ? 1 : 0;
     ShowColour();
     DialogControl& font = Must(kFont);
     font.items = m_fonts;
@@ -125,6 +129,8 @@ void SystemSettingsDialog::TakeControls() {
     m_copy.displaySpeed = Must(kFast).value ? 1 : 0;
     m_copy.textSkip1 = Must(kStopAtUnread).value ? 1 : 0;
     m_copy.textSkip2 = Must(kStopAtChoice).value ? 1 : 0;
+    m_copy.stepBackAsk = Must(kAskStepBack).value ? 1 : 0;
+    m_copy.wheelStepBack = Must(kWheelStepBack).value ? 1 : 0;
     const int chosen = Must(kFont).value;
     const bool listed = chosen >= 0 && static_cast<size_t>(chosen) < m_fonts.size();
     if (chosen == m_openedFont && listed) {

@@ -1,5 +1,6 @@
 // Dialog 113, "システム設定": the screen mode, the graphics speed, the message window's
-// colour and opacity, the message font and the two skip switches. The dialog works on a
+// colour and opacity, the message font, the two skip switches and the step back's two
+// (whether it asks first, and whether the wheel steps back). The dialog works on a
 // copy of the settings record, which the game takes over only when the player chooses OK.
 #pragma once
 
@@ -26,9 +27,11 @@ public:
     static constexpr int kOpacity = 1035;
     static constexpr int kDefault = 1036;
     static constexpr int kFont = 1037;
-    static constexpr int kStopAtUnread = 1043; // TextSkip1
-    static constexpr int kStopAtChoice = 1044; // TextSkip2
-    static constexpr int kSample = 1045;       // the colour sample
+    static constexpr int kStopAtUnread = 1043;  // TextSkip1
+    static constexpr int kStopAtChoice = 1044;  // TextSkip2
+    static constexpr int kSample = 1045;        // the colour sample
+    static constexpr int kAskStepBack = 1046;   // StepBackAsk
+    static constexpr int kWheelStepBack = 1047; // WheelStepBack
 
     // What "Default" sets: not the settings file's default, a deeper blue.
     static constexpr std::array<uint8_t, 4> kDefaultColour{32, 32, 240, 160};

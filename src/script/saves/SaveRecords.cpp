@@ -179,16 +179,19 @@ std::vector<std::u16string> ReadNameList(const uint8_t* data, size_t size) {
     return names;
 }
 
+std::vector<SavedVariable> SavedVariables(const TextScript::VariableStore& store) {
+    std::vector<SavedVariable> variables;
+    for (const auto& [key, record] : store) {
+        if (record.type == TextScript::VariableRecord::kInteger && VariableNameBytes(record.name)) {
+            variables.push_back({std::u16string(std::u16string_view(record.name)), record.value});
+        }
+    }
+    return variables;
+}
+
 bool BuildValueData(const TextScript::VariableStore& store, std::vector<uint8_t>& out,
                     size_t& needed) {
-    auto forEach = [&store](const auto& visit) {
-        for (const auto& [key, record] : store) {
-            if (record.type == TextScript::VariableRecord::kInteger) {
-                visit(std::u16string_view(record.name), record.value);
-            }
-        }
-    };
-    return BuildValueDataWith(forEach, out, needed);
+    return BuildValueData(SavedVariables(store), out, needed);
 }
 
 bool BuildValueData(const std::vector<SavedVariable>& variables, std::vector<uint8_t>& out,

@@ -62,10 +62,12 @@ struct SavedVariable {
     bool operator==(const SavedVariable&) const = default;
 };
 
-// Builds the blob of the integer variables of `store`, in store order, into `out`.
-// False, with `out` left empty, when it would pass kValueDataBytes; `needed` receives the
-// size the blob would have in either case. Text records and names that cannot be written
-// so that they read back (empty, holding a zero, or not Shift-JIS) are left out.
+// The integer variables of `store` in store order, as value_data keeps them: text records
+// and names that cannot be written so that they read back (empty, holding a zero, or not
+// Shift-JIS) are left out.
+std::vector<SavedVariable> SavedVariables(const TextScript::VariableStore& store);
+// Builds the blob of SavedVariables(store) into `out`. False, with `out` left empty, when it
+// would pass kValueDataBytes; `needed` receives the size the blob would have in either case.
 bool BuildValueData(const TextScript::VariableStore& store, std::vector<uint8_t>& out,
                     size_t& needed);
 // The same for a list of variables (the form a load returns).

@@ -1,9 +1,13 @@
 #include "script/story/GameSaves.h"
 
 #include "script/core/GameSession.h"
+#include "script/core/ScriptTrace.h"
 #include "script/story/GameScreen.h"
 #include "textscript/ScriptRunState.h"
 #include "textscript/VariableStore.h"
+
+#include <string>
+#include <utility>
 
 namespace velmor {
 
@@ -68,6 +72,44 @@ bool CanLoadSlot(GameSession& session, int index) {
     return summary.has_value();
 }
 
+namespace {
+
+// The scene and the variables of `game` become the game's; returns the page at which the run
+// starts again.
+int32_t RestoreGame(GameSession& session, const LoadedSlot& game) {
+    session.scene = game.scene;
+    TextScript::VariableStore& live = TextScript::LiveVariables();
+    TextScript::ClearVariables(live);
+    for (const SavedVariable& variable : game.variables) {
+        TextScript::SetVariable(live, variable.name, variable.value);
+    }
+    TextScript::SnapshotVariables();
+    // Page 0 is the first page of the script, before any page break: the run starts from
+    // the first node, as a new game does.
+    return game.page > 0 ? game.page : -1;
+}
+
+} // namespace
+
+void RememberPageStart(GameSession& session, int32_t page) {
+    PageSnapshot snapshot;
+    snapshot.game.page = page;
+    snapshot.game.scene = session.scene;
+    snapshot.game.variables = SavedVariables(TextScript::LiveVariables());
+    snapshot.historyCount = session.records.history.Appended();
+    session.pages.PageStarts(std::move(snapshot));
+}
+
+std::optional<int32_t> StepBackGame(GameSession& session) {
+    std::optional<PageSnapshot> page = session.pages.TakeStepBack();
+    if (!page) {
+        return std::nullopt;
+    }
+    session.records.history.DropNewerThan(page->historyCount);
+    TraceEvent("back", std::to_string(page->game.page));
+    return RestoreGame(session, page->game);
+}
+
 std::optional<int32_t> LoadSavedGame(GameSession& session, int slot) {
     if (!session.HasSaveFile()) {
         return -1;
@@ -76,17 +118,8 @@ std::optional<int32_t> LoadSavedGame(GameSession& session, int slot) {
     if (!TrySaveFile(SaveAction::Load, [&] { loaded = session.Saves().LoadSlot(slot); })) {
         return std::nullopt;
     }
-    session.scene = loaded.scene;
     session.records.history.Clear();
-    TextScript::VariableStore& live = TextScript::LiveVariables();
-    TextScript::ClearVariables(live);
-    for (const SavedVariable& variable : loaded.variables) {
-        TextScript::SetVariable(live, variable.name, variable.value);
-    }
-    TextScript::SnapshotVariables();
-    // Page 0 is the first page of the script, before any page break: the run starts from
-    // the first node, as a new game does.
-    return loaded.page > 0 ? loaded.page : -1;
+    return RestoreGame(session, loaded);
 }
 
 bool ReadGlobalRecords(GameSession& session) {

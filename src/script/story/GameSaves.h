@@ -32,6 +32,15 @@ int NewestQuickSave(GameSession& session);
 // a box.
 bool CanLoadSlot(GameSession& session, int index);
 
+// The page `page` begins (0: the script's first, before any page break): the game as a save
+// would record it there, with the live variables, is kept for a step back.
+void RememberPageStart(GameSession& session, int32_t page);
+// Returns the game to the page before the one that plays, as a load restores a save: its
+// scene, its variables, and the message history as it was when the page began (the pages
+// read, the album and the scenes stay as they are). Traced "back PAGE". Returns the page at
+// which the run starts again (-1: the first node); none when no page was recorded.
+std::optional<int32_t> StepBackGame(GameSession& session);
+
 // Reads save slot `slot` (1 to 99) into the game: the scene the run restores its screen and
 // sounds from, the live variables and their snapshot; the message history is emptied.
 // Returns the page at which the run starts again (-1: the first node), or none when the

@@ -8,6 +8,7 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/core/GameSession.h"
+#include "script/core/MenuCommands.h"
 #include "script/core/ScriptTrace.h"
 #include "script/core/SoundCues.h"
 #include "script/story/Backlog.h"
@@ -64,6 +65,7 @@ private:
     bool SkipStopsAt() const { return SkipStopsAtPage(m_session, m_page); }
     void OfferButtons();
     bool PressButton(int button);
+    void WheelUp();
     void HideUntilClick();
     void RedrawInNewFont();
     void ClickWaitLoop();
@@ -159,6 +161,16 @@ bool PageWait::PressButton(int button) {
     }
 }
 
+// The wheel turned up: a step back when the settings ask for it (as Ctrl+Z does, the
+// question included), else the backlog, whose own wheel then scrolls it.
+void PageWait::WheelUp() {
+    if (GetSettings().wheelStepBack == 0) {
+        PressButton(MessageWindow::kHistory);
+    } else if (m_session.hooks.menuCommand) {
+        m_session.hooks.menuCommand(cmd::kStepBack);
+    }
+}
+
 // The right click: the window goes until the next click.
 void PageWait::HideUntilClick() {
     m_window.HideNow();
@@ -215,6 +227,8 @@ void PageWait::ClickWaitLoop() {
             if (PressButton(under)) {
                 return;
             }
+        } else if (input.wheel > 0) {
+            WheelUp();
         } else if (input.pressed & kCancelBits) {
             HideUntilClick();
         } else if (input.held & kCtrlBits) {

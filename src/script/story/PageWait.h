@@ -1,6 +1,7 @@
 // The end of a page: the page is marked as read, and the game waits for the player —
 // unless skipping or auto mode carries it on — with the icon blinking and the window's
-// buttons at hand (history, skip, auto, quick save, quick load). Also the switches of the
+// buttons at hand (history, skip, auto, quick save, quick load), and the wheel turned up
+// opening the backlog or stepping back as the settings say. Also the switches of the
 // reading modes that the choices share.
 #pragma once
 

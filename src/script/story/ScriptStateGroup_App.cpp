@@ -5,10 +5,12 @@
 #include "misc/Error.h"
 #include "script/core/GameSession.h"
 #include "script/core/SoundCues.h"
+#include "script/story/GameSaves.h"
 #include "script/story/GameScreen.h"
 #include "script/story/PageWait.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velmor {
 
@@ -30,25 +32,40 @@ void StepLastFrame(ScriptAbort& result) {
 } // namespace
 
 ScriptAbort ScriptStateGroup_App::Run(int32_t startPage) {
-    // Only the outermost run has a screen to build.
+    // Only the outermost run has a screen to build, and pages to go back to: a run inside
+    // another hands a step back on to it.
     GameSession& session = m_session;
     if (session.screen || !session.hooks.root) {
-        return ScriptStateGroup::Run(startPage);
+        const ScriptAbort result = ScriptStateGroup::Run(startPage);
+        if (result == ScriptAbort::StepBack && session.screen) {
+            throw ScriptException(result);
+        }
+        return result;
     }
-    SetSkipState(session.play, 0);
-    SetAutoMode(session.play, false);
-    session.play.textShown = false;
-    session.ForgetJump();
-
+    session.pages.Clear();
+    ScopeExit forget([&session] { session.pages.Clear(); });
     ScriptAbort result = RunOnScreen(startPage);
+    // A step back plays on from the page it returns to, on a screen restored from that
+    // page's scene as a load restores a save's.
+    while (result == ScriptAbort::StepBack) {
+        // The run's first page is always recorded; without it the run would end as a return
+        // to the title does.
+        const std::optional<int32_t> page = StepBackGame(session);
+        result = page ? RunOnScreen(*page) : ScriptAbort::Title;
+    }
     StepLastFrame(result);
     return result;
 }
 
 ScriptAbort ScriptStateGroup_App::RunOnScreen(int32_t startPage) {
+    SetSkipState(m_session.play, 0);
+    SetAutoMode(m_session.play, false);
+    m_session.play.textShown = false;
+    m_session.ForgetJump();
     ScopeExit silence(StopAllSounds); // once the screen has gone
     GameScreen screen(m_session);
     screen.Restore(m_session.scene);
+    RememberPageStart(m_session, std::max(startPage, 0));
     // The first page (the script's first, or the one a load resumes) ends at the page break
     // numbered one more.
     ShowSkipButton(m_session, screen.Window(), std::max(startPage, 0) + 1);

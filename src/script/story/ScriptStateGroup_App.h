@@ -1,6 +1,7 @@
 // The game's compiled script: it makes the game's nodes, and its run builds the screen
-// model around the base run (restoring the scene a load left), tears it down afterwards
-// and turns a load into the slot to load. Its nodes reach the game's session through it.
+// model around the base run (restoring the scene a load left), tears it down afterwards,
+// plays on from the page a step back returns to, and turns a load into the slot to load.
+// Its nodes reach the game's session through it.
 #pragma once
 
 #include "textscript/ScriptStateGroup.h"
@@ -24,7 +25,8 @@ public:
     GameSession& Session() const { return m_session; }
 
 private:
-    // The base run on a screen made for it; the sounds stop as the screen goes.
+    // The base run on a screen made for it, restored from the session's scene, with the
+    // reading modes off; the sounds stop as the screen goes.
     ScriptAbort RunOnScreen(int32_t startPage);
 
     GameSession& m_session;

@@ -10,6 +10,7 @@
 #include "script/core/SoundCues.h"
 #include "script/story/ChoiceMenu.h"
 #include "script/story/EndingSequence.h"
+#include "script/story/GameSaves.h"
 #include "script/story/GameScreen.h"
 #include "script/story/MessageWindow.h"
 #include "script/story/PageWait.h"
@@ -144,6 +145,7 @@ ScriptStateNode* ScriptStateNode_App::RunMessage() {
     std::u16string text = SubstituteNames(Arg(0), records.names[0], records.names[1]);
     TraceEvent("text", Quoted(text));
     records.history.Append(text, PairedVoice());
+    session.pages.ShowsText(); // a page with text is one a step back returns to
     // The page has text to wait for, also when a menu request cuts the typing short.
     ScopeExit shown([&session] { session.play.textShown = true; });
     screen.Window().ShowText(text);
@@ -156,6 +158,7 @@ ScriptStateNode* ScriptStateNode_App::RunPageBreak() {
     TextScript::SnapshotVariables();
     TextScript::RunState().currentPage = Page();
     TraceEvent("page", std::to_string(Page()));
+    RememberPageStart(Session(), Page());
     // The page that begins ends at the next page break, numbered one more.
     ShowSkipButton(Session(), screen.Window(), Page() + 1);
     std::u16string label;

@@ -22,6 +22,8 @@ SETTINGS Sample() {
     s.displaySpeed = 1;
     s.textSkip1 = 0;
     s.textSkip2 = 1;
+    s.stepBackAsk = 0;
+    s.wheelStepBack = 1;
     s.baseColor = {10, 20, 30, 40};
     s.fontName = u"IPAGothic";
     return s;
@@ -38,6 +40,8 @@ TEST(SystemSettingsDialogTest, OpensOnTheCopyWithEachSliderAt255MinusItsValue) {
     EXPECT_EQ(dialog.Control(D::kNormal)->value, 0);
     EXPECT_EQ(dialog.Control(D::kStopAtUnread)->value, 0);
     EXPECT_EQ(dialog.Control(D::kStopAtChoice)->value, 1);
+    EXPECT_EQ(dialog.Control(D::kAskStepBack)->value, 0);
+    EXPECT_EQ(dialog.Control(D::kWheelStepBack)->value, 1);
     EXPECT_EQ(dialog.Control(D::kRed)->value, 245);
     EXPECT_EQ(dialog.Control(kGreen)->value, 235);
     EXPECT_EQ(dialog.Control(kBlue)->value, 225);
@@ -141,6 +145,8 @@ TEST(SystemSettingsDialogTest, OkReadsTheRadiosChecksAndFont) {
     test::SetValue(dialog, D::kNormal, 1);
     test::SetValue(dialog, D::kStopAtUnread, 1);
     test::SetValue(dialog, D::kStopAtChoice, 0);
+    test::SetValue(dialog, D::kAskStepBack, 1);
+    test::SetValue(dialog, D::kWheelStepBack, 0);
     test::SetValue(dialog, D::kFont, 0);
     dialog.OnCommand(kDialogOk);
     ASSERT_TRUE(dialog.Ended());
@@ -149,6 +155,8 @@ TEST(SystemSettingsDialogTest, OkReadsTheRadiosChecksAndFont) {
     EXPECT_EQ(copy.displaySpeed, 0);
     EXPECT_EQ(copy.textSkip1, 1);
     EXPECT_EQ(copy.textSkip2, 0);
+    EXPECT_EQ(copy.stepBackAsk, 1);
+    EXPECT_EQ(copy.wheelStepBack, 0);
     EXPECT_EQ(copy.fontName, u"IPAMincho");
 }
 

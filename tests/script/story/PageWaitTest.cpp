@@ -4,6 +4,7 @@
 #include "script/story/PageWait.h"
 #include "../ScriptTestSupport.h"
 #include "misc/Error.h"
+#include "script/core/MenuCommands.h"
 #include "script/story/GameScreen.h"
 #include "script/story/MessageWindow.h"
 
@@ -99,6 +100,11 @@ TEST_F(PageWaitTest, SkippingAndAutoModeCarryThePageOnOrStopForAClick) {
         {"no mode: a click", 0, false, 1, true, 600, ClickAt({5}), true, 0, false, 0},
     };
     for (const auto& c : cases) {
+        if (c.skip == 2) {
+            // Ctrl held since the page before, where it became the skip key.
+            game.frames.script = HoldCtrl();
+            game.frames.Step(20);
+        }
         GetSettings().textSkip1 = c.textSkip1;
         GetSettings().messageSkip = c.autoWait;
         game.session.play.skip = c.skip;
@@ -219,6 +225,24 @@ TEST_F(PageWaitTest, TheMenuOpensForTheWaitAndAnAbortLeavesNoIcon) {
     EXPECT_EQ(Window().Children().size(), children);
     EXPECT_EQ(Window().GetWaitIcon(), nullptr);
     EXPECT_EQ(calls, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}}));
+}
+
+// With the setting, one notch up at the click wait asks the window for a step back as Ctrl+Z
+// does, and the page waits on for its answer; a notch down does nothing. (Without the setting
+// the notch opens the backlog: the sample's replays show it.)
+TEST_F(PageWaitTest, TheWheelTurnedUpStepsBackWhenTheSettingsSaySo) {
+    std::vector<int> commands;
+    game.session.hooks.menuCommand = [&commands](int command) { commands.push_back(command); };
+    GetSettings().wheelStepBack = 1;
+    for (int32_t wheel : {120, -120}) {
+        commands.clear();
+        Wait([wheel](int f, test::FakePlatform& p) {
+            p.input.wheel = f == 5 ? wheel : 0;
+            p.SetKey(key::kMouseLeft, f == 40);
+        });
+        EXPECT_EQ(commands, wheel > 0 ? std::vector<int>{cmd::kStepBack} : std::vector<int>{});
+        EXPECT_EQ(game.trace.Count("wait"), 1);
+    }
 }
 
 TEST_F(PageWaitTest, TheIconBlinksEvery200Milliseconds) {
