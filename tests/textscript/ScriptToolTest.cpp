@@ -154,5 +154,40 @@ TEST(ScriptToolTest, CheckReportsEveryLabelProblem) {
     EXPECT_EQ(RunTool("check " + kData).code, 1) << "no script folder or archive there";
 }
 
+// The story's graph of a small game: a choice, a condition, a random pick, a judge block
+// with and without conditions, the route buttons, the three endings, a label no path
+// reaches and a way to a label that is not there.
+TEST(ScriptToolTest, RoutesDrawsTheStoryAndWhatNoPathReaches) {
+    ToolResult text = RunTool("routes --game=" + kData + "routes");
+    EXPECT_EQ(text.code, 0);
+    EXPECT_THAT(text.lines,
+                ElementsAre("(start)", "  -> LEFT  [choice 左へ行く]",
+                            "  -> RIGHT  [choice 右へ行く]", "LEFT", "  -> BONUS  [if K == 1]",
+                            "  -> MEET", "BONUS", "  -> ROUTE_A  [judge: K >= 1]",
+                            "  -> ROUTE_B  [judge: otherwise]", "RIGHT", "  -> MEET  [random]",
+                            "  -> MEET  [random]", "  -> BONUS  [random]", "MEET",
+                            "  -> ROUTE_A  [route 1: K >= 1]", "  -> ROUTE_B  [route 1: otherwise]",
+                            "  -> ROUTE_B  [route 2]", "ROUTE_A", "  -> END GOOD", "ROUTE_B",
+                            "  -> END1 BAD", "LOST  (not reached)", "  -> NOWHERE  [if K == 9]",
+                            "     (no such label)", "  -> END2 NEVER", "",
+                            "endings reached: END GOOD, END1 BAD",
+                            "endings no path reaches: END2 NEVER", "labels no path reaches: LOST"));
+
+    ToolResult dot = RunTool("routes " + kData + "routes --format=dot");
+    EXPECT_EQ(dot.code, 0);
+    ASSERT_FALSE(dot.lines.empty());
+    EXPECT_EQ(dot.lines.front(), "digraph story {");
+    EXPECT_EQ(dot.lines.back(), "}");
+    EXPECT_THAT(dot.lines, ::testing::IsSupersetOf(
+                               {"  \"LOST\" [style=dashed, color=gray];",
+                                "  \"END2 NEVER\" [shape=doubleoctagon, style=dashed, color=gray];",
+                                "  \"NOWHERE\" [color=red, fontcolor=red, label=\"NOWHERE (no such "
+                                "label)\"];",
+                                "  \"MEET\" -> \"ROUTE_A\" [label=\"route 1: K >= 1\"];"}));
+
+    EXPECT_EQ(RunTool("routes " + kData + "routes --format=svg").code, 2);
+    EXPECT_EQ(RunTool("routes " + kData).code, 1) << "no script folder or archive there";
+}
+
 } // namespace
 } // namespace velmor::TextScript::test

@@ -21,7 +21,7 @@ namespace velmor::tool {
 namespace {
 
 const char* const kCheckUsage =
-    "usage: velmor-script check [GAMEDIR]\n"
+    "usage: velmor-script check [--game=GAMEDIR | GAMEDIR]\n"
     "Compiles iv.txt and _start.txt of the game (from script/data, else script.saf, under\n"
     "GAMEDIR or GAMEDIR/../data) and reports, as NAME(LINE): MESSAGE, every label that a\n"
     ".JMP, .PJP, .RJP, .SEL, jump-table entry or judge block names but the script does not\n"
@@ -29,21 +29,6 @@ const char* const kCheckUsage =
     "three lines. Warns of every jump back that closes a loop with no page wait, choice\n"
     "or ending on the way, and of every run of more than three .SEL lines (a choice shows\n"
     "three items). Exit code 1 when there is any finding, warnings included.\n";
-
-// The script archive as the engine mounts it: the folder when it holds "_start.txt",
-// otherwise "script.saf".
-ComPtr<IArchive> OpenScriptArchive(const std::string& gameDir) {
-    namespace fs = std::filesystem;
-    for (const std::string& root : {gameDir + "/", gameDir + "/../data/"}) {
-        if (fs::exists(root + "script/data/_start.txt")) {
-            return CreateDirArchive(Utf8ToUtf16(root + "script/data"));
-        }
-        if (fs::exists(root + "script.saf")) {
-            return CreateSafArchive(Utf8ToUtf16(root + "script.saf"));
-        }
-    }
-    return ComPtr<IArchive>();
-}
 
 // Finds the loops of the script that no page wait interrupts. The page break a jump
 // lands on waits only when a message was shown since the last one, so a loop of
@@ -349,26 +334,58 @@ void LabelChecker::CheckTables() {
 
 } // namespace
 
+// The script archive as the engine mounts it: the folder when it holds "_start.txt",
+// otherwise "script.saf".
+bool CompileGame(const std::string& gameDir, TextScript::ScriptStateGroup& group) {
+    namespace fs = std::filesystem;
+    ComPtr<IArchive> archive;
+    for (const std::string& root : {gameDir + "/", gameDir + "/../data/"}) {
+        if (fs::exists(root + "script/data/_start.txt")) {
+            archive = CreateDirArchive(Utf8ToUtf16(root + "script/data"));
+        } else if (fs::exists(root + "script.saf")) {
+            archive = CreateSafArchive(Utf8ToUtf16(root + "script.saf"));
+        }
+        if (archive) {
+            break;
+        }
+    }
+    if (!archive) {
+        std::fprintf(stderr, "velmor-script: no script/data or script.saf in '%s'\n",
+                     gameDir.c_str());
+        return false;
+    }
+    std::string iv = TextScript::LoadScriptText(archive.Get(), u"iv.txt");
+    std::string script = TextScript::LoadScriptText(archive.Get(), u"_start.txt");
+    TextScript::CompileScriptTexts(group, iv, u"_start.txt", script);
+    return true;
+}
+
+std::string GameFolderArgument(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg.rfind("--game=", 0) == 0) {
+            return arg.substr(7);
+        }
+        if (arg.rfind("--", 0) != 0) {
+            return arg;
+        }
+    }
+    return ".";
+}
+
 int CheckCommand(const std::vector<std::string>& args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kCheckUsage, stdout);
         return kOk;
     }
-    if (args.size() > 1) {
+    if (args.size() > 1 ||
+        (!args.empty() && args[0].rfind("--", 0) == 0 && args[0].rfind("--game=", 0) != 0)) {
         std::fputs(kCheckUsage, stderr);
         return kUsage;
     }
-    std::string gameDir = args.empty() ? "." : args[0];
-    ComPtr<IArchive> archive = OpenScriptArchive(gameDir);
-    if (!archive) {
-        std::fprintf(stderr, "velmor-script: no script/data or script.saf in '%s'\n",
-                     gameDir.c_str());
+    TextScript::ScriptStateGroup group;
+    if (!CompileGame(GameFolderArgument(args), group)) {
         return kFailed;
     }
-    std::string iv = TextScript::LoadScriptText(archive.Get(), u"iv.txt");
-    std::string script = TextScript::LoadScriptText(archive.Get(), u"_start.txt");
-    TextScript::ScriptStateGroup group;
-    TextScript::CompileScriptTexts(group, iv, u"_start.txt", script);
     LabelChecker checker(group);
     checker.CheckScript();
     checker.CheckLoops();

@@ -25,9 +25,18 @@ std::string Escape(std::u16string_view text);
 // Writes "NAME(LINE): MESSAGE" of an error the engine raised to standard error.
 void PrintError(const ExceptionHandleT& e);
 
+// Compiles iv.txt and _start.txt of the game in `gameDir` (from script/data, else
+// script.saf, under it or under its "../data") into `group`; false, having said why, when
+// neither is there. Compile errors are raised.
+bool CompileGame(const std::string& gameDir, TextScript::ScriptStateGroup& group);
+// The game folder a command names: "--game=DIR" or its first argument that is no option;
+// "." without either.
+std::string GameFolderArgument(const std::vector<std::string>& args);
+
 int DumpCommand(const std::vector<std::string>& args);
 int DumpIvCommand(const std::vector<std::string>& args);
 int RunCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);
+int RoutesCommand(const std::vector<std::string>& args);
 
 } // namespace velmor::tool

@@ -64,6 +64,8 @@ const char* const kUsageText =
     "                                  run a script without pictures or sound\n"
     "  check [GAMEDIR]                 report undefined or misplaced labels and loops\n"
     "                                  that no page wait stops\n"
+    "  routes [GAMEDIR] [--format=dot] the story as a graph of labels, choices, route\n"
+    "                                  buttons and endings, and what no path reaches\n"
     "Each command takes --help.\n";
 
 int Dispatch(const std::string& command, const std::vector<std::string>& args) {
@@ -80,6 +82,9 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args) {
         }
         if (command == "check") {
             return CheckCommand(args);
+        }
+        if (command == "routes") {
+            return RoutesCommand(args);
         }
     } catch (const velmor::ExceptionHandleT& e) {
         PrintError(e);
