@@ -24,13 +24,15 @@ protected:
         TextScript::RunState().currentGroup = m_group.get();
         test::TraceEvents& trace = game.trace;
         std::vector<uint8_t>& backgrounds = m_backgrounds;
+        std::vector<SceneState>& scenes = m_scenes;
         const SceneState& scene = game.session.scene;
         int asked = 0;
-        game.frames.script = [&trace, &backgrounds, &scene, at,
+        game.frames.script = [&trace, &backgrounds, &scenes, &scene, at,
                               asked](int f, test::FakePlatform& p) mutable {
             p.SetKey(key::kMouseLeft, f % 20 == 0);
             if (trace.events.back() == "wait" && trace.Count("wait") > int(backgrounds.size())) {
                 backgrounds.push_back(scene.background.kind);
+                scenes.push_back(scene);
             }
             if (asked < int(at.size()) && trace.Count("wait") == at[size_t(asked)] &&
                 trace.events.back() == "wait") {
@@ -55,6 +57,7 @@ protected:
     test::GameFixture game;
     std::unique_ptr<ScriptStateGroup_App> m_group;
     std::vector<uint8_t> m_backgrounds; // the scene's background at each wait
+    std::vector<SceneState> m_scenes;   // the whole scene at each wait
 };
 
 constexpr std::string_view kFourPages = "あ\n\n"
@@ -94,6 +97,31 @@ TEST_F(StepBackTest, StepsGoFurtherBackOnePageEachWithThePageThatBeganThere) {
     // Each run's screen went with it, and the last one's too.
     EXPECT_EQ(game.session.screen, nullptr);
     EXPECT_TRUE(game.root.Children().empty());
+}
+
+// Each page returned to has the scene it had when it was first read: the background of each
+// kind, the character layer, the music and a looping effect, on and off.
+TEST_F(StepBackTest, EachPageReturnedToHasItsSceneAsALoadWouldRestoreIt) {
+    constexpr std::string_view kPages = ".GRP WHITE\nあ\n\n"
+                                        ".GRP B010000\n.WAV M01\nい\n\n"
+                                        ".CHR T010203\n.CHL S000101\n.S1B SE_CROWD\nう\n\n"
+                                        ".WAV 00\n.GRP BLACK\nえ\n\n"
+                                        ".GRP WHITE\nお\n\n";
+    // From the fifth page's wait back page by page to the first, then on to the end.
+    EXPECT_EQ(Play(kPages, {5, 6, 7, 8}), ScriptAbort::None);
+    ASSERT_EQ(m_scenes.size(), 13u);
+    for (size_t page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page + 1);
+        EXPECT_EQ(m_scenes[8 - page], m_scenes[page]) << "the page returned to";
+        EXPECT_EQ(m_scenes[9 + page], m_scenes[page + 1]) << "the pages read on after it";
+        EXPECT_NE(m_scenes[page], m_scenes[page + 1]) << "each page's scene differs";
+    }
+    const SceneState& third = m_scenes[2];
+    EXPECT_EQ(third.background.kind, SceneState::kCharacters);
+    EXPECT_EQ(third.characters.Name(), u"S000101");
+    EXPECT_EQ(third.music.Name(), u"M01");
+    EXPECT_EQ(third.effect1.kind, SceneState::kEffectLoop);
+    EXPECT_EQ(m_scenes[3].music.kind, 0) << "the music stopped on the fourth page";
 }
 
 } // namespace
