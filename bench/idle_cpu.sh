@@ -3,7 +3,8 @@
 # of the sample game, each over SECONDS (default 10), as a player's window under an X
 # display of its own (Xvfb, SDL's software renderer, the disk audio driver writing to
 # /dev/null, so the sound is mixed as on a real machine). The window is SCALE times 800 × 600
-# (default 1, the first-start size on a 1920 × 1080 desktop).
+# (default 1, the first-start size on a 1920 × 1080 desktop); OPTIONS adds switches (-S: no
+# sound, to tell the mixing's share from the window's).
 #
 #   bench/idle_cpu.sh [BUILD] [SECONDS]       e.g. SCALE=3 SCREEN=3840x2160 bench/idle_cpu.sh
 #
@@ -40,8 +41,8 @@ sleep 1
 
 # A settings file that opens the window at the asked scale.
 mkdir -p "$scratch/tessaly/velmor_trial"
-printf '[velmor]\nWindowWidth=%d\nWindowHeight=%d\n' $((800 * scale)) $(((600 + bar) * scale)) \
-    >"$scratch/tessaly/velmor_trial/velmor.ini"
+printf '[velmor]\nWindowWidth=%d\nWindowHeight=%d\nOptions=%s\n' $((800 * scale)) \
+    $(((600 + bar) * scale)) "${OPTIONS:-}" >"$scratch/tessaly/velmor_trial/velmor.ini"
 XDG_DATA_HOME=$scratch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$velmor" \
     >"$scratch/stderr" 2>&1 &
 game=$!

@@ -236,11 +236,15 @@ bool SdlDisplay::CreatePicture() {
     return true;
 }
 
-void SdlDisplay::Release() {
+void SdlDisplay::DropSharpPicture() {
     if (m_sharp) {
         SDL_DestroyTexture(m_sharp);
         m_sharp = nullptr;
     }
+}
+
+void SdlDisplay::Release() {
+    DropSharpPicture();
     if (m_picture) {
         SDL_DestroyTexture(m_picture);
         m_picture = nullptr;
@@ -263,10 +267,7 @@ void SdlDisplay::RestoreTextures() {
     if (m_renderer && m_picture) {
         SDL_DestroyTexture(m_picture);
         m_picture = nullptr;
-        if (m_sharp) {
-            SDL_DestroyTexture(m_sharp);
-            m_sharp = nullptr;
-        }
+        DropSharpPicture();
         m_ui = std::make_unique<ImGuiRenderer>(m_renderer);
         CreatePicture();
     }
@@ -352,9 +353,8 @@ SDL_Texture* SdlDisplay::SharpPicture(const WindowLayout& layout) {
     if (m_sharp) {
         SDL_QueryTexture(m_sharp, nullptr, nullptr, &haveWidth, &haveHeight);
     }
-    if (m_sharp && (haveWidth != width || haveHeight != height)) {
-        SDL_DestroyTexture(m_sharp);
-        m_sharp = nullptr;
+    if (haveWidth != width || haveHeight != height) {
+        DropSharpPicture();
     }
     if (!m_sharp) {
         m_sharp = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET,

@@ -33,9 +33,9 @@ public:
     bool StartVideo(std::string& error);
 
     // Opens the window where `setup` says, or at the first-start size, centred, where it
-    // suits no display (OpenSetup): resizable, with the high-density drawable. The picture
-    // is width × height at 1× below `barHeight` rows for the menu bar. False when no window
-    // can be made; standard error says why.
+    // suits no display (OpenSetup): resizable, with the high-density drawable. At 1× it
+    // holds the 800 × 600 picture below `barHeight` rows for the menu bar. False when no
+    // window can be made; standard error says why.
     bool OpenWindow(const std::string& title, const WindowSetup& setup, int barHeight);
     void SetTitle(const std::string& title);
     // None before OpenWindow.
@@ -113,6 +113,7 @@ private:
     void Compose(const ImDrawData* ui);
     void DrawPicture(const WindowLayout& layout);
     SDL_Texture* SharpPicture(const WindowLayout& layout);
+    void DropSharpPicture();
 
     bool m_video = false; // SDL's video is started
     SDL_Window* m_window = nullptr;

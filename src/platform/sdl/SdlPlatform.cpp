@@ -67,7 +67,7 @@ uint64_t SdlPlatform::CounterFrequency() {
 
 // --- the window and the display ---
 
-// The picture is the 800 × 600 of WindowLayout: the window's size comes from the setup.
+// The picture is WindowLayout's 800 × 600: the window's size comes from the setup.
 bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int, int, const MenuModel* menu,
                                    const AcceleratorTable* accelerators) {
     std::string title = Utf16ToUtf8(caption);

@@ -50,6 +50,9 @@ public:
 
     void ReadInput(RawInput& out) override;
 
+    // Opens the window where and as large as the window setup says (SetWindowSetup; its
+    // first-start size where it suits no display); `width` × `height` is the picture at 1×,
+    // which the window scales.
     bool CreateMainWindow(std::u16string_view caption, int width, int height, const MenuModel* menu,
                           const AcceleratorTable* accelerators) override;
     int InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) override;
