@@ -242,9 +242,10 @@ void DestroyScreen() {
 namespace {
 
 // The full-screen value the settings file records: the mode the display ran in, or
-// the setting itself when the display never started.
+// the setting itself when the display never started; and the window as it was left.
 void WriteBackSettings() {
     const GameState& g = Game();
+    GetSettings().window = GetPlatform().GetWindowSetup();
     SaveSettings(g.displayRan ? g.displayFullScreen : GetSettings().fullScreen != 0);
 }
 
@@ -267,6 +268,9 @@ int RunWithSettings(const AppOptions& options) {
         return kExitError;
     }
     g.menu = MakeMainMenu(g.switches.debugLevel);
+    CheckScaling(g.menu, GetSettings().window);
+    g.menu.Check(cmd::kMuteInBackground, GetSettings().muteInBackground != 0);
+    GetPlatform().SetWindowSetup(GetSettings().window);
     if (!GetPlatform().CreateMainWindow(kCaption, kScreenWidth, kScreenHeight, &g.menu,
                                         &MainAccelerators())) {
         return kExitError; // no window can be made; the backend has said why

@@ -39,9 +39,16 @@ MenuItem SystemMenu() {
                                       Item(40019, u"速い"), Item(40020, u"最速")});
     MenuItem autoSpeed = Submenu(u"オート速度", {Item(40022, u"遅い"), Item(40023, u"普通"),
                                                  Item(40024, u"速い"), Item(40025, u"最速")});
+    MenuItem scaling = Submenu(
+        u"画面表示", {Item(40040, u"整数倍で拡大"), Item(40041, u"縦横比を保って拡大"),
+                      Item(40042, u"ウィンドウ全体に拡大"), Separator(),
+                      Item(40043, u"ドットのまま（ニアレスト）"),
+                      Item(40044, u"なめらか（リニア）"), Item(40045, u"くっきり（シャープ）")});
     return Submenu(u"システム",
-                   {speed, Submenu(u"メッセージ", {text, autoSpeed}),
+                   {speed, Submenu(u"メッセージ", {text, autoSpeed}), scaling,
+                    Item(cmd::kResetWindowSize, u"ウィンドウサイズを戻す"),
                     Item(cmd::kSoundSettings, u"サウンド設定"),
+                    Item(cmd::kMuteInBackground, u"非アクティブ時は消音"),
                     Item(cmd::kSystemSettings, u"システム設定"),
                     Item(cmd::kChangeName, u"名前変更"), Item(cmd::kManual, u"マニュアル"),
                     Separator(), Item(cmd::kExit, u"終了(&X)")});
@@ -168,6 +175,27 @@ void CheckTextSpeed(MenuModel& menu, int index) {
 
 void CheckAutoSpeed(MenuModel& menu, int index) {
     menu.CheckRadio(cmd::kAutoNone, cmd::kAutoFastest, AutoSpeedCommand(index));
+}
+
+std::optional<ScaleMode> ScaleModeOf(int command) {
+    if (command < cmd::kScaleInteger || command > cmd::kScaleStretch) {
+        return std::nullopt;
+    }
+    return static_cast<ScaleMode>(command - cmd::kScaleInteger);
+}
+
+std::optional<ScaleFilter> ScaleFilterOf(int command) {
+    if (command < cmd::kFilterNearest || command > cmd::kFilterSharp) {
+        return std::nullopt;
+    }
+    return static_cast<ScaleFilter>(command - cmd::kFilterNearest);
+}
+
+void CheckScaling(MenuModel& menu, const WindowSetup& setup) {
+    menu.CheckRadio(cmd::kScaleInteger, cmd::kScaleStretch,
+                    cmd::kScaleInteger + static_cast<int>(setup.mode));
+    menu.CheckRadio(cmd::kFilterNearest, cmd::kFilterSharp,
+                    cmd::kFilterNearest + static_cast<int>(setup.filter));
 }
 
 } // namespace velmor

@@ -4,9 +4,23 @@
 
 #include "platform/AcceleratorTable.h"
 #include "platform/MenuModel.h"
+#include "platform/WindowSetup.h"
 #include "script/core/MenuCommands.h"
 
+#include <optional>
+
 namespace velmor {
+
+// The window's own items of the system menu: its scaling, its size, and the sound in the
+// background.
+namespace cmd {
+constexpr int kScaleInteger = 40040; // 40040-40042: integer, fit, stretch
+constexpr int kScaleStretch = 40042;
+constexpr int kFilterNearest = 40043; // 40043-40045: nearest, linear, sharp
+constexpr int kFilterSharp = 40045;
+constexpr int kResetWindowSize = 40046;
+constexpr int kMuteInBackground = 40047;
+} // namespace cmd
 
 // Menu 110 with every item; without debug mode (`debugLevel` 0) the third menu,
 // "デバッグ", is left out.
@@ -49,5 +63,10 @@ int TextSpeedIndex(int command);
 int AutoSpeedIndex(int command);
 void CheckTextSpeed(MenuModel& menu, int index);
 void CheckAutoSpeed(MenuModel& menu, int index);
+// The scale mode or filter an item of "画面表示" selects; none for other commands.
+std::optional<ScaleMode> ScaleModeOf(int command);
+std::optional<ScaleFilter> ScaleFilterOf(int command);
+// Checks the items of the window's mode and filter.
+void CheckScaling(MenuModel& menu, const WindowSetup& setup);
 
 } // namespace velmor

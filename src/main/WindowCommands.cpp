@@ -1,6 +1,7 @@
 #include "dxdraw/DxScreenSurface32.h"
 #include "main/Game.h"
 #include "misc/Debug.h"
+#include "main/PlatformSoundOutput.h"
 #include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
@@ -12,6 +13,8 @@
 #include "script/dialogs/SystemSettingsDialog.h"
 #include "script/screens/Manual.h"
 #include "script/story/NoticeBox.h"
+
+#include <optional>
 
 namespace velmor {
 
@@ -147,8 +150,33 @@ void SetAutoSpeed(int index) {
     CheckAutoSpeed(Game().menu, index);
 }
 
+// The window's items: its scaling, its first-start size and the sound in the background;
+// false for a command that is none of them.
+bool RunWindowCommand(int command) {
+    Platform& p = GetPlatform();
+    SettingsRecord& settings = GetSettings();
+    std::optional<ScaleMode> mode = ScaleModeOf(command);
+    std::optional<ScaleFilter> filter = ScaleFilterOf(command);
+    if (mode || filter) {
+        WindowSetup setup = p.GetWindowSetup();
+        setup.mode = mode.value_or(setup.mode);
+        setup.filter = filter.value_or(setup.filter);
+        p.SetWindowSetup(setup);
+        settings.window = setup;
+        CheckScaling(Game().menu, setup);
+    } else if (command == cmd::kResetWindowSize) {
+        p.ResetWindowSize();
+    } else if (command == cmd::kMuteInBackground) {
+        settings.muteInBackground = settings.muteInBackground ? 0 : 1;
+        Game().menu.Check(cmd::kMuteInBackground, settings.muteInBackground != 0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void RunCommand(int command) {
-    if (RunDialogCommand(command)) {
+    if (RunDialogCommand(command) || RunWindowCommand(command)) {
         return;
     }
     if (command == cmd::kToggleFullScreen) {
@@ -174,6 +202,7 @@ void HandleWindowMessage(const WindowMessage& message) {
         if (Game().active) {
             GetInputDevice().Reacquire(); // keys let go while away must not stay down
         }
+        PlatformSoundOutput::SetMuted(!Game().active && GetSettings().muteInBackground != 0);
         break;
     case WindowMessage::Kind::Character:
         NoteCharacter(static_cast<uint16_t>(message.value & 0xFFFF), message.data);

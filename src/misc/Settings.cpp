@@ -124,6 +124,54 @@ std::u16string Number(int32_t value) {
     return Format(u"%d", value);
 }
 
+// The scale modes and filters by the words the file writes for them; a word the file does
+// not know gives the default.
+constexpr std::array<std::u16string_view, 3> kScaleModeWords{u"integer", u"fit", u"stretch"};
+constexpr std::array<std::u16string_view, 3> kScaleFilterWords{u"nearest", u"linear", u"sharp"};
+
+template <typename E>
+E FromWord(const std::array<std::u16string_view, 3>& words, std::u16string_view word, E fallback) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == word) {
+            return static_cast<E>(i);
+        }
+    }
+    return fallback;
+}
+
+template <typename E>
+std::u16string Word(const std::array<std::u16string_view, 3>& words, E value) {
+    return std::u16string(words[static_cast<size_t>(value)]);
+}
+
+// The window's place: an empty or missing value is "anywhere" (centred).
+std::u16string Place(int32_t value) {
+    return value == WindowSetup::kAnyPlace ? std::u16string() : Number(value);
+}
+
+// Values out of range are kept as written: the window checks them against the displays
+// when it opens, and falls back to its first-start size.
+WindowSetup ReadWindowSetup(const SettingsReader& in) {
+    const WindowSetup d;
+    WindowSetup w;
+    w.x = in.Int(u"WindowX", d.x);
+    w.y = in.Int(u"WindowY", d.y);
+    w.width = in.Int(u"WindowWidth", d.width);
+    w.height = in.Int(u"WindowHeight", d.height);
+    w.mode = FromWord(kScaleModeWords, in.Text(u"ScaleMode"), d.mode);
+    w.filter = FromWord(kScaleFilterWords, in.Text(u"ScaleFilter"), d.filter);
+    return w;
+}
+
+void WriteWindowSetup(ProfileFile& out, const WindowSetup& w) {
+    out.Set(kSection, u"WindowX", Place(w.x));
+    out.Set(kSection, u"WindowY", Place(w.y));
+    out.Set(kSection, u"WindowWidth", Number(w.width));
+    out.Set(kSection, u"WindowHeight", Number(w.height));
+    out.Set(kSection, u"ScaleMode", Word(kScaleModeWords, w.mode));
+    out.Set(kSection, u"ScaleFilter", Word(kScaleFilterWords, w.filter));
+}
+
 std::u16string Flag(uint8_t value) {
     return value ? u"1" : u"0";
 }
@@ -255,6 +303,8 @@ SettingsRecord ReadSettings(const ProfileFile& profile) {
     s.messageWait = MessageWaitForIndex(in.Count(u"MessageWait", MessageWaitIndex(d.messageWait)));
     s.messageSkip = MessageSkipForIndex(in.Count(u"MessageSkip", MessageSkipIndex(d.messageSkip)));
     s.options = in.Text(u"Options", d.options);
+    s.window = ReadWindowSetup(in);
+    s.muteInBackground = in.Int(u"MuteInBackground", d.muteInBackground) == 1 ? 1 : 0;
     return s;
 }
 
@@ -267,6 +317,8 @@ void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fu
     profile.Set(kSection, u"StreamSize", Number(settings.streamSize));
     profile.Set(kSection, u"MessageWait", Number(MessageWaitIndex(settings.messageWait)));
     profile.Set(kSection, u"MessageSkip", Number(MessageSkipIndex(settings.messageSkip)));
+    WriteWindowSetup(profile, settings.window);
+    profile.Set(kSection, u"MuteInBackground", Flag(settings.muteInBackground));
 }
 
 SettingsEnvironment SettingsEnvironment::FromProcess(const std::string& baseFolder) {

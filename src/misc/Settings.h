@@ -5,6 +5,8 @@
 // end of the run; in between, the menus and dialogs change the record in memory.
 #pragma once
 
+#include "platform/WindowSetup.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +62,10 @@ struct SettingsRecord : SETTINGS {
     // Auto-mode wait, the value of its menu item (600).
     int32_t messageSkip = kMessageSkipValues[kDefaultMessageSkipIndex];
     std::u16string options; // further command-line switches (read only)
+    // The window's place, size and scaling (WindowX, WindowY, WindowWidth, WindowHeight,
+    // ScaleMode, ScaleFilter); written back as the window was left.
+    WindowSetup window;
+    uint8_t muteInBackground = 0; // 1: no sound while the window is in the background
 
     bool operator==(const SettingsRecord&) const = default;
 };
@@ -91,7 +97,7 @@ int32_t FrameSkipFor(int32_t skipFrame);
 
 // Reads every key of section "velmor"; absent keys take their defaults.
 SettingsRecord ReadSettings(const ProfileFile& profile);
-// Writes the 22 keys (all but `Options`) into section "velmor", in the file's order.
+// Writes the 29 keys (all but `Options`) into section "velmor", in the file's order.
 // `fullScreen` is the mode the display actually ran in.
 void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fullScreen);
 

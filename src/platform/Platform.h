@@ -8,6 +8,7 @@
 #pragma once
 
 #include "lib/WinTypes.h"
+#include "platform/WindowSetup.h"
 
 #include <array>
 #include <cstddef>
@@ -112,8 +113,10 @@ public:
     virtual void PollEvents() = 0;
     // Shows the picture UploadFrame left, with the menu bar and any open box over it,
     // then waits until the next frame is due (the display's vertical sync, or a 60 Hz
-    // timer where there is none). The headless backend keeps the uploaded picture and
-    // shows nothing, and its clock never waits.
+    // timer where there is none). The SDL backend presents only when the picture or the
+    // UI changed, and sleeps until the next frame, taking events as they come. The
+    // headless backend keeps the uploaded picture and shows nothing, and its clock never
+    // waits.
     virtual void ShowFrame() = 0;
     // Removes the next waiting window message; false when none is left.
     bool NextMessage(WindowMessage& out);
@@ -151,6 +154,16 @@ public:
     // The pixels of the uploads so far are about to be freed or drawn over without an
     // upload: a backend that copies late takes what it still needs now.
     virtual void ReleaseFramePixels() {}
+    // The window's place, size and scaling. Given before CreateMainWindow, it says where
+    // the window opens: a size or place that fits no display gives the first-start size,
+    // centred. Given later, it changes the scaling (mode and filter) only.
+    virtual void SetWindowSetup(const WindowSetup& setup) { m_windowSetup = setup; }
+    // The setup now; in full screen, the place and size of the window it returns to. The
+    // base (and the headless backend, which has no window) answers what it was given.
+    virtual WindowSetup GetWindowSetup() { return m_windowSetup; }
+    // Puts the window back to its first-start size, centred; in full screen, the window
+    // comes back at that size. Nothing without a window.
+    virtual void ResetWindowSize() {}
     virtual bool IsFullScreen() = 0;
     // Switches between full screen and the window; IsFullScreen tells whether it
     // worked. The menu bar is hidden in full screen and shown again in the window.
@@ -217,6 +230,7 @@ protected:
 private:
     std::vector<TraceSink*> m_sinks;
     std::deque<WindowMessage> m_messages;
+    WindowSetup m_windowSetup;
 };
 
 // The platform the engine runs on; set once by the program's start.

@@ -190,6 +190,39 @@ TEST_F(WindowCommandsTest, AltEnterTogglesFullScreen) {
                                                            "F2 menu 40001", "F2 fullscreen off"}));
 }
 
+// The items of "画面表示" change the window's scaling and the settings that remember it,
+// each group checking its own item; the mode keeps the filter and the other way round.
+TEST_F(WindowCommandsTest, ScalingItemsSetTheWindowAndTheSettingsAndCheckTheirItems) {
+    Start();
+    struct Case {
+        int command;
+        ScaleMode mode;
+        ScaleFilter filter;
+    } cases[] = {{40040, ScaleMode::Integer, ScaleFilter::Sharp},
+                 {40043, ScaleMode::Integer, ScaleFilter::Nearest},
+                 {40042, ScaleMode::Stretch, ScaleFilter::Nearest},
+                 {40044, ScaleMode::Stretch, ScaleFilter::Linear},
+                 {40041, ScaleMode::Fit, ScaleFilter::Linear}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        RunCommand(c.command);
+        EXPECT_EQ(m_platform->GetWindowSetup().mode, c.mode);
+        EXPECT_EQ(m_platform->GetWindowSetup().filter, c.filter);
+        EXPECT_EQ(GetSettings().window, m_platform->GetWindowSetup());
+        for (int id = 40040; id <= 40045; ++id) {
+            const bool mode = id == 40040 + static_cast<int>(c.mode);
+            const bool filter = id == 40043 + static_cast<int>(c.filter);
+            EXPECT_EQ(Checked(id), mode || filter) << id;
+        }
+    }
+    RunCommand(40047);
+    EXPECT_EQ(GetSettings().muteInBackground, 1);
+    EXPECT_TRUE(Checked(40047));
+    RunCommand(40047);
+    EXPECT_EQ(GetSettings().muteInBackground, 0);
+    EXPECT_FALSE(Checked(40047));
+}
+
 TEST_F(WindowCommandsTest, F10LoadWithoutAChosenSlotAndUnlistedCommandsChangeNothing) {
     Start();
     uint64_t version = Game().menu.Version();

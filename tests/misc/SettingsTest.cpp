@@ -77,7 +77,14 @@ const char* const kDefaultFile = "[velmor]\n"
                                  "SoundPriority=0\n"
                                  "StreamSize=4\n"
                                  "MessageWait=2\n"
-                                 "MessageSkip=3\n";
+                                 "MessageSkip=3\n"
+                                 "WindowX=\n"
+                                 "WindowY=\n"
+                                 "WindowWidth=0\n"
+                                 "WindowHeight=0\n"
+                                 "ScaleMode=fit\n"
+                                 "ScaleFilter=sharp\n"
+                                 "MuteInBackground=0\n";
 
 } // namespace
 
@@ -224,7 +231,8 @@ TEST(Settings, RoundTripKeepsTheFileAndCorrectsFullScreen) {
         << text;
     EXPECT_NE(text.find("MainVolume=80\r\n"), std::string::npos);
     EXPECT_NE(text.find("FontName=IPA明朝 broken\r\n"), std::string::npos);
-    EXPECT_NE(text.find("MessageSkip=3\r\n\r\n[other]\r\nMainVolume=7\r\n"), std::string::npos);
+    EXPECT_NE(text.find("MuteInBackground=0\r\n\r\n[other]\r\nMainVolume=7\r\n"),
+              std::string::npos);
 
     // Read back, the file gives the record that was saved (the line break was a space).
     SettingsRecord saved = GetSettings();
@@ -253,6 +261,44 @@ TEST(Settings, WritingIndicesOfValues) {
     WriteSettings(profile, s, false);
     EXPECT_EQ(profile.Get(u"velmor", u"MessageWait", u""), u"2");
     EXPECT_EQ(profile.Get(u"velmor", u"MessageSkip", u""), u"3");
+}
+
+// The window's place and size are kept as written, however wrong (the window checks them
+// against the displays when it opens); scaling words the file does not know give the
+// defaults, and what was read is written back as it was.
+TEST(Settings, TheWindowSetupRoundTripsAndUnknownWordsGiveTheDefaults) {
+    struct Case {
+        const char* lines;
+        WindowSetup expected;
+        bool mute;
+    };
+    const WindowSetup d;
+    const Case cases[] = {
+        {"WindowX=-300\nWindowY=40\nWindowWidth=1600\nWindowHeight=1244\nScaleMode=integer\n"
+         "ScaleFilter=nearest\nMuteInBackground=1\n",
+         {-300, 40, 1600, 1244, ScaleMode::Integer, ScaleFilter::Nearest},
+         true},
+        {"WindowX=\nWindowWidth=-5\nWindowHeight=99999999999\nScaleMode=Stretch\n"
+         "ScaleFilter=\nMuteInBackground=yes\n",
+         {d.x, d.y, -5, INT32_MAX, d.mode, d.filter},
+         false},
+        {"ScaleMode=stretch\nScaleFilter=linear\n",
+         {d.x, d.y, 0, 0, ScaleMode::Stretch, ScaleFilter::Linear},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        TempFolder tmp;
+        ASSERT_TRUE(LoadFrom(tmp));
+        WriteFile(IniPath(tmp), std::string("[velmor]\n") + c.lines);
+        ASSERT_TRUE(LoadFrom(tmp));
+        EXPECT_EQ(GetSettings().window, c.expected);
+        EXPECT_EQ(GetSettings().muteInBackground, c.mute ? 1 : 0);
+        SettingsRecord read = GetSettings();
+        ASSERT_TRUE(SaveSettings(false));
+        ASSERT_TRUE(LoadFrom(tmp));
+        EXPECT_EQ(GetSettings(), read);
+    }
 }
 
 TEST(Settings, UnreadableFileIsNotReplaced) {

@@ -535,6 +535,126 @@ TEST_F(SdlPlatformTest, FullScreenLetterboxesAndBringsTheBarOutAtTheTop) {
     EXPECT_EQ(Pixel(0, bar()), 0x2040C0u);
 }
 
+// A window resized to 1000 × 900 shows the picture fitted at 1.25× below the bar, with
+// black bands above and below; the menu bar grows with it, the pointer maps back through
+// the scale, and a press on a band reaches nothing.
+TEST_F(SdlPlatformTest, AResizedWindowScalesThePictureAndMapsThePointerBack) {
+    const int bar1 = bar();
+    std::vector<uint8_t> blue = Picture(0x20, 0x40, 0xC0);
+    platform->UploadFrame(blue.data(), 800 * 4, RECT{0, 0, 800, 600});
+    platform->ResizeWindow(1000, 900);
+    Frames(2);
+    EXPECT_GT(bar(), bar1);
+    const RECT at = platform->Layout().Picture();
+    EXPECT_EQ(at.Width(), 1000);
+    EXPECT_EQ(at.Height(), 750);
+    EXPECT_EQ(at.top, bar() + (900 - bar() - 750) / 2);
+    EXPECT_EQ(Pixel(0, at.top), 0x2040C0u);
+    EXPECT_EQ(Pixel(999, at.bottom - 1), 0x2040C0u);
+    EXPECT_EQ(Pixel(500, at.top - 1), 0u);
+    EXPECT_EQ(Pixel(500, at.bottom), 0u);
+
+    const int x = 648 * 1000 / 800, y = at.top + 316 * 750 / 600;
+    Ev::Motion(x, y);
+    Ev::Button(0, true, x, y);
+    Frames(1);
+    RawInput in = Input();
+    EXPECT_EQ(in.mouseX, 648);
+    EXPECT_EQ(in.mouseY, 316);
+    EXPECT_TRUE(in.down[key::kMouseLeft]);
+    Ev::Button(0, false, x, y);
+    Frames(1);
+
+    Ev::Motion(500, at.bottom + 2);
+    Ev::Button(0, true, 500, at.bottom + 2);
+    Frames(1);
+    in = Input();
+    EXPECT_FALSE(in.down[key::kMouseLeft]) << "the band below the picture";
+    EXPECT_GE(in.mouseY, 600);
+    Ev::Button(0, false, 500, at.bottom + 2);
+    Frames(1);
+
+    // Full screen and back returns to the size the window had, which is kept to remember.
+    platform->SetFullScreen(true);
+    Frames(2);
+    EXPECT_EQ(platform->GetWindowSetup().width, 1000);
+    platform->SetFullScreen(false);
+    Frames(2);
+    EXPECT_EQ(platform->Layout().Picture(), at);
+    EXPECT_EQ(platform->GetWindowSetup().height, 900);
+
+    // "ウィンドウサイズを戻す": the first-start size, 1× on the test's small display.
+    platform->ResetWindowSize();
+    Frames(2);
+    EXPECT_EQ(bar(), bar1);
+    EXPECT_EQ(platform->Layout().Picture(), (RECT{0, bar1, 800, bar1 + 600}));
+    EXPECT_EQ(platform->GetWindowSetup().width, 800);
+}
+
+// At 2.5× nearest keeps one-pixel stripes black and white, linear blends most of them to
+// grey, and sharp (2× with nearest, the last 1.25 with linear) keeps more of them pure than
+// linear does.
+TEST_F(SdlPlatformTest, TheFiltersScaleOnePixelStripesEachInItsWay) {
+    std::vector<uint8_t> stripes(800 * 600 * 4, 0);
+    for (size_t i = 0; i < stripes.size(); i += 8) {
+        stripes[i] = stripes[i + 1] = stripes[i + 2] = 0xFF; // every even column white
+    }
+    platform->UploadFrame(stripes.data(), 800 * 4, RECT{0, 0, 800, 600});
+    platform->ResizeWindow(2000, 1600);
+    Frames(2);
+    const RECT at = platform->Layout().Picture();
+    ASSERT_EQ(at.Width(), 2000);
+    auto pure = [&](ScaleFilter filter) {
+        WindowSetup setup = platform->GetWindowSetup();
+        setup.filter = filter;
+        platform->SetWindowSetup(setup);
+        Frames(1);
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        EXPECT_TRUE(platform->ReadFrame(pixels, width, height));
+        const int y = (at.top + at.bottom) / 2;
+        int count = 0;
+        for (int x = at.left; x < at.right; ++x) {
+            uint32_t p = pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+            count += p == 0 || p == 0xFFFFFF;
+        }
+        return count;
+    };
+    const int nearest = pure(ScaleFilter::Nearest);
+    const int sharp = pure(ScaleFilter::Sharp);
+    const int linear = pure(ScaleFilter::Linear);
+    EXPECT_EQ(nearest, 2000);
+    EXPECT_GT(sharp, linear + 400) << sharp << " pure pixels against " << linear;
+    EXPECT_LT(sharp, nearest);
+}
+
+// Only a changed picture or UI is presented: frames that change nothing show nothing, an
+// upload or a menu opened by a click each cost a present, and so does an uncovered window.
+TEST_F(SdlPlatformTest, OnlyFramesThatChangeSomethingArePresented) {
+    Frames(3);
+    uint64_t presents = platform->Presents();
+    Frames(10);
+    EXPECT_EQ(platform->Presents(), presents);
+
+    std::vector<uint8_t> red = Picture(0xE0, 0x10, 0x10);
+    platform->UploadFrame(red.data(), 800 * 4, RECT{10, 10, 20, 20});
+    Frames(5);
+    EXPECT_EQ(platform->Presents(), presents + 1);
+
+    Ev::WindowEvent(Ev::Window::Exposed);
+    Frames(5);
+    EXPECT_EQ(platform->Presents(), presents + 2);
+
+    const DrawnMenuItem* system = Drawn("システム");
+    ASSERT_TRUE(system);
+    Click(*system);
+    ASSERT_TRUE(platform->MenuBar().MenuOpen());
+    EXPECT_GT(platform->Presents(), presents + 2);
+    presents = platform->Presents();
+    Frames(10);
+    EXPECT_EQ(platform->Presents(), presents) << "an open menu that stays as it is";
+}
+
 // The software renderer has no vertical sync: the timer keeps frames at 60 a second
 // at most. Only the lower bound is checked; a slow machine takes longer.
 TEST_F(SdlPlatformTest, FramesWithoutSyncArePacedByTheTimer) {

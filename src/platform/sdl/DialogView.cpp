@@ -2,6 +2,7 @@
 
 #include "lib/Text.h"
 #include "platform/MenuModel.h"
+#include "platform/sdl/UiFont.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -63,9 +64,11 @@ DialogView::~DialogView() {
 
 void DialogView::Draw(int depth, bool top) {
     m_top = top;
+    m_newPixels = false;
     ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(kMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(UiFont::Scaled(kMinWidth), 0),
+                                        ImVec2(FLT_MAX, FLT_MAX));
     // The top view keeps the focus, so that the keys reach it even after a click on the
     // picture beside it; but not while one of its pop-ups is open (a drop-down's list):
     // taking the focus back closes every pop-up above the dialog.
@@ -161,7 +164,7 @@ void DialogView::DrawControl(DialogControl& control) {
         const std::string label = Label(control);
         const float fit = ImGui::CalcTextSize(label.c_str(), nullptr, true).x +
                           2 * ImGui::GetStyle().FramePadding.x;
-        if (ImGui::Button(label.c_str(), ImVec2(std::max(kButtonWidth, fit), 0))) {
+        if (ImGui::Button(label.c_str(), ImVec2(std::max(UiFont::Scaled(kButtonWidth), fit), 0))) {
             Queue(Action::Command, control.id);
         }
         break;
@@ -193,7 +196,8 @@ void DialogView::DrawControl(DialogControl& control) {
         ImVec4 colour(static_cast<float>((control.value >> 16) & 0xFF) / 255.0f,
                       static_cast<float>((control.value >> 8) & 0xFF) / 255.0f,
                       static_cast<float>(control.value & 0xFF) / 255.0f, 1.0f);
-        ImGui::ColorButton("##colour", colour, ImGuiColorEditFlags_NoTooltip, ImVec2(48, 24));
+        ImGui::ColorButton("##colour", colour, ImGuiColorEditFlags_NoTooltip,
+                           ImVec2(UiFont::Scaled(48), UiFont::Scaled(24)));
         break;
     }
     case Kind::Picture:
@@ -204,7 +208,8 @@ void DialogView::DrawControl(DialogControl& control) {
 
 // The picture is uploaded again only when its colours changed since the last frame.
 void DialogView::DrawPicture(const DialogControl& control) {
-    const ImVec2 size(static_cast<float>(control.width), static_cast<float>(control.height));
+    const ImVec2 size(UiFont::Scaled(static_cast<float>(control.width)),
+                      UiFont::Scaled(static_cast<float>(control.height)));
     const size_t count = static_cast<size_t>(std::max(0, control.width)) *
                          static_cast<size_t>(std::max(0, control.height));
     PictureTexture& picture = m_pictures[control.id];
@@ -216,6 +221,7 @@ void DialogView::DrawPicture(const DialogControl& control) {
     if (picture.texture && control.pixels.size() == count && picture.pixels != control.pixels) {
         SDL_UpdateTexture(picture.texture, nullptr, control.pixels.data(), control.width * 4);
         picture.pixels = control.pixels;
+        m_newPixels = true;
     }
     if (picture.texture) {
         ImGui::Image(static_cast<ImTextureID>(picture.texture), size);
@@ -242,9 +248,10 @@ void DialogView::DrawSlider(DialogControl& control) {
         // ImGui puts a vertical slider's maximum at the top, a trackbar its minimum. Its
         // number is left out: upside down it would not be the position.
         int shown = control.min + control.max - control.value;
-        if (ImGui::VSliderInt(Label(control).c_str(),
-                              ImVec2(kVerticalSliderWidth, kVerticalSliderHeight), &shown,
-                              control.min, control.max, "")) {
+        if (ImGui::VSliderInt(
+                Label(control).c_str(),
+                ImVec2(UiFont::Scaled(kVerticalSliderWidth), UiFont::Scaled(kVerticalSliderHeight)),
+                &shown, control.min, control.max, "")) {
             control.value = control.min + control.max - shown;
             changed = true;
         }

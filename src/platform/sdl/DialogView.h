@@ -45,6 +45,7 @@ public:
     void OnEscape() override;
     void OnClose() override { Queue(Action::Command, kDialogCancel); }
     bool Done() const override { return m_model.Ended(); }
+    bool DrewNewPixels() const override { return m_newPixels; }
     const std::vector<DrawnControl>& Drawn() const { return m_drawn; }
 
 private:
@@ -87,6 +88,7 @@ private:
         std::vector<uint32_t> pixels;
     };
     std::map<int, PictureTexture> m_pictures;
+    bool m_newPixels = false;        // the last Draw uploaded a picture
     std::map<int, bool> m_editFocus; // whether an edit box had the keyboard last frame
 };
 

@@ -7,6 +7,18 @@
 
 namespace velmor {
 
+namespace {
+
+// FNV-1a over raw bytes.
+void Mix(uint64_t& hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    }
+}
+
+} // namespace
+
 ImGuiRenderer::ImGuiRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
@@ -71,6 +83,30 @@ void ImGuiRenderer::Render(const ImDrawData* data) {
         }
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+uint64_t ImGuiRenderer::Fingerprint(const ImDrawData* data) {
+    if (!data) {
+        return 0;
+    }
+    uint64_t hash = 0xCBF29CE484222325ull;
+    Mix(hash, &data->DisplaySize, sizeof data->DisplaySize);
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        Mix(hash, list->VtxBuffer.Data,
+            sizeof(ImDrawVert) * static_cast<size_t>(list->VtxBuffer.Size));
+        Mix(hash, list->IdxBuffer.Data,
+            sizeof(ImDrawIdx) * static_cast<size_t>(list->IdxBuffer.Size));
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            const ImTextureID texture = cmd.GetTexID();
+            Mix(hash, &cmd.ClipRect, sizeof cmd.ClipRect);
+            Mix(hash, &texture, sizeof texture);
+            Mix(hash, &cmd.ElemCount, sizeof cmd.ElemCount);
+            Mix(hash, &cmd.IdxOffset, sizeof cmd.IdxOffset);
+            Mix(hash, &cmd.VtxOffset, sizeof cmd.VtxOffset);
+        }
+    }
+    return hash;
 }
 
 } // namespace velmor

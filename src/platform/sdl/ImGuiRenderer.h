@@ -2,6 +2,8 @@
 // keeps the font atlas as a texture of that renderer.
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Renderer;
 struct SDL_Texture;
 struct ImDrawData;
@@ -20,6 +22,9 @@ public:
     bool Ready() const { return m_font != nullptr; }
     // Draws one frame's lists over whatever the renderer holds; leaves clipping off.
     void Render(const ImDrawData* data);
+    // A hash of what the lists draw (their vertices, indices, textures and clipping): two
+    // frames of one fingerprint look the same. 0 for none.
+    static uint64_t Fingerprint(const ImDrawData* data);
 
 private:
     SDL_Renderer* m_renderer;

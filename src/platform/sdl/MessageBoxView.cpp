@@ -3,6 +3,7 @@
 #include "lib/Text.h"
 #include "lib/WinTypes.h"
 #include "platform/Platform.h"
+#include "platform/sdl/UiFont.h"
 
 #include <imgui.h>
 
@@ -115,7 +116,7 @@ void MessageBoxView::Draw(int depth, bool top) {
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
     if (ImGui::Begin(title.c_str(), closable ? &open : nullptr, flags)) {
         DrawIcon();
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kTextWidth);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + UiFont::Scaled(kTextWidth));
         ImGui::TextUnformatted(m_text.c_str());
         ImGui::PopTextWrapPos();
         ImGui::Spacing();
@@ -147,20 +148,21 @@ void MessageBoxView::DrawIcon() {
     default:
         return;
     }
+    const float icon = UiFont::Scaled(kIconSize);
     ImVec2 at = ImGui::GetCursorScreenPos();
-    ImVec2 centre(at.x + kIconSize / 2, at.y + kIconSize / 2);
+    ImVec2 centre(at.x + icon / 2, at.y + icon / 2);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddCircleFilled(centre, kIconSize / 2, colour);
+    draw->AddCircleFilled(centre, icon / 2, colour);
     ImVec2 size = ImGui::CalcTextSize(letter);
     draw->AddText(ImVec2(centre.x - size.x / 2, centre.y - size.y / 2), IM_COL32_WHITE, letter);
-    ImGui::Dummy(ImVec2(kIconSize, kIconSize));
+    ImGui::Dummy(ImVec2(icon, icon));
     ImGui::SameLine();
 }
 
 // The buttons in a centred row; the focused one follows ImGui's keyboard navigation.
 void MessageBoxView::DrawButtons(bool top) {
-    float spacing = ImGui::GetStyle().ItemSpacing.x;
-    float row = static_cast<float>(m_buttons.size()) * (kButtonWidth + spacing) - spacing;
+    const float spacing = ImGui::GetStyle().ItemSpacing.x, width = UiFont::Scaled(kButtonWidth);
+    float row = static_cast<float>(m_buttons.size()) * (width + spacing) - spacing;
     float offset = (ImGui::GetContentRegionAvail().x - row) / 2;
     if (offset > 0) {
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + offset);
@@ -176,7 +178,7 @@ void MessageBoxView::DrawButtons(bool top) {
             ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
             ImGui::PushStyleColor(ImGuiCol_Border, ImGui::GetStyleColorVec4(ImGuiCol_NavHighlight));
         }
-        if (ImGui::Button(ButtonCaption(m_buttons[i]), ImVec2(kButtonWidth, 0)) && top) {
+        if (ImGui::Button(ButtonCaption(m_buttons[i]), ImVec2(width, 0)) && top) {
             m_result = m_buttons[i];
         }
         if (marked) {

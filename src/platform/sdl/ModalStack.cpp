@@ -21,13 +21,16 @@ void ModalStack::Run(ModalView& view, const std::function<bool()>& frame) {
     }
 }
 
-void ModalStack::Draw() {
+bool ModalStack::Draw() {
+    bool newPixels = false;
     for (size_t i = 0; i < m_views.size(); ++i) {
         bool top = i + 1 == m_views.size();
         ImGui::BeginDisabled(!top);
         m_views[i]->Draw(static_cast<int>(i), top);
         ImGui::EndDisabled();
+        newPixels = newPixels || m_views[i]->DrewNewPixels();
     }
+    return newPixels;
 }
 
 void ModalStack::AfterFrame() {

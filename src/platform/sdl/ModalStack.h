@@ -25,8 +25,8 @@ public:
     // the loop passes through. The view stays the caller's.
     void Run(ModalView& view, const std::function<bool()>& frame);
     // Draws every open view within the current ImGui frame, oldest first, all but the top
-    // one greyed.
-    void Draw();
+    // one greyed. True when a view drew new pixels of its own (DrewNewPixels).
+    bool Draw();
     // After a drawn frame: the frame hook, then what the top view's user chose.
     void AfterFrame();
     // Called after every frame of a nested loop (none: nothing).

@@ -13,6 +13,9 @@ public:
     // Draws the view inside the current ImGui frame; `depth` keeps the windows of
     // nested views apart, `top` tells whether it is the view that takes input.
     virtual void Draw(int depth, bool top) = 0;
+    // Whether the last Draw changed a picture of the view that its draw lists do not show
+    // (a texture drawn anew in place).
+    virtual bool DrewNewPixels() const { return false; }
     // After the frame: runs what the user chose during it.
     virtual void AfterFrame() {}
     virtual void OnEnter() = 0;

@@ -30,6 +30,23 @@ bool InvisibleByChance() {
     return !asked || !SDL_strcasestr(asked, driver);
 }
 
+RECT ToRect(const SDL_Rect& r) {
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+// The usable area of display `display` (without the desktop's panels); a 1× window's size
+// when SDL cannot tell.
+RECT UsableArea(int display, int barHeight) {
+    SDL_Rect usable{0, 0, kWidth, kHeight + barHeight};
+    SDL_GetDisplayUsableBounds(display, &usable);
+    return ToRect(usable);
+}
+
+// A place of the setup as SDL takes it: anywhere is centred.
+int WindowPlace(int32_t at) {
+    return at == WindowSetup::kAnyPlace ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : at;
+}
+
 } // namespace
 
 bool SdlDisplay::StartVideo(std::string& error) {
@@ -63,15 +80,105 @@ SdlDisplay::~SdlDisplay() {
     }
 }
 
-bool SdlDisplay::OpenWindow(const std::string& title, int width, int height, int barHeight) {
-    m_barHeight = barHeight;
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height + barHeight, SDL_WINDOW_SHOWN);
+bool SdlDisplay::OpenWindow(const std::string& title, const WindowSetup& setup, int barHeight) {
+    m_baseBarHeight = m_barHeight = barHeight;
+    std::vector<RECT> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayBounds(i, &r) == 0) {
+            displays.push_back(ToRect(r));
+        }
+    }
+    m_windowed = OpenSetup(setup, displays, UsableArea(0, barHeight), barHeight);
+    m_window = SDL_CreateWindow(title.c_str(), WindowPlace(m_windowed.x), WindowPlace(m_windowed.y),
+                                m_windowed.width, m_windowed.height,
+                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window) {
         std::fprintf(stderr, "velmor: the window could not be made: %s\n", SDL_GetError());
         return false;
     }
+    SDL_SetWindowMinimumSize(m_window, kWidth / 2, (kHeight + barHeight) / 2);
+    NoteWindowPlace();
     return true;
+}
+
+void SdlDisplay::SetBarHeight(int rows) {
+    if (m_baseBarHeight > 0 && rows != m_barHeight) {
+        m_barHeight = rows;
+        m_changed = true;
+    }
+}
+
+SIZE SdlDisplay::DrawableSize() const {
+    int width = kWidth, height = kHeight + m_barHeight;
+    if (m_renderer) {
+        SDL_GetRendererOutputSize(m_renderer, &width, &height);
+    } else if (m_window) {
+        SDL_GetWindowSizeInPixels(m_window, &width, &height);
+    }
+    return {width, height};
+}
+
+void SdlDisplay::PixelRatio(float& x, float& y) const {
+    x = y = 1;
+    int width = 0, height = 0;
+    if (m_window) {
+        SDL_GetWindowSize(m_window, &width, &height);
+    }
+    if (width > 0 && height > 0) {
+        SIZE pixels = DrawableSize();
+        x = static_cast<float>(pixels.cx) / static_cast<float>(width);
+        y = static_cast<float>(pixels.cy) / static_cast<float>(height);
+    }
+}
+
+// Full screen and a maximised window leave the size to return to as it was.
+void SdlDisplay::NoteWindowPlace() {
+    if (!m_window ||
+        (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+    SDL_GetWindowSize(m_window, &m_windowed.width, &m_windowed.height);
+}
+
+// The place is kept as that of the window's frame, which is where a new window is put: the
+// window then opens where it was left rather than a title bar lower.
+WindowSetup SdlDisplay::Setup() const {
+    WindowSetup setup = m_windowed;
+    int top = 0, left = 0;
+    if (m_window && setup.x != WindowSetup::kAnyPlace &&
+        SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr) == 0) {
+        setup.x -= left;
+        setup.y -= top;
+    }
+    return setup;
+}
+
+void SdlDisplay::SetScaling(ScaleMode mode, ScaleFilter filter) {
+    m_windowed.mode = mode;
+    m_windowed.filter = filter;
+    m_sharpStale = true;
+    m_changed = true;
+}
+
+void SdlDisplay::ResetSize() {
+    if (!m_window) {
+        return;
+    }
+    int display = std::max(0, SDL_GetWindowDisplayIndex(m_window));
+    SIZE size = FirstStartSize(UsableArea(display, m_baseBarHeight), m_baseBarHeight);
+    m_windowed.width = size.cx;
+    m_windowed.height = size.cy;
+    m_windowed.x = m_windowed.y = WindowSetup::kAnyPlace;
+    if (IsFullScreen()) {
+        return; // the window comes back so, centred
+    }
+    SDL_RestoreWindow(m_window);
+    SDL_SetWindowSize(m_window, size.cx, size.cy);
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    NoteWindowPlace();
+    m_changed = true;
 }
 
 void SdlDisplay::SetTitle(const std::string& title) {
@@ -122,13 +229,22 @@ bool SdlDisplay::CreatePicture() {
         std::fprintf(stderr, "velmor: no texture for the picture: %s\n", SDL_GetError());
         return false;
     }
-    SDL_SetTextureScaleMode(m_picture, SDL_ScaleModeLinear);
     std::vector<uint8_t> black(static_cast<size_t>(kWidth) * kHeight * 4, 0);
     SDL_UpdateTexture(m_picture, nullptr, black.data(), kWidth * 4);
+    m_sharpStale = true;
+    m_changed = true;
     return true;
 }
 
+void SdlDisplay::DropSharpPicture() {
+    if (m_sharp) {
+        SDL_DestroyTexture(m_sharp);
+        m_sharp = nullptr;
+    }
+}
+
 void SdlDisplay::Release() {
+    DropSharpPicture();
     if (m_picture) {
         SDL_DestroyTexture(m_picture);
         m_picture = nullptr;
@@ -151,8 +267,17 @@ void SdlDisplay::RestoreTextures() {
     if (m_renderer && m_picture) {
         SDL_DestroyTexture(m_picture);
         m_picture = nullptr;
+        DropSharpPicture();
         m_ui = std::make_unique<ImGuiRenderer>(m_renderer);
         CreatePicture();
+    }
+}
+
+void SdlDisplay::ReloadUiFont() {
+    if (m_renderer) {
+        m_ui.reset(); // the old texture goes before the atlas names the new one
+        m_ui = std::make_unique<ImGuiRenderer>(m_renderer);
+        m_changed = true;
     }
 }
 
@@ -186,6 +311,8 @@ void SdlDisplay::UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty
                     static_cast<size_t>(area.w) * 4);
     }
     SDL_UnlockTexture(m_picture);
+    m_sharpStale = true;
+    m_changed = true;
 }
 
 bool SdlDisplay::IsFullScreen() const {
@@ -197,59 +324,118 @@ bool SdlDisplay::SetFullScreen(bool on) {
     if (!m_window || on == IsFullScreen()) {
         return false;
     }
+    NoteWindowPlace();
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::fprintf(stderr, "velmor: the window could not switch %s full screen: %s\n",
                      on ? "to" : "from", SDL_GetError());
         return false;
     }
     if (!on) {
-        SDL_SetWindowSize(m_window, kWidth, kHeight + m_barHeight);
-        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_SetWindowSize(m_window, m_windowed.width, m_windowed.height);
+        SDL_SetWindowPosition(m_window, WindowPlace(m_windowed.x), WindowPlace(m_windowed.y));
     }
+    m_sharpStale = true;
+    m_changed = true;
     return true;
 }
 
 WindowLayout SdlDisplay::Layout() const {
-    int width = kWidth, height = kHeight + m_barHeight;
-    bool full = false;
-    if (m_window) {
-        SDL_GetWindowSize(m_window, &width, &height);
-        full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SIZE size = DrawableSize();
+    return WindowLayout(size.cx, size.cy, IsFullScreen(), m_barHeight, m_windowed.mode);
+}
+
+// The sharp filter scales by whole multiples with nearest into a picture of its own, drawn
+// again only when the picture changed, and from there the rest of the way with linear.
+SDL_Texture* SdlDisplay::SharpPicture(const WindowLayout& layout) {
+    SIZE steps = layout.SharpSteps();
+    int width = steps.cx * kWidth, height = steps.cy * kHeight;
+    int haveWidth = 0, haveHeight = 0;
+    if (m_sharp) {
+        SDL_QueryTexture(m_sharp, nullptr, nullptr, &haveWidth, &haveHeight);
     }
-    return WindowLayout(width, height, full, m_barHeight);
+    if (haveWidth != width || haveHeight != height) {
+        DropSharpPicture();
+    }
+    if (!m_sharp) {
+        m_sharp = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    width, height);
+        m_sharpStale = true;
+        if (!m_sharp) {
+            return nullptr; // the renderer has no targets: plain linear then
+        }
+        SDL_SetTextureScaleMode(m_sharp, SDL_ScaleModeLinear);
+    }
+    if (m_sharpStale) {
+        SDL_SetTextureScaleMode(m_picture, SDL_ScaleModeNearest);
+        SDL_SetRenderTarget(m_renderer, m_sharp);
+        SDL_RenderCopy(m_renderer, m_picture, nullptr, nullptr);
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        m_sharpStale = false;
+    }
+    return m_sharp;
+}
+
+void SdlDisplay::DrawPicture(const WindowLayout& layout) {
+    RECT at = layout.Picture();
+    SDL_Rect target{at.left, at.top, at.Width(), at.Height()};
+    ScaleFilter filter = m_windowed.filter;
+    SDL_Texture* source = m_picture;
+    if (filter == ScaleFilter::Sharp && !layout.WholeMultiple()) {
+        if (SDL_Texture* sharp = SharpPicture(layout)) {
+            source = sharp;
+        }
+    }
+    bool nearest =
+        filter == ScaleFilter::Nearest || (filter == ScaleFilter::Sharp && layout.WholeMultiple());
+    SDL_SetTextureScaleMode(m_picture, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(m_renderer, source, nullptr, &target);
 }
 
 void SdlDisplay::Compose(const ImDrawData* ui) {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     if (m_picture) {
-        RECT at = Layout().Picture();
-        SDL_Rect target{at.left, at.top, at.Width(), at.Height()};
-        SDL_RenderCopy(m_renderer, m_picture, nullptr, &target);
+        DrawPicture(Layout());
     }
     if (m_ui) {
         m_ui->Render(ui);
     }
 }
 
-void SdlDisplay::Present(const ImDrawData* ui) {
+bool SdlDisplay::Present(const ImDrawData* ui, bool uiChanged) {
+    if (!m_renderer || (!m_changed && !uiChanged)) {
+        return false;
+    }
     Compose(ui);
     SDL_RenderPresent(m_renderer);
+    m_changed = false;
+    ++m_presents;
+    return true;
 }
 
-// Waits for the next frame's time. With vertical sync the present has already waited;
-// the timer then only keeps frames a little shorter than the display's, for the times
-// the sync does not hold (a hidden window), without ever delaying a synced frame.
-void SdlDisplay::PaceFrame() {
-    uint64_t frequency = SDL_GetPerformanceFrequency();
-    uint64_t period =
-        m_vsync ? frequency * 9 / 10 / static_cast<uint64_t>(m_syncRate) : frequency / kFrameRate;
+uint32_t SdlDisplay::MsUntilFrame() const {
     uint64_t now = SDL_GetPerformanceCounter();
-    if (now < m_deadline) {
-        SDL_Delay(static_cast<Uint32>((m_deadline - now) * 1000 / frequency));
+    if (now >= m_deadline) {
+        return 0;
+    }
+    uint64_t frequency = SDL_GetPerformanceFrequency();
+    return static_cast<uint32_t>(((m_deadline - now) * 1000 + frequency - 1) / frequency);
+}
+
+// Frames follow each other at the period without drifting; a late or first frame counts
+// from now, without catching up. A present with vertical sync has waited for the display:
+// the next frame then counts from it, a little short of the display's period, so that the
+// timer never delays a synced frame, while a frame that presents nothing keeps the pace.
+void SdlDisplay::EndFrame(bool synced) {
+    uint64_t frequency = SDL_GetPerformanceFrequency();
+    uint64_t period = frequency / static_cast<uint64_t>(m_vsync ? m_syncRate : kFrameRate);
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (synced) {
+        m_deadline = now + period * 9 / 10;
+    } else if (now < m_deadline + period) {
         m_deadline += period;
     } else {
-        m_deadline = now + period; // late or first: count from now, without catching up
+        m_deadline = now + period;
     }
 }
 

@@ -32,14 +32,35 @@ public:
     // player would see.
     bool StartVideo(std::string& error);
 
-    // Opens the window, centred: a picture of width × height below `barHeight` rows for
-    // the menu bar. False when no window can be made; standard error says why.
-    bool OpenWindow(const std::string& title, int width, int height, int barHeight);
+    // Opens the window where `setup` says, or at the first-start size, centred, where it
+    // suits no display (OpenSetup): resizable, with the high-density drawable. At 1× it
+    // holds the 800 × 600 picture below `barHeight` rows for the menu bar. False when no
+    // window can be made; standard error says why.
+    bool OpenWindow(const std::string& title, const WindowSetup& setup, int barHeight);
     void SetTitle(const std::string& title);
     // None before OpenWindow.
     SDL_Window* Window() const { return m_window; }
-    // The rows above the picture that the menu bar takes in a window; 0 without a menu.
+    // The rows above the picture that the menu bar takes in a window, in pixels; 0 without a
+    // menu.
     int BarHeight() const { return m_barHeight; }
+    // The menu bar's rows at 1×, in desktop units; 0 without a menu.
+    int BaseBarHeight() const { return m_baseBarHeight; }
+    // The UI was scaled: its bar now takes `rows` pixels.
+    void SetBarHeight(int rows);
+    // The drawable's size in pixels.
+    SIZE DrawableSize() const;
+    // Pixels of the drawable per desktop unit of the window, across and down.
+    void PixelRatio(float& x, float& y) const;
+    // The window's place, size and scaling; in full screen, those of the window it returns
+    // to.
+    WindowSetup Setup() const;
+    // Changes the scale mode and filter.
+    void SetScaling(ScaleMode mode, ScaleFilter filter);
+    // Back to the first-start size, centred (in full screen: once it returns to a window).
+    void ResetSize();
+    // The window moved or changed its size: a window (not full screen) keeps its place and
+    // size to return to and to remember.
+    void NoteWindowPlace();
 
     // The names of SDL's render drivers, in the order their indices count.
     std::vector<std::u16string> DriverNames() const;
@@ -56,6 +77,8 @@ public:
     bool UiReady() const;
     // The textures went with a reset of the render device: makes them again.
     void RestoreTextures();
+    // The UI's font atlas changed: uploads it again.
+    void ReloadUiFont();
 
     // The display's refresh rate in Hz; 0 when unknown.
     int RefreshRate() const;
@@ -66,28 +89,47 @@ public:
     bool SetFullScreen(bool on);
     WindowLayout Layout() const;
 
-    // Draws the picture and `ui` (none: no UI) and shows them.
-    void Present(const ImDrawData* ui);
-    // Waits until the next frame is due.
-    void PaceFrame();
+    // Draws the picture and `ui` (none: no UI) and shows them, but only when something
+    // changed since the last time they were shown: the picture was uploaded to, the window
+    // needs its picture again (MarkChanged), or `uiChanged`. True when it presented.
+    bool Present(const ImDrawData* ui, bool uiChanged);
+    // The window shows something else than the last present: it was resized, uncovered,
+    // switched or its render targets were lost, so the next Present draws everything again.
+    void MarkChanged() { m_changed = m_sharpStale = true; }
+    // Milliseconds until the next frame is due, rounded up; 0 when it is due.
+    uint32_t MsUntilFrame() const;
+    // A frame ends: sets the time of the next. `synced` tells that it presented with
+    // vertical sync, which has already waited for the display.
+    void EndFrame(bool synced);
     // Draws the picture and `ui` again and reads them back: width × height pixels of
     // 0xAARRGGBB. False without a renderer.
     bool ReadFrame(const ImDrawData* ui, std::vector<uint32_t>& pixels, int& width, int& height);
     // Whether frames are paced by the display's vertical sync.
     bool HasVsync() const { return m_vsync; }
+    // How many frames Present has shown.
+    uint64_t Presents() const { return m_presents; }
 
 private:
     void Compose(const ImDrawData* ui);
+    void DrawPicture(const WindowLayout& layout);
+    SDL_Texture* SharpPicture(const WindowLayout& layout);
+    void DropSharpPicture();
 
     bool m_video = false; // SDL's video is started
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_picture = nullptr;
     std::unique_ptr<ImGuiRenderer> m_ui; // the UI's lists drawn with m_renderer
+    SDL_Texture* m_sharp = nullptr;      // the picture at whole multiples, for the sharp filter
+    bool m_sharpStale = true;            // m_sharp does not hold the picture yet
+    int m_baseBarHeight = 0;
     int m_barHeight = 0;
+    WindowSetup m_windowed; // the window's place, size and scaling out of full screen
     bool m_vsync = false;
     int m_syncRate = 60;     // the display's refresh rate while synced
     uint64_t m_deadline = 0; // the performance counter's time of the next frame
+    bool m_changed = true;   // the window needs the next Present to draw
+    uint64_t m_presents = 0;
 };
 
 } // namespace velmor

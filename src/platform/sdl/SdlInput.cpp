@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 namespace velmor {
 
 namespace {
@@ -61,7 +63,7 @@ void SdlInput::Handle(const SDL_Event& e) {
         OnText(e.text.text);
         break;
     case SDL_MOUSEMOTION:
-        OnPointer(e.motion.x, e.motion.y);
+        OnPointer(ToPixels(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -164,16 +166,27 @@ void SdlInput::OnText(const char* text) {
     }
 }
 
-void SdlInput::OnPointer(int x, int y) {
-    m_ui.OnPointer(x, y);
-    POINT client = m_display.Layout().ToClient(x, y);
+// The window's events count in desktop units, the picture and the UI in the drawable's
+// pixels.
+POINT SdlInput::ToPixels(int x, int y) const {
+    float rx = 1, ry = 1;
+    m_display.PixelRatio(rx, ry);
+    return {static_cast<int32_t>(std::floor(static_cast<float>(x) * rx)),
+            static_cast<int32_t>(std::floor(static_cast<float>(y) * ry))};
+}
+
+void SdlInput::OnPointer(POINT at) {
+    m_ui.OnPointer(at.x, at.y);
+    POINT client = m_display.Layout().ToClient(at.x, at.y);
     m_latch.SetPointer(client.x, client.y);
 }
 
 // A press counts for the game only on the picture, with no box or menu in the way and not
-// while the display switches; a release always lets the button go.
+// while the display switches; a press on the border around the picture reaches nothing. A
+// release always lets the button go.
 void SdlInput::OnMouseButton(const SDL_MouseButtonEvent& e) {
-    OnPointer(e.x, e.y);
+    const POINT at = ToPixels(e.x, e.y);
+    OnPointer(at);
     int index = ButtonIndex(e.button);
     if (index < 0) {
         return;
@@ -185,7 +198,7 @@ void SdlInput::OnMouseButton(const SDL_MouseButtonEvent& e) {
         m_latch.SetDown(k, false);
         return;
     }
-    if (m_modal.Empty() && !m_switching && m_display.Layout().OnPicture(e.x, e.y) &&
+    if (m_modal.Empty() && !m_switching && m_display.Layout().PictureAt(at.x, at.y) &&
         !m_ui.WantsMouse()) {
         m_latch.SetDown(k, true);
     }

@@ -57,7 +57,8 @@ private:
     // game's.
     bool TakeKey(const SDL_KeyboardEvent& e);
     void OnText(const char* text);
-    void OnPointer(int x, int y);
+    POINT ToPixels(int x, int y) const;
+    void OnPointer(POINT at);
     void OnMouseButton(const SDL_MouseButtonEvent& e);
     void OnWheel(int notches);
 

@@ -67,8 +67,9 @@ uint64_t SdlPlatform::CounterFrequency() {
 
 // --- the window and the display ---
 
-bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int height,
-                                   const MenuModel* menu, const AcceleratorTable* accelerators) {
+// The picture is WindowLayout's 800 × 600: the window's size comes from the setup.
+bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int, int, const MenuModel* menu,
+                                   const AcceleratorTable* accelerators) {
     std::string title = Utf16ToUtf8(caption);
     m_input.SetAccelerators(accelerators);
     m_ui.SetMenu(menu);
@@ -76,7 +77,7 @@ bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int width, int h
         m_display.SetTitle(title);
         return true;
     }
-    if (!m_display.OpenWindow(title, width, height, m_ui.BarHeightFor(menu))) {
+    if (!m_display.OpenWindow(title, Platform::GetWindowSetup(), m_ui.BarHeightFor(menu))) {
         return false;
     }
     m_ui.Bind(m_display.Window());
@@ -122,6 +123,21 @@ void SdlPlatform::UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirt
     m_display.UploadFrame(pixels, pitch, dirty);
 }
 
+// Before the window exists the setup is kept for OpenWindow; afterwards only the scaling
+// changes.
+void SdlPlatform::SetWindowSetup(const WindowSetup& setup) {
+    Platform::SetWindowSetup(setup);
+    m_display.SetScaling(setup.mode, setup.filter);
+}
+
+WindowSetup SdlPlatform::GetWindowSetup() {
+    return m_display.Window() ? m_display.Setup() : Platform::GetWindowSetup();
+}
+
+void SdlPlatform::ResetWindowSize() {
+    m_display.ResetSize();
+}
+
 bool SdlPlatform::IsFullScreen() {
     return m_display.IsFullScreen();
 }
@@ -132,6 +148,12 @@ void SdlPlatform::SetFullScreen(bool on) {
     if (m_display.SetFullScreen(on)) {
         m_ui.PutBarAway();
         m_input.DisplaySwitched();
+    }
+}
+
+void SdlPlatform::ResizeWindow(int width, int height) {
+    if (m_display.Window()) {
+        SDL_SetWindowSize(m_display.Window(), width, height);
     }
 }
 
@@ -150,19 +172,36 @@ void SdlPlatform::ShowFrame() {
     RunUiFrame();
 }
 
-// One frame of the window: the UI drawn over the picture, shown, and the time to the
-// next frame waited; then what a box's user chose in it.
+// One frame of the window: the UI drawn over the picture and shown when something
+// changed, and the time to the next frame waited; then what a box's user chose in it.
 void SdlPlatform::RunUiFrame() {
     if (!CanShowUi()) {
-        m_display.PaceFrame();
+        WaitForFrame(false);
         return;
     }
-    if (int command = m_ui.DrawFrame(m_modal)) {
-        PostMessage({WindowMessage::Kind::Command, command, 0});
+    bool uiChanged = false;
+    if (m_ui.NeedsFrame(m_modal)) {
+        if (int command = m_ui.DrawFrame(m_modal)) {
+            PostMessage({WindowMessage::Kind::Command, command, 0});
+        }
+        uiChanged = m_ui.Changed();
     }
-    m_display.Present(m_ui.DrawData());
-    m_display.PaceFrame();
+    bool shown = m_display.Present(m_ui.DrawData(), uiChanged);
+    WaitForFrame(shown);
     m_modal.AfterFrame();
+}
+
+// Sleeps until the next frame is due, taking the window's events as they come, so that a
+// game that only waits costs next to nothing. A present with vertical sync has already
+// waited for the display.
+void SdlPlatform::WaitForFrame(bool shown) {
+    bool synced = shown && m_display.HasVsync();
+    if (!synced) {
+        while (uint32_t ms = m_display.MsUntilFrame()) {
+            WaitAndPump(ms);
+        }
+    }
+    m_display.EndFrame(synced);
 }
 
 bool SdlPlatform::ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
@@ -238,8 +277,12 @@ void SdlPlatform::RunModal(ModalView& view) {
 
 // --- events ---
 
-void SdlPlatform::PumpEvents() {
+void SdlPlatform::PumpEvents(const SDL_Event* first) {
     m_input.BeginPump();
+    if (first) {
+        m_ui.ProcessEvent(*first);
+        HandleEvent(*first);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         m_ui.ProcessEvent(e);
@@ -256,6 +299,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         OnWindowEvent(e.window);
         break;
+    case SDL_RENDER_TARGETS_RESET:
+        m_display.MarkChanged();
+        break;
     case SDL_RENDER_DEVICE_RESET:
         // The game draws its whole picture into the new texture.
         m_display.RestoreTextures();
@@ -267,7 +313,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     }
 }
 
-// Exposure needs nothing: every frame draws the kept picture again.
+// A window uncovered, resized or restored shows the kept picture again at the next frame.
 void SdlPlatform::OnWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -278,6 +324,15 @@ void SdlPlatform::OnWindowEvent(const SDL_WindowEvent& e) {
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         SetActive(false);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        m_display.NoteWindowPlace();
+        m_display.MarkChanged();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+        m_display.MarkChanged();
         break;
     default:
         break;
@@ -305,8 +360,17 @@ void SdlPlatform::SetActive(bool on) {
     PostMessage({WindowMessage::Kind::Activate, on ? 1 : 0, 0});
 }
 
+// The event is taken, not peeked at: SDL's poll marker would otherwise stay in the queue
+// and end the next pump before the events behind it.
+void SdlPlatform::WaitAndPump(uint32_t ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) == 1) {
+        PumpEvents(&e);
+    }
+}
+
 void SdlPlatform::WaitForEvents() {
-    SDL_WaitEventTimeout(nullptr, kEventWaitMs);
+    WaitAndPump(kEventWaitMs);
 }
 
 void SdlPlatform::ReadInput(RawInput& out) {

@@ -50,12 +50,18 @@ public:
 
     void ReadInput(RawInput& out) override;
 
+    // Opens the window where and as large as the window setup says (SetWindowSetup; its
+    // first-start size where it suits no display); `width` × `height` is the picture at 1×,
+    // which the window scales.
     bool CreateMainWindow(std::u16string_view caption, int width, int height, const MenuModel* menu,
                           const AcceleratorTable* accelerators) override;
     int InitDisplay(bool fullScreen, const DriverChooser& chooseDriver) override;
     void ReleaseDisplay() override;
     int RefreshRate() override;
     void UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) override;
+    void SetWindowSetup(const WindowSetup& setup) override;
+    WindowSetup GetWindowSetup() override;
+    void ResetWindowSize() override;
     bool IsFullScreen() override;
     void SetFullScreen(bool on) override;
 
@@ -92,6 +98,10 @@ public:
     void SetModalFrameHook(std::function<void()> hook) { m_modal.SetFrameHook(std::move(hook)); }
     // Whether frames are paced by the display's vertical sync.
     bool HasVsync() const { return m_display.HasVsync(); }
+    // How many frames were presented so far.
+    uint64_t Presents() const { return m_display.Presents(); }
+    // Sets the window's size in desktop units, as a hand dragging its edge would.
+    void ResizeWindow(int width, int height);
 
 private:
     SdlPlatform() = default;
@@ -99,8 +109,12 @@ private:
     bool CanShowUi() const;
     void RunModal(ModalView& view);
     void RunUiFrame();
+    void WaitForFrame(bool shown);
 
-    void PumpEvents();
+    // Hands the waiting events (after `first`, one already taken) to the UI and the input.
+    void PumpEvents(const SDL_Event* first = nullptr);
+    // Sleeps until an event comes or `ms` milliseconds have passed; pumps what came.
+    void WaitAndPump(uint32_t ms);
     void HandleEvent(const SDL_Event& e);
     void OnWindowEvent(const SDL_WindowEvent& e);
     void OnClose();

@@ -1,6 +1,8 @@
 #include "platform/sdl/SdlUi.h"
 
+#include "platform/sdl/ImGuiRenderer.h"
 #include "platform/sdl/UiFont.h"
+#include "platform/sdl/WindowLayout.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
@@ -13,8 +15,23 @@
 
 namespace velmor {
 
+namespace {
+
+// The style at 1×, which each scale starts from.
+void SetBaseStyle(ImGuiStyle& style) {
+    style = ImGuiStyle();
+    ImGui::StyleColorsLight(&style);
+    style.WindowRounding = 0;
+    style.DisplaySafeAreaPadding = ImVec2(0, 0);
+    // An open drop-down list covers what lies under it, as a system's list does.
+    style.Colors[ImGuiCol_PopupBg].w = 1;
+}
+
+} // namespace
+
 bool SdlUi::Start() {
     IMGUI_CHECKVERSION();
+    UiFont::SetScale(1); // a UI made before left the shared font at its own scale
     m_context = ImGui::CreateContext(UiFont::SharedAtlas());
     if (!m_context) {
         return false;
@@ -23,12 +40,8 @@ bool SdlUi::Start() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // the boxes keep no layout file
     io.LogFilename = nullptr;
-    ImGui::StyleColorsLight();
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.WindowRounding = 0;
-    style.DisplaySafeAreaPadding = ImVec2(0, 0);
-    // An open drop-down list covers what lies under it, as a system's list does.
-    style.Colors[ImGuiCol_PopupBg].w = 1;
+    SetBaseStyle(ImGui::GetStyle());
+    m_scale = 1;
     return true;
 }
 
@@ -54,6 +67,7 @@ void SdlUi::Bind(SDL_Window* window) {
 // between two frames never reached ImGui: the keys are kept here and handed over as the
 // buttons are.
 void SdlUi::ProcessEvent(const SDL_Event& e) {
+    m_wake = true;
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         OnKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.keysym.mod);
     } else if (m_bound) {
@@ -94,10 +108,12 @@ void SdlUi::OnButton(int index, bool down) {
 }
 
 void SdlUi::ReleaseButtons() {
+    m_wake = true;
     std::fill(std::begin(m_held), std::end(m_held), false);
 }
 
 void SdlUi::ReleaseKeys() {
+    m_wake = true;
     m_keyHeld.reset();
     m_keyPressed.reset();
     m_keyReleased.reset();
@@ -121,6 +137,7 @@ void SdlUi::FeedMouse() {
     for (int i = 0; i < 3; ++i) {
         io.MouseDown[i] = m_held[i] || m_pressed[i];
         m_pressed[i] = false;
+        m_wake = m_wake || io.MouseDown[i]; // ImGui must also see it go up
     }
 }
 
@@ -141,16 +158,47 @@ void SdlUi::FeedKeys() {
     io.KeyAlt = (mods & KMOD_ALT) != 0;
     io.KeySuper = (mods & KMOD_GUI) != 0;
     m_keyPressed = again;
+    m_wake = m_wake || again.any();
     m_keyReleased.reset();
     if (again.none()) {
         m_pressedMods = 0;
     }
 }
 
+// The font and the spacing follow the window's size; the atlas is made again between frames
+// only when the scale changes, in quarter steps.
+void SdlUi::FollowScale() {
+    SIZE size = m_display.DrawableSize();
+    float scale = UiScaleFor(size.cx, size.cy, m_display.BaseBarHeight());
+    if (scale == m_scale) {
+        return;
+    }
+    m_scale = scale;
+    ImGuiStyle& style = ImGui::GetStyle();
+    SetBaseStyle(style);
+    style.ScaleAllSizes(scale);
+    if (UiFont::SetScale(scale)) {
+        m_display.ReloadUiFont();
+    }
+    m_display.SetBarHeight(BarHeightFor(m_menu));
+}
+
+bool SdlUi::NeedsFrame(const ModalStack& modal) const {
+    return m_wake || m_changed || !modal.Empty() || m_barView.MenuOpen() ||
+           (m_menu && m_menu->Version() != m_menuVersion);
+}
+
 int SdlUi::DrawFrame(ModalStack& modal) {
+    FollowScale();
+    m_wake = false;
+    m_menuVersion = m_menu ? m_menu->Version() : 0;
     m_drawing = true;
     ImGuiIO& io = ImGui::GetIO();
     ImGui_ImplSDL2_NewFrame();
+    // The UI is drawn in the drawable's pixels, as the picture is.
+    const SIZE size = m_display.DrawableSize();
+    io.DisplaySize = ImVec2(static_cast<float>(size.cx), static_cast<float>(size.cy));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
     if (io.DeltaTime <= 0) {
         io.DeltaTime = 1.0f / 1000;
     }
@@ -166,8 +214,11 @@ int SdlUi::DrawFrame(ModalStack& modal) {
     ImGui::NewFrame();
     m_barDrawn = m_menu && (!m_display.IsFullScreen() || m_barShown);
     int chosen = m_barDrawn ? m_barView.Draw(*m_menu, modal.Empty()) : 0;
-    modal.Draw();
+    bool newPixels = modal.Draw();
     ImGui::Render();
+    uint64_t fingerprint = ImGuiRenderer::Fingerprint(ImGui::GetDrawData());
+    m_changed = newPixels || fingerprint != m_fingerprint;
+    m_fingerprint = fingerprint;
     m_drawing = false;
     return modal.Empty() ? chosen : 0;
 }

@@ -13,6 +13,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 
 struct SDL_Window;
 struct ImGuiContext;
@@ -23,21 +24,22 @@ namespace velmor {
 
 class SdlUi {
 public:
-    // The UI lies over `display`, which must outlive it.
-    explicit SdlUi(const SdlDisplay& display) : m_display(display) {}
+    // The UI lies over `display`, which must outlive it; the UI sets the height of its bar.
+    explicit SdlUi(SdlDisplay& display) : m_display(display) {}
     // Unbinds the window and ends the ImGui context; the window must still be there.
     ~SdlUi();
     SdlUi(const SdlUi&) = delete;
     SdlUi& operator=(const SdlUi&) = delete;
 
-    // Makes the ImGui context with the shared UI font; false when that fails.
+    // Makes the ImGui context with the shared UI font; false when that fails. The menu bar
+    // and the boxes scale with the window (UiScaleFor), their font and spacing alike.
     bool Start();
     // The height of the bar drawn for `menu`; 0 without a menu.
     int BarHeightFor(const MenuModel* menu) const;
     // Binds ImGui's SDL side to the window, which then reads its keyboard and clipboard.
     void Bind(SDL_Window* window);
     // The menu of the bar; none: no bar. It stays the caller's.
-    void SetMenu(const MenuModel* menu) { m_menu = menu; }
+    void SetMenu(const MenuModel* menu) { m_menu = menu, m_wake = true; }
     // Whether a frame can be drawn now: the window is bound and no frame is being drawn.
     bool CanDraw() const { return m_bound && !m_drawing; }
 
@@ -55,8 +57,12 @@ public:
     bool WantsMouse() const;
     bool MenuOpen() const { return m_barView.MenuOpen(); }
     // The full screen was switched: the bar the pointer brought out goes in.
-    void PutBarAway() { m_barShown = false; }
+    void PutBarAway() { m_barShown = false, m_wake = true; }
 
+    // Whether a frame of the UI is due: an event came, a box is open, a menu is open or
+    // changed, or the last frame changed something. Otherwise the last frame's draw lists
+    // still hold, and drawing them again would cost time for nothing.
+    bool NeedsFrame(const ModalStack& modal) const;
     // Draws one ImGui frame: the bar (inactive under a box) and every view of `modal`.
     // Returns the command of the item chosen in the bar; 0 when none was.
     int DrawFrame(ModalStack& modal);
@@ -65,14 +71,18 @@ public:
     const MenuBarView& MenuBar() const { return m_barView; }
     // Whether the last frame drew the menu bar.
     bool BarDrawn() const { return m_barDrawn; }
+    // Whether the last frame looks different from the one before it.
+    bool Changed() const { return m_changed; }
 
 private:
     void OnKey(int scancode, bool down, unsigned mods);
+    void FollowScale();
     void FeedMouse();
     void FeedKeys();
 
-    const SdlDisplay& m_display;
+    SdlDisplay& m_display;
     ImGuiContext* m_context = nullptr;
+    float m_scale = 1;    // the scale m_display's UI is drawn at
     bool m_bound = false; // ImGui's SDL side is bound to the window
     bool m_drawing = false;
 
@@ -80,6 +90,10 @@ private:
     MenuBarView m_barView;
     bool m_barShown = false; // full screen: the pointer brought the bar out
     bool m_barDrawn = false;
+    uint64_t m_fingerprint = 0; // of the last frame's draw lists
+    bool m_changed = true;
+    bool m_wake = true;         // something happened that the next frame must see
+    uint64_t m_menuVersion = 0; // the menu's version the last frame drew
 
     int m_pointerX = -1; // window coordinates; -1 before the pointer was seen
     int m_pointerY = -1;

@@ -11,27 +11,37 @@ namespace velmor {
 
 namespace {
 
-constexpr float kPixelSize = 16.0f;
+constexpr float kPixelSize = 16.0f; // at 1×
 
-std::unique_ptr<ImFontAtlas> BuildAtlas() {
-    auto atlas = std::make_unique<ImFontAtlas>();
+float g_scale = 1;
+
+void FillAtlas(ImFontAtlas* atlas, float pixelSize) {
     // The face the game's own text would get for "ＭＳ ゴシック": a Japanese gothic.
-    std::unique_ptr<Font> face = Font::Open(u"ＭＳ ゴシック", static_cast<int>(kPixelSize));
+    std::unique_ptr<Font> face = Font::Open(u"ＭＳ ゴシック", static_cast<int>(pixelSize));
     if (face) {
         const std::string& file = face->FilePath();
         ImFontConfig config;
         config.FontNo = face->FaceIndex();
         config.OversampleH = 1; // the Japanese ranges are large: keep the atlas small
-        if (atlas->AddFontFromFileTTF(file.c_str(), kPixelSize, &config,
+        if (atlas->AddFontFromFileTTF(file.c_str(), pixelSize, &config,
                                       atlas->GetGlyphRangesJapanese())) {
-            return atlas;
+            return;
         }
     }
-    std::fprintf(stderr, "velmor: no Japanese font was found; menus and boxes show Latin text "
-                         "only (install fonts-ipafont-gothic)\n");
+    static bool told = false;
+    if (!told) {
+        std::fprintf(stderr, "velmor: no Japanese font was found; menus and boxes show Latin "
+                             "text only (install fonts-ipafont-gothic)\n");
+        told = true;
+    }
     ImFontConfig config;
-    config.SizePixels = kPixelSize;
+    config.SizePixels = pixelSize;
     atlas->AddFontDefault(&config);
+}
+
+std::unique_ptr<ImFontAtlas> BuildAtlas() {
+    auto atlas = std::make_unique<ImFontAtlas>();
+    FillAtlas(atlas.get(), kPixelSize * g_scale);
     return atlas;
 }
 
@@ -43,7 +53,22 @@ ImFontAtlas* UiFont::SharedAtlas() {
 }
 
 float UiFont::Size() {
-    return kPixelSize;
+    return kPixelSize * g_scale;
+}
+
+float UiFont::Scale() {
+    return g_scale;
+}
+
+bool UiFont::SetScale(float scale) {
+    if (scale == g_scale) {
+        return false;
+    }
+    g_scale = scale;
+    ImFontAtlas* atlas = SharedAtlas();
+    atlas->Clear();
+    FillAtlas(atlas, kPixelSize * scale);
+    return true;
 }
 
 } // namespace velmor
