@@ -1,7 +1,7 @@
 #include "dxdraw/DxScreenSurface32.h"
 #include "main/Game.h"
-#include "misc/Debug.h"
 #include "main/PlatformSoundOutput.h"
+#include "misc/Debug.h"
 #include "misc/InputDevice.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
