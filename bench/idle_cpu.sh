@@ -4,9 +4,9 @@
 # display of its own (Xvfb, SDL's software renderer, the disk audio driver writing to
 # /dev/null, so the sound is mixed as on a real machine). The window is SCALE times 800 × 600
 # (default 1, the first-start size on a 1920 × 1080 desktop); OPTIONS adds switches (-S: no
-# sound, to tell the mixing's share from the window's). SDL draws with OpenGL, which Xvfb
-# runs in Mesa's software rasterizer; SDL_RENDER_DRIVER=software with
-# SDL_FRAMEBUFFER_ACCELERATION=0 measures SDL's own software renderer instead.
+# sound, to tell the mixing's share from the window's). Xvfb has only Mesa's software
+# rasterizer for OpenGL, so the engine draws with SDL's own software renderer there;
+# SDL_RENDER_DRIVER=opengl measures the OpenGL path instead.
 #
 #   bench/idle_cpu.sh [BUILD] [SECONDS]       e.g. SCALE=3 SCREEN=3840x2160 bench/idle_cpu.sh
 #

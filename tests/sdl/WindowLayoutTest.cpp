@@ -1,4 +1,5 @@
 #include "platform/sdl/WindowLayout.h"
+#include "platform/sdl/SdlDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,32 @@ TEST(WindowLayoutTest, ARememberedWindowIsCheckedAgainstTheDisplays) {
         SCOPED_TRACE(testing::Message() << c.saved.x << "," << c.saved.y << " " << c.saved.width
                                         << "x" << c.saved.height);
         EXPECT_EQ(OpenSetup(c.saved, displays, usable, 22), c.opened);
+    }
+}
+
+} // namespace
+} // namespace velmor
+
+namespace velmor {
+namespace {
+
+// The rasterisers that draw on the CPU, by their GL_RENDERER strings, against devices.
+TEST(SoftwareRasteriserTest, MesasCpuRasterisersAreKnownAndDevicesAreNot) {
+    const struct {
+        const char* name;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Gallium 0.4 on llvmpipe (LLVM 3.4, 256 bits)", true},
+        {"Mesa X11 Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSoftwareRasteriser(c.name), c.software) << c.name;
     }
 }
 

@@ -198,12 +198,71 @@ std::vector<std::u16string> SdlDisplay::DriverNames() const {
     return names;
 }
 
-// Asks for vertical sync first; drivers that cannot sync are taken without it and
-// paced by the timer instead.
+bool IsSoftwareRasteriser(std::string_view glRenderer) {
+    for (std::string_view name :
+         {"llvmpipe", "softpipe", "lavapipe", "swrast", "Software Rasterizer"}) {
+        if (glRenderer.find(name) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Asks for vertical sync first; drivers that cannot sync are taken without it.
+SDL_Renderer* MakeRenderer(SDL_Window* window, int driver) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, driver, SDL_RENDERER_PRESENTVSYNC);
+    return renderer ? renderer : SDL_CreateRenderer(window, driver, 0);
+}
+
+// Whether `renderer` draws with OpenGL on a rasteriser that runs on the CPU.
+bool OnSoftwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    // The renderer's context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name && IsSoftwareRasteriser(reinterpret_cast<const char*>(name));
+}
+
+int SoftwareDriver() {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name &&
+            std::strcmp(info.name, "software") == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// Drivers that cannot sync are paced by the timer instead. Without a driver chosen (by the
+// player's driver choice or SDL_RENDER_DRIVER), OpenGL on a rasteriser that runs on the CPU
+// gives way to SDL's own software renderer, which presents the same picture for a fraction
+// of the CPU time.
 bool SdlDisplay::CreateRenderer(int driver) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(m_window, driver, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) {
-        renderer = SDL_CreateRenderer(m_window, driver, 0);
+    SDL_Renderer* renderer = MakeRenderer(m_window, driver);
+    const bool asked = driver >= 0 || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (renderer && !asked && OnSoftwareOpenGl(renderer)) {
+        const int software = SoftwareDriver();
+        if (software >= 0) {
+            SDL_DestroyRenderer(renderer);
+            // The software renderer draws into the window's own framebuffer, not through
+            // another OpenGL texture (the environment may still ask for one).
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer = MakeRenderer(m_window, software);
+            if (!renderer) {
+                renderer = MakeRenderer(m_window, -1);
+            }
+        }
     }
     if (!renderer) {
         std::fprintf(stderr, "velmor: no renderer for the window: %s\n", SDL_GetError());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SDL_Window;
@@ -19,6 +20,12 @@ struct SDL_Texture;
 struct ImDrawData;
 
 namespace velmor {
+
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that draws on the CPU,
+// as Mesa's llvmpipe and softpipe do where there is no graphics device (a virtual machine,
+// a remote desktop, a virtual X server). There SDL's own software renderer presents a frame
+// for a fraction of the CPU time.
+bool IsSoftwareRasteriser(std::string_view glRenderer);
 
 class SdlDisplay {
 public:
