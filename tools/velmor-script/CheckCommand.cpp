@@ -1,16 +1,12 @@
 #include "ScriptTool.h"
 
-#include "archive/IArchive.h"
 #include "lib/Format.h"
 #include "lib/Text.h"
 #include "textscript/JumpTables.h"
 #include "textscript/ScriptCompiler.h"
-#include "textscript/ScriptHost.h"
-#include "textscript/VariableStore.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -72,8 +68,8 @@ LoopChecker::LoopChecker(TextScript::ScriptStateGroup& group) : m_group(group) {
 // The commands that stop for the player: a message (its page break then waits), the
 // two choices and the endings. A loop through any of them is the player's to end.
 bool LoopChecker::Waits(uint8_t kind) {
-    constexpr uint8_t kChoice = 10, kRouteSelection = 26, kFirstEnding = 27, kLastEnding = 29;
-    return kind == TextScript::kind::kMessage || kind == kChoice || kind == kRouteSelection ||
+    using namespace game_kind;
+    return kind == TextScript::kind::kMessage || kind == kChoice || kind == kRouteSelect ||
            (kind >= kFirstEnding && kind <= kLastEnding);
 }
 
@@ -87,25 +83,12 @@ void LoopChecker::AddTarget(size_t from, std::u16string_view label) {
     }
 }
 
-// `.IVG n`: the judge blocks numbered n in order, up to one without conditions (it
-// always holds), then jump-table entry n; with a variable, any block and any entry.
+// `.IVG n`: every way its judge can go.
 void LoopChecker::AddJudgeTargets(size_t from, std::u16string_view operand) {
-    bool known = !operand.empty() && operand[0] >= u'0' && operand[0] <= u'9';
-    int32_t number = known ? TextScript::EvaluateOperand(operand, 0) : 0;
-    for (const TextScript::JudgeBlock& b : m_group.Judges()) {
-        if (!known || b.number == number) {
-            AddTarget(from, b.label);
-            if (known && b.count == 0) {
-                return;
-            }
-        }
-    }
-    const auto entries = static_cast<int32_t>(m_group.Jumps().size());
-    for (int32_t e = 0; e < entries; ++e) {
-        if (!known || e == number || e - entries == number) {
-            AddTarget(from, m_group.Jumps()[static_cast<size_t>(e)].label);
-        }
-    }
+    ForEachJudgeWay(m_group, JudgeNumber(operand),
+                    [&](const TextScript::JudgeBlock*, int32_t, std::u16string_view label) {
+                        AddTarget(from, label);
+                    });
 }
 
 void LoopChecker::AddEdges(size_t from) {
@@ -266,9 +249,9 @@ void LabelChecker::CheckScript() {
         case kCompareJump:
             Check(n->Arg(2), name, n->Line());
             break;
-        case 10:
+        case game_kind::kChoice:
             Check(n->Arg(0), name, n->Line());
-            break; // .SEL
+            break;
         case kRandomJump:
             Check(n->Arg(0), name, n->Line());
             break;
@@ -293,7 +276,7 @@ void LabelChecker::CheckScript() {
 // The game's choice panel has rows for three items: a longer run of .SEL lines shows its
 // first three, and the labels of the rest cannot be reached from it.
 void LabelChecker::CheckChoiceRun(const TextScript::ScriptStateNode& first) {
-    constexpr uint8_t kChoice = 10;
+    using game_kind::kChoice;
     constexpr int kMaxItems = 3;
     if (first.Kind() != kChoice || (first.Prev() && first.Prev()->Kind() == kChoice)) {
         return;
@@ -333,44 +316,6 @@ void LabelChecker::CheckTables() {
 }
 
 } // namespace
-
-// The script archive as the engine mounts it: the folder when it holds "_start.txt",
-// otherwise "script.saf".
-bool CompileGame(const std::string& gameDir, TextScript::ScriptStateGroup& group) {
-    namespace fs = std::filesystem;
-    ComPtr<IArchive> archive;
-    for (const std::string& root : {gameDir + "/", gameDir + "/../data/"}) {
-        if (fs::exists(root + "script/data/_start.txt")) {
-            archive = CreateDirArchive(Utf8ToUtf16(root + "script/data"));
-        } else if (fs::exists(root + "script.saf")) {
-            archive = CreateSafArchive(Utf8ToUtf16(root + "script.saf"));
-        }
-        if (archive) {
-            break;
-        }
-    }
-    if (!archive) {
-        std::fprintf(stderr, "velmor-script: no script/data or script.saf in '%s'\n",
-                     gameDir.c_str());
-        return false;
-    }
-    std::string iv = TextScript::LoadScriptText(archive.Get(), u"iv.txt");
-    std::string script = TextScript::LoadScriptText(archive.Get(), u"_start.txt");
-    TextScript::CompileScriptTexts(group, iv, u"_start.txt", script);
-    return true;
-}
-
-std::string GameFolderArgument(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg.rfind("--game=", 0) == 0) {
-            return arg.substr(7);
-        }
-        if (arg.rfind("--", 0) != 0) {
-            return arg;
-        }
-    }
-    return ".";
-}
 
 int CheckCommand(const std::vector<std::string>& args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {

@@ -6,11 +6,11 @@
 #include "lib/Text.h"
 #include "textscript/JumpTables.h"
 #include "textscript/ScriptCompiler.h"
-#include "textscript/VariableStore.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ const char* const kRoutesUsage =
     "reaches, and the labels no path reaches. --format=dot writes the graph for Graphviz's\n"
     "`dot` instead (unreachable parts dashed). Exit code 1 when the scripts cannot be read.\n";
 
-constexpr uint8_t kChoice = 10, kRouteSelect = 26, kFirstEnding = 27, kLastEnding = 29;
+using namespace game_kind;
 // The route selection's buttons give the judge numbers 1 to 6.
 constexpr int32_t kRouteResults = 6;
 const char* const kStart = "(start)";
@@ -67,7 +67,8 @@ public:
 
 private:
     void Walk(const std::string& from, const TextScript::ScriptStateNode* node);
-    void AddJudge(const std::string& from, int32_t number, const std::string& prefix, bool all);
+    void AddJudge(const std::string& from, std::optional<int32_t> number,
+                  const std::string& prefix);
     void FindReachable();
     // Whether a way's end is a label of the script or one of its endings.
     bool Known(const std::string& to) const {
@@ -135,13 +136,11 @@ void StoryGraph::Walk(const std::string& from, const TextScript::ScriptStateNode
             return;
         } else if (k == kRouteSelect) {
             for (int32_t r = 1; r <= kRouteResults; ++r) {
-                AddJudge(from, r, "route " + std::to_string(r), false);
+                AddJudge(from, r, "route " + std::to_string(r));
             }
             return;
         } else if (k == kJudge) {
-            const std::u16string_view operand = n->Arg(0);
-            const bool known = !operand.empty() && operand[0] >= u'0' && operand[0] <= u'9';
-            AddJudge(from, known ? TextScript::EvaluateOperand(operand, 0) : 0, "judge", !known);
+            AddJudge(from, JudgeNumber(n->Arg(0)), "judge");
             return;
         } else if (k >= kFirstEnding && k <= kLastEnding) {
             ways.push_back({EndingName(*n), ""});
@@ -150,40 +149,31 @@ void StoryGraph::Walk(const std::string& from, const TextScript::ScriptStateNode
     }
 }
 
-// The judge blocks numbered `number` in order, each with its conditions, up to one without
-// conditions; then the jump table's entry `number` when no block holds. With `all` (a
-// number held in a variable) every block and every entry.
-void StoryGraph::AddJudge(const std::string& from, int32_t number, const std::string& prefix,
-                          bool all) {
+// Every way judge number `number` can go, each block with its conditions, the ways after a
+// block "otherwise"; without a number (a variable holds it), every block and every entry,
+// each by its number.
+void StoryGraph::AddJudge(const std::string& from, std::optional<int32_t> number,
+                          const std::string& prefix) {
     std::vector<Way>& ways = m_ways[from];
-    bool blocks = false; // a block came before the table's entry
-    for (const TextScript::JudgeBlock& b : m_group.Judges()) {
-        if (!all && b.number != number) {
-            continue;
-        }
-        std::string why = prefix + (all ? " " + std::to_string(b.number) : "");
-        if (b.count == 0 && blocks) {
-            why += ": otherwise";
-        }
-        for (int32_t c = 0; c < b.count; ++c) {
-            const auto& condition = b.conditions[static_cast<size_t>(c)];
-            why += (c == 0 ? ": " : " and ") +
-                   Comparison(condition.left, condition.op, condition.right);
-        }
-        ways.push_back({Utf16ToUtf8(b.label), why});
-        blocks = true;
-        if (!all && b.count == 0) {
-            return;
-        }
-    }
-    const auto& jumps = m_group.Jumps();
-    for (size_t e = 0; e < jumps.size(); ++e) {
-        if ((all || static_cast<int32_t>(e) == number) && !jumps[e].label.empty()) {
-            ways.push_back(
-                {Utf16ToUtf8(jumps[e].label),
-                 prefix + (all ? " " + std::to_string(e) : "") + (blocks ? ": otherwise" : "")});
-        }
-    }
+    bool blocks = false; // a block came before this way
+    ForEachJudgeWay(m_group, number,
+                    [&](const TextScript::JudgeBlock* b, int32_t entry, std::u16string_view label) {
+                        if (!b && label.empty()) {
+                            return; // an entry the table leaves free
+                        }
+                        std::string why =
+                            prefix + (number ? "" : " " + std::to_string(b ? b->number : entry));
+                        if ((!b || b->count == 0) && blocks) {
+                            why += ": otherwise";
+                        }
+                        for (int32_t c = 0; b && c < b->count; ++c) {
+                            const auto& condition = b->conditions[static_cast<size_t>(c)];
+                            why += (c == 0 ? ": " : " and ") +
+                                   Comparison(condition.left, condition.op, condition.right);
+                        }
+                        ways.push_back({Utf16ToUtf8(label), why});
+                        blocks = blocks || b;
+                    });
 }
 
 void StoryGraph::FindReachable() {

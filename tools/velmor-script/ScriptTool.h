@@ -4,10 +4,14 @@
 #pragma once
 
 #include "misc/Error.h"
+#include "textscript/JumpTables.h"
 #include "textscript/ScriptStateGroup.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmor::tool {
@@ -25,6 +29,15 @@ std::string Escape(std::u16string_view text);
 // Writes "NAME(LINE): MESSAGE" of an error the engine raised to standard error.
 void PrintError(const ExceptionHandleT& e);
 
+// The game's own command kinds the tools follow; the flow commands have theirs in
+// TextScript::kind.
+namespace game_kind {
+constexpr uint8_t kChoice = 10;      // .SEL
+constexpr uint8_t kRouteSelect = 26; // .SSL
+constexpr uint8_t kFirstEnding = 27; // .END, then .END1 and .END2
+constexpr uint8_t kLastEnding = 29;
+} // namespace game_kind
+
 // Compiles iv.txt and _start.txt of the game in `gameDir` (from script/data, else
 // script.saf, under it or under its "../data") into `group`; false, having said why, when
 // neither is there. Compile errors are raised.
@@ -32,6 +45,19 @@ bool CompileGame(const std::string& gameDir, TextScript::ScriptStateGroup& group
 // The game folder a command names: "--game=DIR" or its first argument that is no option;
 // "." without either.
 std::string GameFolderArgument(const std::vector<std::string>& args);
+
+// The number `.IVG`'s operand names; none when a variable holds it.
+std::optional<int32_t> JudgeNumber(std::u16string_view operand);
+// One way a judge can go: judge block `block`, or, with `block` null, the jump table's entry
+// `entry`; `label` is where it leads.
+using JudgeWayVisitor = std::function<void(const TextScript::JudgeBlock* block, int32_t entry,
+                                           std::u16string_view label)>;
+// Visits the ways judge number `number` can go, in the order the game tries them: each
+// judge block numbered so, up to one without conditions (which always holds), then the jump
+// table's entry (a negative number counts from the end). Without a number, every block and
+// every entry.
+void ForEachJudgeWay(const TextScript::ScriptStateGroup& group, std::optional<int32_t> number,
+                     const JudgeWayVisitor& visit);
 
 int DumpCommand(const std::vector<std::string>& args);
 int DumpIvCommand(const std::vector<std::string>& args);
