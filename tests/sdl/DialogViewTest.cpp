@@ -25,10 +25,7 @@ public:
         combo.id = 1000;
         combo.items = {u"direct3d", u"opengl", u"software"};
         combo.value = 2;
-        DialogControl& ok = Add({});
-        ok.kind = DialogControl::Kind::Button;
-        ok.id = kDialogOk;
-        ok.text = u"OK";
+        AddOkButton(*this);
     }
     void OnCommand(int id) override { End(id == kDialogOk ? Control(1000)->value : -1); }
 };
@@ -198,10 +195,7 @@ public:
         horizontal.pageStep = 10;
         horizontal.vertical = false;
         Add(horizontal);
-        DialogControl& ok = Add({});
-        ok.kind = DialogControl::Kind::Button;
-        ok.id = kDialogOk;
-        ok.text = u"OK";
+        AddOkButton(*this);
     }
     void OnChange(int id) override { changes.push_back({id, Control(id)->value}); }
     std::vector<std::pair<int, int>> changes;

@@ -3,7 +3,6 @@
 // button asks the close question, and "yes" ends the game in order.
 #include "SdlTestWindow.h"
 
-#include "archive/SafWriter.h"
 #include "main/App.h"
 #include "platform/TraceSink.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -12,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../e2e/GameRun.h"
+#include "MinimalSdlGame.h"
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -33,8 +32,6 @@ using Ev = SyntheticEvents;
 constexpr int kNoPlatform = 90;
 constexpr int kNoBox = 91;       // the game ended without asking
 constexpr int kNoTitleItem = 92; // the title's start item was never chosen
-
-using velmor::test::WriteFile;
 
 // Watches the trace on the game's thread for the title and the item chosen on it; the
 // menu bar's height is taken there too, where the window lives.
@@ -126,17 +123,8 @@ TEST(EndlessScriptTest, TheCloseButtonStillEndsALoopThatNeverWaits) {
     const velmor::test::ScratchFolder scratch("velmor_sdl_endless");
     const fs::path& root = scratch.Path();
     fs::path game = root / "game";
-    WriteFile(root / "pack/SYSTEM.bmp", velmor::test::MinimalSystemBmp());
-    fs::create_directories(game);
     std::string error;
-    ASSERT_TRUE(SafWriter(SafPackOptions{}).Pack(root / "pack", game / "system.saf", error))
-        << error;
-    WriteFile(game / "script/data/_start.txt", "\n.LAB LOOP\n.JMP LOOP\n");
-    WriteFile(game / "script/data/iv.txt", "");
-    WriteFile(game / "script/data/config.xml", velmor::test::MinimalConfigXml());
-    WriteFile(game / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
-    WriteFile(game / "script/data/title/title.bmp", velmor::test::MinimalSystemBmp());
-    fs::create_directories(game / "script/sound");
+    ASSERT_TRUE(WriteMinimalGame(root, "\n.LAB LOOP\n.JMP LOOP\n", error)) << error;
 
     // The engine keeps process-wide state and enters the game folder: it plays in a
     // child, which is killed if the loop does not let it go.

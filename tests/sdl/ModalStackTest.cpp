@@ -21,10 +21,7 @@ class FailingDialog : public DialogModel {
 public:
     void OnOpen() override {
         caption = u"セーブ";
-        DialogControl& ok = Add({});
-        ok.kind = DialogControl::Kind::Button;
-        ok.id = kDialogOk;
-        ok.text = u"OK";
+        AddOkButton(*this);
     }
     void OnCommand(int id) override {
         if (id != kDialogOk) {

@@ -3,7 +3,6 @@
 // without asking.
 #include "SdlTestWindow.h"
 
-#include "archive/SafWriter.h"
 #include "main/App.h"
 #include "platform/DialogModel.h"
 #include "platform/Host.h"
@@ -14,13 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../e2e/MinimalGameData.h"
+#include "MinimalSdlGame.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -110,10 +108,7 @@ class AskingDialog : public DialogModel {
 public:
     void OnOpen() override {
         caption = u"セーブ";
-        DialogControl& ok = Add({});
-        ok.kind = DialogControl::Kind::Button;
-        ok.id = kDialogOk;
-        ok.text = u"OK";
+        AddOkButton(*this);
     }
     void OnCommand(int id) override {
         commands.push_back(id);
@@ -244,21 +239,8 @@ TEST(SdlQuitSignalGameTest, ASignalEndsTheGameInOrderAtTheTitleAndUnderTheCloseQ
     const velmor::test::ScratchFolder scratch("velmor_sdl_signal");
     const fs::path& root = scratch.Path();
     const fs::path game = root / "game";
-    auto write = [](const fs::path& path, const std::string& bytes) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    };
-    write(root / "pack/SYSTEM.bmp", velmor::test::MinimalSystemBmp());
-    fs::create_directories(game);
     std::string error;
-    ASSERT_TRUE(SafWriter(SafPackOptions{}).Pack(root / "pack", game / "system.saf", error))
-        << error;
-    write(game / "script/data/_start.txt", "テスト\n");
-    write(game / "script/data/iv.txt", "");
-    write(game / "script/data/config.xml", velmor::test::MinimalConfigXml());
-    write(game / "script/data/brand.bmp", velmor::test::MinimalSystemBmp());
-    write(game / "script/data/title/title.bmp", velmor::test::MinimalSystemBmp());
-    fs::create_directories(game / "script/sound");
+    ASSERT_TRUE(WriteMinimalGame(root, "テスト\n", error)) << error;
 
     for (bool closeFirst : {false, true}) {
         SCOPED_TRACE(closeFirst ? "under the close question" : "at the title");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/AcceleratorTable.h"
+#include "platform/DialogModel.h"
 #include "platform/MenuModel.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SyntheticEvents.h"
@@ -21,6 +22,14 @@ namespace velmor::sdltest {
 inline void UseDummyDisplay() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+}
+
+// Adds the "OK" button that ends `dialog` with kDialogOk.
+inline void AddOkButton(DialogModel& dialog) {
+    DialogControl& ok = dialog.Add({});
+    ok.kind = DialogControl::Kind::Button;
+    ok.id = kDialogOk;
+    ok.text = u"OK";
 }
 
 inline MenuItem Item(int command, std::u16string text) {
