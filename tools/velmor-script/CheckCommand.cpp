@@ -1,3 +1,4 @@
+#include "GameCheck.h"
 #include "ScriptTool.h"
 
 #include "lib/Format.h"
@@ -327,15 +328,29 @@ int CheckCommand(const std::vector<std::string>& args) {
         std::fputs(kCheckUsage, stderr);
         return kUsage;
     }
-    TextScript::ScriptStateGroup group;
-    if (!CompileGame(GameFolderArgument(args), group)) {
+    const std::string folder = GameFolderArgument(args);
+    const GameArchives game = MountGame(folder);
+    if (!game.script) {
+        std::fprintf(stderr, "velmor-script: no script/data or script.saf in '%s'\n",
+                     folder.c_str());
         return kFailed;
     }
+    TextScript::ScriptStateGroup group;
+    CompileGame(game.script.Get(), group);
     LabelChecker checker(group);
     checker.CheckScript();
     checker.CheckLoops();
     checker.CheckTables();
-    return checker.Findings() > 0 ? kFailed : kOk;
+    int findings = checker.Findings();
+    // A folder without the system archive holds scripts only: the engine cannot start it,
+    // and only its scripts are checked.
+    if (game.hasSystem) {
+        findings += GameChecker(game, group).Run();
+    } else {
+        std::fprintf(stderr, "velmor-script: no system.saf in '%s': only the scripts are checked\n",
+                     folder.c_str());
+    }
+    return findings > 0 ? kFailed : kOk;
 }
 
 } // namespace velmor::tool
