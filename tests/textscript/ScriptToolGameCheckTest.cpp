@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAreArray;
+using ::testing::IsSupersetOf;
 
 void Write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -67,13 +68,33 @@ std::string BmpHolding(const std::vector<RECT>& cells) {
     return Bmp(right, bottom);
 }
 
-std::string Ogg() {
+mksample::SoundBuffer Tone() {
     mksample::SoundBuffer tone(1, 2205, false);
     for (size_t i = 0; i < tone.Frames(); ++i) {
         tone.Add(i, (i / 50) % 2 ? 0.25 : -0.25);
     }
-    const std::vector<uint8_t> bytes = mksample::EncodeOggVorbis(tone, 0.1f, 1);
+    return tone;
+}
+
+std::string Ogg() {
+    const std::vector<uint8_t> bytes = mksample::EncodeOggVorbis(Tone(), 0.1f, 1);
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Wave() {
+    const std::vector<uint8_t> bytes = mksample::EncodeWave(Tone());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The sounds are stored as they are, as the game streams them.
+bool Pack(const fs::path& folder, const fs::path& archive,
+          SafPackOptions::Method method = SafPackOptions::Method::Zlib) {
+    std::string error;
+    SafPackOptions options;
+    options.method = method;
+    const bool packed = SafWriter(options).Pack(folder, archive, error);
+    EXPECT_TRUE(packed) << error;
+    return packed;
 }
 
 const char* const kScript = ".GRP B010000\n" // 1
@@ -125,10 +146,10 @@ std::string Config(const std::string& faceNumber) {
 // pictures and sounds as the folders script/data and script/sound.
 void WriteGame(const fs::path& root, const fs::path& game) {
     Write(root / "pack/SYSTEM.bmp", BmpHolding(SystemImageCells()));
+    Write(root / "pack/SUBMIT.WAV", Wave());
+    Write(root / "pack/CANCEL.WAV", Wave());
     fs::create_directories(game);
-    std::string error;
-    ASSERT_TRUE(SafWriter(SafPackOptions{}).Pack(root / "pack", game / "system.saf", error))
-        << error;
+    Pack(root / "pack", game / "system.saf");
     const fs::path data = game / "script/data";
     Write(data / "_start.txt", Sjis(kScript));
     Write(data / "iv.txt", "");
@@ -143,7 +164,8 @@ void WriteGame(const fs::path& root, const fs::path& game) {
         Write(data / "title" / (std::string(prefix) + "thumb1.bmp"), Bmp(280, 210));
     }
     const std::string ogg = Ogg();
-    for (const char* path : {"bgm/M01.ogg", "bgm/TITLE.ogg", "voice/S0001.ogg", "se/SE_A.ogg"}) {
+    for (const char* path : {"bgm/M01.ogg", "bgm/TITLE.ogg", "voice/S0001.ogg", "voice/V_TEST.ogg",
+                             "se/SE_A.ogg", "se/INS02.ogg"}) {
         Write(game / "script/sound" / path, ogg);
     }
 }
@@ -152,9 +174,11 @@ struct BrokenGame {
     const char* fault;
     std::function<void(const fs::path& game)> breakIt;
     std::vector<std::string> lines;
+    bool onlyThese = true; // else among others
 };
 
 TEST(ScriptToolGameCheckTest, ListsEachFaultOfAGameWithItsFileAndLine) {
+    const std::string kOgg = Ogg();
     const std::vector<BrokenGame> cases{
         {"nothing", [](const fs::path&) {}, {}},
         {"a missing picture",
@@ -188,6 +212,34 @@ TEST(ScriptToolGameCheckTest, ListsEachFaultOfAGameWithItsFileAndLine) {
              Write(g / "script/sound/se/SE_A.ogg", ogg.substr(0, 40));
          },
          {"_start.txt(9): effect SE_A: 'se/SE_A.ogg' does not open as Ogg Vorbis"}},
+        {"a system sound that is no wave",
+         [](const fs::path& g) {
+             fs::path pack = g.parent_path() / "pack";
+             Write(pack / "CANCEL.WAV", "RIFF....WAVE");
+             fs::remove(g / "system.saf");
+             Pack(pack, g / "system.saf");
+         },
+         {"system.saf: 'CANCEL.WAV' does not open as RIFF WAVE"}},
+        {"the archives, and a member the archive's end cuts short",
+         [](const fs::path& g) {
+             Pack(g / "script/data", g / "script.saf");
+             Pack(g / "script/sound", g / "sound.saf", SafPackOptions::Method::Store);
+             fs::remove_all(g / "script");
+             fs::resize_file(g / "sound.saf", fs::file_size(g / "sound.saf") - 100);
+         },
+         {"sound.saf: 'voice/V_TEST.ogg' is cut short: the archive holds " +
+              std::to_string(kOgg.size() - 100) + " of its " + std::to_string(kOgg.size()) +
+              " bytes",
+          "sound.saf: the voice test: 'voice/V_TEST.ogg' does not open as Ogg Vorbis"}},
+        {"a sound stored compressed",
+         [](const fs::path& g) {
+             Pack(g / "script/data", g / "script.saf");
+             Pack(g / "script/sound", g / "sound.saf");
+             fs::remove_all(g / "script");
+         },
+         {"_start.txt(4): WAV M01: 'bgm/M01.ogg' is stored compressed; the game streams its "
+          "sounds only as they are stored"},
+         false},
     };
     // The scripts' lines are those of the compiler's numbering, as in the engine's own errors.
     for (const BrokenGame& c : cases) {
@@ -196,7 +248,11 @@ TEST(ScriptToolGameCheckTest, ListsEachFaultOfAGameWithItsFileAndLine) {
         c.breakIt(scratch / "game");
         ToolResult r = RunTool("check --game=" + (scratch / "game").string());
         EXPECT_EQ(r.code, c.lines.empty() ? 0 : 1) << c.fault;
-        EXPECT_THAT(r.lines, ElementsAreArray(c.lines)) << c.fault;
+        if (c.onlyThese) {
+            EXPECT_THAT(r.lines, ElementsAreArray(c.lines)) << c.fault;
+        } else {
+            EXPECT_THAT(r.lines, IsSupersetOf(c.lines)) << c.fault;
+        }
     }
 }
 

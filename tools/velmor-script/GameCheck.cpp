@@ -4,6 +4,8 @@
 // what passes here is what the engine finds.
 #include "GameCheck.h"
 
+#include "archive/ArchiveLoad.h"
+#include "archive/SafIndex.h"
 #include "dxdraw/PictureLoader.h"
 #include "lib/Format.h"
 #include "lib/Text.h"
@@ -11,6 +13,7 @@
 #include "script/core/PictureNames.h"
 #include "script/core/SystemConfig.h"
 #include "script/core/SystemImage.h"
+#include "script/dialogs/SoundSettingsDialog.h"
 #include "script/screens/CgAlbum.h"
 #include "script/screens/SceneReplayLayout.h"
 #include "script/screens/TitleScreen.h"
@@ -18,6 +21,8 @@
 #include "script/story/CommandKinds.h"
 #include "script/story/SystemImageCells.h"
 #include "sound/CStreamControl_Ogg.h"
+#include "sound/RiffWave.h"
+#include "sound/Sound.h"
 #include "textscript/ScriptCompiler.h"
 #include "textscript/ScriptHost.h"
 
@@ -134,6 +139,11 @@ const GameChecker::Picture& GameChecker::PictureOf(IArchive* archive, std::u16st
         picture.loaded = true;
     } catch (const ExceptionHandleT& e) {
         picture.error = Utf16ToUtf8(e.Message());
+        // Some of the engine's messages end with a line break of their own.
+        while (!picture.error.empty() &&
+               (picture.error.back() == '\n' || picture.error.back() == ' ')) {
+            picture.error.pop_back();
+        }
     }
     return m_pictures.emplace(key, std::move(picture)).first->second;
 }
@@ -176,7 +186,9 @@ GameChecker::SoundState GameChecker::SoundOf(std::u16string_view path) {
         // The engine streams every cue through this decoder: what it cannot open is silent.
         ComPtr<IStreamControl> control =
             CreateOggStreamControl(CreateStreamArchiveReader(m_game.sound.Get()));
-        state = control->Open(path) ? SoundState::kPlays : SoundState::kBroken;
+        state = control->Open(path)                ? SoundState::kPlays
+                : m_game.sound->IsCompressed(path) ? SoundState::kCompressed
+                                                   : SoundState::kBroken;
     }
     return m_sounds.emplace(key, state).first->second;
 }
@@ -190,6 +202,12 @@ void GameChecker::CheckSound(std::u16string_view file, int32_t line, const std::
     const std::u16string path = std::u16string(folder) + std::u16string(name) + u".ogg";
     switch (SoundOf(path)) {
     case SoundState::kPlays:
+        return;
+    case SoundState::kCompressed:
+        Report(file, line,
+               Format8("%s: '%s' is stored compressed; the game streams its sounds only as "
+                       "they are stored",
+                       what, Utf16ToUtf8(path)));
         return;
     case SoundState::kBroken:
         Report(file, line,
@@ -381,6 +399,42 @@ void GameChecker::CheckSystemImage() {
                SystemImageCells());
 }
 
+void GameChecker::CheckMembers(std::u16string_view file, IArchive* archive) {
+    const SafIndex* index = archive ? SafIndexOf(archive) : nullptr;
+    if (!index) {
+        return; // a folder: its files are as long as they are
+    }
+    // The engine reads what there is of a member the archive's end cuts short, so a picture
+    // may decode half drawn and a sound stop early: each is a fault of the archive.
+    index->Walk([&](std::u16string_view path, size_t i) {
+        const SafEntry& entry = index->Entry(i);
+        if (!entry.isDir) {
+            ComPtr<IArchiveFile> raw = OpenSafEntry(archive, i, path);
+            const int64_t held = raw ? raw->GetSize() : 0;
+            if (held < int64_t(entry.storedSize)) {
+                Report(file, 0,
+                       Format8("'%s' is cut short: the archive holds %d of its %d bytes",
+                               Utf16ToUtf8(path), int64_t(held), int64_t(entry.storedSize)));
+            }
+        }
+        return true;
+    });
+}
+
+void GameChecker::CheckSystemSounds() {
+    IArchive* system = m_game.system.Get();
+    for (std::u16string_view name : kSystemSounds) {
+        uint64_t size = 0;
+        LoadedBuffer bytes(static_cast<uint8_t*>(LoadArchiveFile(system, name, nullptr, &size)));
+        RiffWave wave;
+        if (!bytes) {
+            Report(u"system.saf", 0, Format8("'%s' is missing", Utf16ToUtf8(name)));
+        } else if (!RiffWave::Parse(bytes.get(), size_t(size), wave)) {
+            Report(u"system.saf", 0, Format8("'%s' does not open as RIFF WAVE", Utf16ToUtf8(name)));
+        }
+    }
+}
+
 void GameChecker::ReportMissingVoices() {
     for (const auto& [letter, voices] : m_missingVoices) {
         const std::string who =
@@ -403,10 +457,18 @@ int GameChecker::Run() {
         Report(m_game.fromFolders ? u"script/sound" : u"sound.saf", 0,
                "the sound archive is missing");
     }
+    CheckMembers(u"system.saf", m_game.system.Get());
+    CheckMembers(u"script.saf", m_game.script.Get());
+    CheckMembers(u"sound.saf", m_game.sound.Get());
     CheckCommands();
     CheckConfig();
+    // The sound settings' tests play these whatever the scripts name.
+    const std::u16string soundFile = m_game.fromFolders ? u"script/sound" : u"sound.saf";
+    CheckSound(soundFile, 0, "the voice test", u"voice/", SoundSettingsDialog::kTestVoice, nullptr);
+    CheckSound(soundFile, 0, "the effect test", u"se/", SoundSettingsDialog::kTestEffect, nullptr);
     if (m_game.system) {
         CheckSystemImage();
+        CheckSystemSounds();
     }
     ReportMissingVoices();
     return m_problems;

@@ -32,7 +32,7 @@ private:
         int32_t width = 0;
         int32_t height = 0;
     };
-    enum class SoundState { kPlays, kMissing, kBroken };
+    enum class SoundState { kPlays, kMissing, kCompressed, kBroken };
     struct MissingVoices {
         std::u16string speaker;
         std::vector<std::pair<int32_t, std::string>> lines;
@@ -60,7 +60,10 @@ private:
     void CheckAlbumEntry(int32_t line, const std::string& what,
                          const SceneReplayLayout::Entry& entry);
     void CheckBacklogFaces(const std::string& text, const ConfigLines& lines);
+    // Every member of a SAF archive that the archive's end cuts short.
+    void CheckMembers(std::u16string_view file, IArchive* archive);
     void CheckSystemImage();
+    void CheckSystemSounds();
     void ReportMissingVoices();
 
     const GameArchives& m_game;
