@@ -4,6 +4,7 @@
 #include "ToolRun.h"
 
 #include "archive/SafWriter.h"
+#include "script/screens/Manual.h"
 #include "script/screens/TitleScreen.h"
 #include "script/story/SystemImageCells.h"
 #include "support/ScratchFolder.h"
@@ -159,6 +160,11 @@ void WriteGame(const fs::path& root, const fs::path& game) {
     }
     Write(data / "title/title.bmp", BmpHolding(TitleScreen::AtlasCells()));
     Write(data / "title/backlogface.bmp", Bmp(48, 48));
+    Write(data / "brand.bmp", Bmp(8, 6));
+    Write(data / "title/rm_parts.bmp", BmpHolding(Manual::PartsCells()));
+    for (int page = 0; page < Manual::kPages; ++page) {
+        Write(data / (Utf16ToUtf8(Manual::PagePicture(page)) + ".bmp"), Bmp(8, 6));
+    }
     for (const char* prefix : {"cg_", "s_"}) {
         Write(data / "title" / (std::string(prefix) + "p1.bmp"), Bmp(10, 20));
         Write(data / "title" / (std::string(prefix) + "thumb1.bmp"), Bmp(280, 210));

@@ -14,11 +14,14 @@
 #include "script/core/SystemConfig.h"
 #include "script/core/SystemImage.h"
 #include "script/dialogs/SoundSettingsDialog.h"
+#include "script/screens/BrandLogo.h"
 #include "script/screens/CgAlbum.h"
+#include "script/screens/Manual.h"
 #include "script/screens/SceneReplayLayout.h"
 #include "script/screens/TitleScreen.h"
 #include "script/story/Backlog.h"
 #include "script/story/CommandKinds.h"
+#include "script/story/RouteSelection.h"
 #include "script/story/SystemImageCells.h"
 #include "sound/CStreamControl_Ogg.h"
 #include "sound/RiffWave.h"
@@ -234,6 +237,7 @@ void GameChecker::CheckSound(std::u16string_view file, int32_t line, const std::
 
 void GameChecker::CheckCommands() {
     const std::u16string& file = m_group.ScriptName();
+    bool routesChecked = false;
     for (const TextScript::ScriptStateNode* n = m_group.First(); n; n = n->Next()) {
         const std::string arg = n->ArgCount() > 0 ? Utf16ToUtf8(n->Arg(0)) : std::string();
         switch (n->Kind()) {
@@ -253,6 +257,14 @@ void GameChecker::CheckCommands() {
                     }
                 }
             }
+            break;
+        case kind::kRouteSelect:
+            // The selection's pictures are the same at every .SSL: told at the first.
+            for (const std::u16string& picture :
+                 routesChecked ? std::vector<std::u16string>{} : RouteSelection::Pictures()) {
+                CheckPicture(file, n->Line(), "SSL", m_game.script.Get(), picture);
+            }
+            routesChecked = true;
             break;
         case kind::kMusic:
             CheckSound(file, n->Line(), "WAV " + arg, u"bgm/", n->Arg(0), nullptr);
@@ -394,6 +406,16 @@ void GameChecker::CheckBacklogFaces(const std::string& text, const ConfigLines& 
     }
 }
 
+void GameChecker::CheckScreens() {
+    const std::u16string file = m_game.fromFolders ? u"script/data" : u"script.saf";
+    IArchive* script = m_game.script.Get();
+    CheckPicture(file, 0, "the brand logo", script, kBrandPicture);
+    CheckCells(file, 0, "the manual", script, Manual::kParts, Manual::PartsCells());
+    for (int page = 0; page < Manual::kPages; ++page) {
+        CheckPicture(file, 0, "the manual", script, Manual::PagePicture(page));
+    }
+}
+
 void GameChecker::CheckSystemImage() {
     CheckCells(u"system.saf", 0, "system image", m_game.system.Get(), u"SYSTEM",
                SystemImageCells());
@@ -462,6 +484,7 @@ int GameChecker::Run() {
     CheckMembers(u"sound.saf", m_game.sound.Get());
     CheckCommands();
     CheckConfig();
+    CheckScreens();
     // The sound settings' tests play these whatever the scripts name.
     const std::u16string soundFile = m_game.fromFolders ? u"script/sound" : u"sound.saf";
     CheckSound(soundFile, 0, "the voice test", u"voice/", SoundSettingsDialog::kTestVoice, nullptr);

@@ -62,6 +62,8 @@ private:
     void CheckBacklogFaces(const std::string& text, const ConfigLines& lines);
     // Every member of a SAF archive that the archive's end cuts short.
     void CheckMembers(std::u16string_view file, IArchive* archive);
+    // The pictures of the brand logo and the manual, which no file of the game names.
+    void CheckScreens();
     void CheckSystemImage();
     void CheckSystemSounds();
     void ReportMissingVoices();
