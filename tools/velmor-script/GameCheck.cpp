@@ -27,12 +27,10 @@
 #include "sound/RiffWave.h"
 #include "sound/Sound.h"
 #include "textscript/ScriptCompiler.h"
-#include "textscript/ScriptHost.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
