@@ -163,8 +163,9 @@ ScriptAbort PlayScript(GameSession& session, std::u16string_view name, ScriptAbo
 void PlayGame(GameState& g, GameSession& session) {
     session.sounds.SetArchive(g.soundArchive.Get());
     if (IsSoundAvailable()) {
-        LoadStaticWave(0, g.systemArchive.Get(), u"SUBMIT.WAV");
-        LoadStaticWave(1, g.systemArchive.Get(), u"CANCEL.WAV");
+        for (size_t slot = 0; slot < kSystemSounds.size(); ++slot) {
+            LoadStaticWave(int(slot), g.systemArchive.Get(), kSystemSounds[slot]);
+        }
     }
     LoadSystemImage(session, g.systemArchive.Get());
     g.fontList = ListJapaneseFonts();

@@ -5,6 +5,9 @@
 
 #include "sound/SoundDevice.h"
 
+#include <array>
+#include <string_view>
+
 namespace velmor {
 
 class SoundOutput;
@@ -29,5 +32,7 @@ bool LoadStaticWave(int slot, const void* bytes, size_t length);
 // The RIFF wave `path` of `archive` into static slot `slot`; false, with the slot empty, when
 // the member is missing or is no wave.
 bool LoadStaticWave(int slot, IArchive* archive, std::u16string_view path);
+// The system archive's static sounds, by their slot: the choice's and the cancel's.
+constexpr std::array<std::u16string_view, 2> kSystemSounds{u"SUBMIT.WAV", u"CANCEL.WAV"};
 
 } // namespace velmor

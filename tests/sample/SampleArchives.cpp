@@ -281,8 +281,8 @@ TEST_F(SampleArchives, SafListsEveryArchive) {
     }
 }
 
-// The scenario tool reads the built game from its archives, as the engine chooses them,
-// and finds nothing to report.
+// The scenario tool reads the built game from its archives, as the engine chooses them, and
+// finds nothing to report in its scripts, pictures, sounds and config.xml.
 TEST_F(SampleArchives, ScriptCheckReportsNothing) {
     std::string out = Scratch("check.txt");
     EXPECT_EQ(RunCommand(kBin + "/velmor-script check " + kBin + " > " + out + " 2>&1"), 0);

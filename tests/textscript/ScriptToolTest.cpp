@@ -1,55 +1,14 @@
 #include "ScriptTestUtil.h"
+#include "ToolRun.h"
 
 #include "textscript/ScriptRandom.h"
 
 #include <gmock/gmock.h>
 
-#include <cstdio>
-#include <sys/wait.h>
-
 namespace velmor::TextScript::test {
 namespace {
 
 using ::testing::ElementsAre;
-
-struct ToolResult {
-    int code = -1;
-    std::vector<std::string> lines; // standard output
-};
-
-// Runs velmor-script with standard error folded into the output after "ERR ".
-ToolResult RunTool(const std::string& args) {
-    // Tests run in parallel processes: each keeps its standard error apart.
-    std::string errPath =
-        ::testing::TempDir() + "velmor-script-test." + std::to_string(getpid()) + ".err";
-    std::string command = std::string(VELMOR_BIN_DIR) + "/velmor-script " + args + " 2> " + errPath;
-    ToolResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return result;
-    }
-    std::string line;
-    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
-        if (c == '\n') {
-            result.lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(static_cast<char>(c));
-        }
-    }
-    int status = pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* err = std::fopen(errPath.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, err)) {
-            std::string e(buffer);
-            result.lines.push_back("ERR " + e.substr(0, e.find('\n')));
-        }
-        std::fclose(err);
-    }
-    std::remove(errPath.c_str());
-    return result;
-}
 
 const std::string kData = std::string(VELMOR_TEST_DATA) + "/textscript/data/";
 
@@ -140,7 +99,9 @@ TEST(ScriptToolTest, CheckWarnsOfLoopsThatNoPageWaitStops) {
                             "_start.txt(12): warning: endless loop: the jump on this line "
                             "goes back, and no page wait, choice or ending lies on the way",
                             "_start.txt(15): warning: endless loop: the jump on this line "
-                            "goes back, and no page wait, choice or ending lies on the way"));
+                            "goes back, and no page wait, choice or ending lies on the way",
+                            "ERR velmor-script: no system.saf in '" + kData +
+                                "loops': only the scripts are checked"));
 }
 
 TEST(ScriptToolTest, CheckReportsEveryLabelProblem) {
@@ -150,7 +111,9 @@ TEST(ScriptToolTest, CheckReportsEveryLabelProblem) {
                                      "_start.txt(5): RJP: ジャンプ先を３つ指定してください。",
                                      "_start.txt(8): ラベルの直前にページ区切りがありません",
                                      "iv.txt(2): ラベルが見つかりません。[GONE]",
-                                     "iv.txt(23): ラベルが見つかりません。[NOTHERE]"));
+                                     "iv.txt(23): ラベルが見つかりません。[NOTHERE]",
+                                     "ERR velmor-script: no system.saf in '" + kData +
+                                         "game': only the scripts are checked"));
     EXPECT_EQ(RunTool("check " + kData).code, 1) << "no script folder or archive there";
 }
 

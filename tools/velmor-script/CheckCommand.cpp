@@ -1,3 +1,4 @@
+#include "GameCheck.h"
 #include "ScriptTool.h"
 
 #include "lib/Format.h"
@@ -24,7 +25,24 @@ const char* const kCheckUsage =
     "define or that has no page break before it, and every .RJP run that is not exactly\n"
     "three lines. Warns of every jump back that closes a loop with no page wait, choice\n"
     "or ending on the way, and of every run of more than three .SEL lines (a choice shows\n"
-    "three items). Exit code 1 when there is any finding, warnings included.\n";
+    "three items).\n"
+    "When GAMEDIR (or GAMEDIR/../data) holds the system archive system.saf, the whole game\n"
+    "is checked as the engine reads it, from script.saf and sound.saf or from the folders\n"
+    "script/data and script/sound:\n"
+    "  - every picture a .GRP, .CHR, .CHL or a credit of config.xml names exists and\n"
+    "    decodes, as do the route selection's (at the first .SSL), the brand logo's and\n"
+    "    the manual's, its cells inside its atlas;\n"
+    "  - every music (.WAV, the title's and album's), voice (.VOI, @name, the sound\n"
+    "    settings' test) and effect (.S1A .S1B .S2A .S2B, the test) exists and opens as\n"
+    "    Ogg Vorbis, stored uncompressed; SUBMIT.WAV and CANCEL.WAV open as RIFF WAVE;\n"
+    "  - config.xml reads, and the title atlas, the album's and replay's page and\n"
+    "    thumbnail pictures and the backlog faces exist with every cell inside them, as\n"
+    "    do the system image's cells; album entries name pictures that exist and replay\n"
+    "    entries labels that do;\n"
+    "  - no member of a SAF archive is cut short by the archive's end.\n"
+    "Missing voices are listed last, under each speaking character. Without system.saf\n"
+    "only the scripts are checked, which standard error says.\n"
+    "Exit code 1 when there is any finding, warnings included.\n";
 
 // Finds the loops of the script that no page wait interrupts. The page break a jump
 // lands on waits only when a message was shown since the last one, so a loop of
@@ -327,15 +345,29 @@ int CheckCommand(const std::vector<std::string>& args) {
         std::fputs(kCheckUsage, stderr);
         return kUsage;
     }
-    TextScript::ScriptStateGroup group;
-    if (!CompileGame(GameFolderArgument(args), group)) {
+    const std::string folder = GameFolderArgument(args);
+    const GameArchives game = MountGame(folder);
+    if (!game.script) {
+        std::fprintf(stderr, "velmor-script: no script/data or script.saf in '%s'\n",
+                     folder.c_str());
         return kFailed;
     }
+    TextScript::ScriptStateGroup group;
+    CompileGame(game.script.Get(), group);
     LabelChecker checker(group);
     checker.CheckScript();
     checker.CheckLoops();
     checker.CheckTables();
-    return checker.Findings() > 0 ? kFailed : kOk;
+    int findings = checker.Findings();
+    // A folder without the system archive holds scripts only: the engine cannot start it,
+    // and only its scripts are checked.
+    if (game.hasSystem) {
+        findings += GameChecker(game, group).Run();
+    } else {
+        std::fprintf(stderr, "velmor-script: no system.saf in '%s': only the scripts are checked\n",
+                     folder.c_str());
+    }
+    return findings > 0 ? kFailed : kOk;
 }
 
 } // namespace velmor::tool

@@ -12,30 +12,50 @@
 
 namespace velmor::tool {
 
-// The script archive as the engine mounts it: the folder when it holds "_start.txt",
-// otherwise "script.saf".
-bool CompileGame(const std::string& gameDir, TextScript::ScriptStateGroup& group) {
+// The archives as the engine mounts them, from the game folder or its "../data": the system
+// archive "system.saf"; the scripts and sounds from the folders "script/data" and
+// "script/sound" when the first holds "_start.txt", otherwise from "script.saf" and
+// "sound.saf". The root is the first of the two that holds "system.saf" or the scripts.
+GameArchives MountGame(const std::string& gameDir) {
     namespace fs = std::filesystem;
-    ComPtr<IArchive> archive;
+    GameArchives game;
     for (const std::string& root : {gameDir + "/", gameDir + "/../data/"}) {
+        const bool system = fs::is_regular_file(root + "system.saf");
         if (fs::exists(root + "script/data/_start.txt")) {
-            archive = CreateDirArchive(Utf8ToUtf16(root + "script/data"));
+            game.script = CreateDirArchive(Utf8ToUtf16(root + "script/data"));
+            game.sound = CreateDirArchive(Utf8ToUtf16(root + "script/sound"));
+            game.fromFolders = true;
         } else if (fs::exists(root + "script.saf")) {
-            archive = CreateSafArchive(Utf8ToUtf16(root + "script.saf"));
+            game.script = CreateSafArchive(Utf8ToUtf16(root + "script.saf"));
+            game.sound = CreateSafArchive(Utf8ToUtf16(root + "sound.saf"));
         }
-        if (archive) {
+        if (system) {
+            game.system = CreateSafArchive(Utf8ToUtf16(root + "system.saf"));
+            game.hasSystem = true;
+        }
+        if (game.script || system) {
+            game.root = root;
             break;
         }
     }
-    if (!archive) {
+    return game;
+}
+
+bool CompileGame(IArchive* scriptArchive, TextScript::ScriptStateGroup& group) {
+    std::string iv = TextScript::LoadScriptText(scriptArchive, u"iv.txt");
+    std::string script = TextScript::LoadScriptText(scriptArchive, u"_start.txt");
+    TextScript::CompileScriptTexts(group, iv, u"_start.txt", script);
+    return true;
+}
+
+bool CompileGame(const std::string& gameDir, TextScript::ScriptStateGroup& group) {
+    GameArchives game = MountGame(gameDir);
+    if (!game.script) {
         std::fprintf(stderr, "velmor-script: no script/data or script.saf in '%s'\n",
                      gameDir.c_str());
         return false;
     }
-    std::string iv = TextScript::LoadScriptText(archive.Get(), u"iv.txt");
-    std::string script = TextScript::LoadScriptText(archive.Get(), u"_start.txt");
-    TextScript::CompileScriptTexts(group, iv, u"_start.txt", script);
-    return true;
+    return CompileGame(game.script.Get(), group);
 }
 
 std::string GameFolderArgument(const std::vector<std::string>& args) {

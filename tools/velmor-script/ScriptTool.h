@@ -3,6 +3,7 @@
 // game folder's labels.
 #pragma once
 
+#include "archive/IArchive.h"
 #include "misc/Error.h"
 #include "textscript/JumpTables.h"
 #include "textscript/ScriptStateGroup.h"
@@ -38,6 +39,19 @@ constexpr uint8_t kFirstEnding = 27; // .END, then .END1 and .END2
 constexpr uint8_t kLastEnding = 29;
 } // namespace game_kind
 
+// The archives of a game folder, as the engine mounts them (see MountGame); a member that
+// could not be opened is null. `hasSystem` tells whether "system.saf" is there at all.
+struct GameArchives {
+    std::string root; // the folder the archives were found in, ending in "/"
+    ComPtr<IArchive> system;
+    ComPtr<IArchive> script;
+    ComPtr<IArchive> sound;
+    bool hasSystem = false;
+    bool fromFolders = false; // the scripts and sounds come from "script/data" and "script/sound"
+};
+GameArchives MountGame(const std::string& gameDir);
+// Compiles iv.txt and _start.txt of the script archive into `group`.
+bool CompileGame(IArchive* scriptArchive, TextScript::ScriptStateGroup& group);
 // Compiles iv.txt and _start.txt of the game in `gameDir` (from script/data, else
 // script.saf, under it or under its "../data") into `group`; false, having said why, when
 // neither is there. Compile errors are raised.

@@ -62,8 +62,10 @@ const char* const kUsageText =
     "  dump-iv FILE                    print the jump table and judge blocks of iv.txt\n"
     "  run FILE [--iv=FILE] [--start-page=N] [--max-steps=N]\n"
     "                                  run a script without pictures or sound\n"
-    "  check [GAMEDIR]                 report undefined or misplaced labels and loops\n"
-    "                                  that no page wait stops\n"
+    "  check [--game=GAMEDIR]          report undefined or misplaced labels and loops\n"
+    "                                  that no page wait stops; in a whole game folder\n"
+    "                                  also missing or broken pictures, cells, sounds\n"
+    "                                  and config.xml entries\n"
     "  routes [GAMEDIR] [--format=dot] the story as a graph of labels, choices, route\n"
     "                                  buttons and endings, and what no path reaches\n"
     "Each command takes --help.\n";

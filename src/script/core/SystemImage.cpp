@@ -19,6 +19,8 @@ constexpr int32_t kCursorTop = 432;
 constexpr int32_t kCursorSize = 24;
 constexpr int32_t kCursorFrames = 4;
 
+} // namespace
+
 std::vector<DxDraw::SpriteCell> CursorCells() {
     std::vector<DxDraw::SpriteCell> cells;
     for (int32_t f = 0; f < kCursorFrames; ++f) {
@@ -31,8 +33,6 @@ std::vector<DxDraw::SpriteCell> CursorCells() {
     }
     return cells;
 }
-
-} // namespace
 
 DxDraw::SpriteCell AtlasCell(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     DxDraw::SpriteCell cell;

@@ -9,6 +9,7 @@
 #include "dxdraw/SpriteCell.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace velmor {
 
@@ -19,6 +20,9 @@ class GameSession;
 void LoadSystemImage(GameSession& session, IArchive* systemArchive);
 // Lets go of the image and of the seams.
 void ReleaseSystemImage(GameSession& session);
+
+// The text view's click-wait cursor: its four cells in the system image.
+std::vector<DxDraw::SpriteCell> CursorCells();
 
 // The cell of the atlas rectangle (left, top)-(right, bottom), anchored at its top-left.
 DxDraw::SpriteCell AtlasCell(int32_t left, int32_t top, int32_t right, int32_t bottom);

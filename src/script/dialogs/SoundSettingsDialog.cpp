@@ -19,8 +19,8 @@ constexpr int kVolumePage = 10;
 constexpr int kVoiceGroup = 1;
 constexpr int kMusicGroup = 2;
 constexpr int kEffectsGroup = 3;
-constexpr std::u16string_view kTestVoice = u"V_TEST";
-constexpr std::u16string_view kTestEffect = u"INS02";
+constexpr std::u16string_view kTestVoice = SoundSettingsDialog::kTestVoice;
+constexpr std::u16string_view kTestEffect = SoundSettingsDialog::kTestEffect;
 
 // Effect channel 1 may hold a looping effect of the scene; the test then takes channel 2
 // rather than stop it.

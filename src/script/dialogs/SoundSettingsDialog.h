@@ -7,6 +7,8 @@
 #include "platform/DialogModel.h"
 #include "script/saves/SceneState.h"
 
+#include <string_view>
+
 namespace velmor {
 
 // What the dialog does to the sound that plays. The game's goes through the sound cues;
@@ -30,6 +32,9 @@ public:
 
 class SoundSettingsDialog : public DialogModel {
 public:
+    // The sounds of the voice and effect tests, from the sound archive's "voice/" and "se/".
+    static constexpr std::u16string_view kTestVoice = u"V_TEST";
+    static constexpr std::u16string_view kTestEffect = u"INS02";
     static constexpr int kVoiceOn = 1046; // radios "あり" and "なし" of each switch
     static constexpr int kVoiceOff = 1047;
     static constexpr int kMusicOn = 1048;

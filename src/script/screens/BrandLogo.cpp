@@ -53,7 +53,8 @@ void ShowBrandLogo(const GameHooks& hooks) {
     }
     TraceEvent("logo");
     ScopedView<DxDraw::DxSprite> logo(hooks.root->AddChild(std::make_unique<DxDraw::DxSprite>(
-        DxDraw::LoadPicture(hooks.scriptArchive, u"brand", 0), nullptr, DxDraw::blend::kOpacity)));
+        DxDraw::LoadPicture(hooks.scriptArchive, kBrandPicture, 0), nullptr,
+        DxDraw::blend::kOpacity)));
     Fade(*logo.Get(), 0, kLevelTop);
     WaitTime(kHoldMs, kWaitClick);
     Fade(*logo.Get(), kLevelTop, 0);

@@ -3,11 +3,15 @@
 // fade-in and takes it away at once during the fade-out; any click ends the hold.
 #pragma once
 
+#include <string_view>
+
 namespace velmor {
+
+constexpr std::u16string_view kBrandPicture = u"brand";
 
 struct GameHooks;
 
-// Shows "brand" of the hooks' script archive in their root group (a missing picture is the
+// Shows kBrandPicture of the hooks' script archive in their root group (a missing picture is the
 // picture loader's engine error). Steps frames; the logo is gone when it returns, also when
 // a frame raises.
 void ShowBrandLogo(const GameHooks& hooks);

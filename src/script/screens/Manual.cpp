@@ -29,6 +29,19 @@ DxDraw::SpriteCell ButtonCell(int button, bool lit) {
 
 } // namespace
 
+std::vector<RECT> Manual::PartsCells() {
+    std::vector<RECT> cells;
+    for (int i = 0; i < kButtonCount; ++i) {
+        cells.push_back(ButtonCell(i, false).source);
+        cells.push_back(ButtonCell(i, true).source);
+    }
+    return cells;
+}
+
+std::u16string Manual::PagePicture(int page) {
+    return Format(u"title/rm_base%d", page + 1);
+}
+
 int Manual::Turn(int page, int button) {
     return button == kPrevious ? (page + kPages - 1) % kPages : (page + 1) % kPages;
 }
@@ -39,7 +52,7 @@ void Manual::Run() {
         return;
     }
     IArchive* pictures = m_session.hooks.scriptArchive;
-    ComPtr<DxDraw::DxSurface32> parts = DxDraw::LoadPicture(pictures, u"title/rm_parts", 0);
+    ComPtr<DxDraw::DxSurface32> parts = DxDraw::LoadPicture(pictures, kParts, 0);
     ScopedView<DxDraw::DxSprite> page(root->AddChild(std::make_unique<DxDraw::DxSprite>()));
     std::array<ScopedView<DxDraw::DxSprite>, kButtonCount> sprites;
     MenuButtons buttons;
@@ -54,7 +67,7 @@ void Manual::Run() {
         buttons.Add(b);
     }
     for (int p = 0;;) {
-        page->SetSurface(DxDraw::LoadPicture(pictures, Format(u"title/rm_base%d", p + 1), 0));
+        page->SetSurface(DxDraw::LoadPicture(pictures, PagePicture(p), 0));
         page->SetCell(nullptr); // the whole page
         TraceEvent("manual", std::to_string(p + 1));
         buttons.ShowNormal();

@@ -3,7 +3,12 @@
 // first item and the window menu's "マニュアル" open it.
 #pragma once
 
+#include "lib/WinTypes.h"
+
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmor {
 
@@ -19,6 +24,11 @@ public:
 
     // The page shown after `page` when `button` (kPrevious or kNext) is clicked.
     static int Turn(int page, int button);
+    // The buttons' atlas "title/rm_parts" and the cells taken from it, normal and lit.
+    static constexpr std::u16string_view kParts = u"title/rm_parts";
+    static std::vector<RECT> PartsCells();
+    // The picture of page `page` (from 0): "title/rm_base1" …
+    static std::u16string PagePicture(int page);
 
     explicit Manual(GameSession& session) : m_session(session) {}
 

@@ -39,6 +39,7 @@ constexpr int kLoadNothing = -3;
 // 288 pixels below its normal ones.
 constexpr int32_t kColumnX[3] = {0, 256, 512};
 constexpr int32_t kFirstCellY = 608;
+constexpr RECT kBackgroundCell{0, 0, 800, 600};
 constexpr int32_t kLitOffset = 288;
 // The atlas row of each item of a column (the back items share the quit row).
 constexpr int kSettingsRows[4] = {0, 1, 2, 5};
@@ -48,6 +49,10 @@ DxDraw::SpriteCell ItemCell(int column, int row, bool lit) {
     const int32_t x = kColumnX[column];
     const int32_t y = kFirstCellY + TitleScreen::kSlotPitch * row + (lit ? kLitOffset : 0);
     return AtlasCell(x, y, x + TitleScreen::kItemWidth, y + TitleScreen::kItemHeight);
+}
+
+RECT RectOf(const DxDraw::SpriteCell& cell) {
+    return cell.source;
 }
 
 void SetLevel(DxDraw::DxSprite& sprite, uint32_t flags, int16_t level) {
@@ -116,6 +121,20 @@ void TitleScreen::ShowItems(bool shown) {
     m_buttons.ShowNormal();
 }
 
+std::vector<RECT> TitleScreen::AtlasCells() {
+    std::vector<RECT> cells{kBackgroundCell};
+    const int rows[3] = {kItemCount, int(std::size(kSettingsRows)), int(std::size(kExtrasRows))};
+    const int* const slots[3] = {nullptr, kSettingsRows, kExtrasRows};
+    for (int column = 0; column < 3; ++column) {
+        for (int i = 0; i < rows[column]; ++i) {
+            const int row = slots[column] ? slots[column][i] : i;
+            cells.push_back(RectOf(ItemCell(column, row, false)));
+            cells.push_back(RectOf(ItemCell(column, row, true)));
+        }
+    }
+    return cells;
+}
+
 TitleChoice TitleScreen::Run() {
     DxDraw::DxDrawGroup* root = m_session.hooks.root;
     if (!root) {
@@ -124,7 +143,8 @@ TitleChoice TitleScreen::Run() {
     TraceEvent("title");
     m_session.sounds.PlayScreenMusic(m_session.config.titleMusic);
     m_pAtlas = DxDraw::LoadPicture(m_session.hooks.scriptArchive, u"title/title", 0);
-    const DxDraw::SpriteCell background = AtlasCell(0, 0, 800, 600);
+    const DxDraw::SpriteCell background = AtlasCell(kBackgroundCell.left, kBackgroundCell.top,
+                                                    kBackgroundCell.right, kBackgroundCell.bottom);
     m_background.Reset(root->AddChild(
         std::make_unique<DxDraw::DxSprite>(m_pAtlas, &background, blend::kBrightness)));
     for (int i = 0; i < kItemCount; ++i) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace velmor {
 
@@ -28,6 +29,9 @@ public:
     static constexpr int32_t kItemWidth = 248;
     static constexpr int32_t kItemHeight = 40;
     static constexpr int32_t kSlotPitch = 48;
+    // Every cell the screen takes from its atlas "title/title": the background and each
+    // item of the three columns, normal and lit.
+    static std::vector<RECT> AtlasCells();
     // The slots of the sub-menus' items, the back item last: the settings' system, sound
     // and name items, and the extras' CG album and scene replay.
     static constexpr int kSettingsSlots[4] = {0, 1, 2, 5};

@@ -125,6 +125,14 @@ bool TakeFontChange(GameRecords& records) {
 
 } // namespace
 
+RECT BacklogFaceCell(int32_t number) {
+    return RECT{kFaceSize * number, 0, kFaceSize * (number + 1), kFaceSize};
+}
+
+std::vector<RECT> BacklogAtlasCells() {
+    return {kBarCell, kThumbCell};
+}
+
 std::vector<BacklogFace> ReadBacklogFaces(std::string_view xml) {
     XML::XmlTree root = ParseConfig(xml, kLineUnparsable);
     const XML::XmlNode* system = root->FindChild(u"system");
@@ -288,7 +296,7 @@ void Backlog::DrawFaces() {
             Assert("BackLog", "script/scr_gui", kLineFaceMissing, "ボイス番号が規定外です");
             continue;
         }
-        const RECT cell{kFaceSize * face->number, 0, kFaceSize * (face->number + 1), kFaceSize};
+        const RECT cell = BacklogFaceCell(face->number);
         DxDraw::BlendParams params;
         params.flags = blend::kSourceAlpha;
         m_dim->Blt(voice.place.left, voice.place.top - offset, m_pFaces.Get(), &cell, nullptr,

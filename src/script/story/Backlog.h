@@ -35,6 +35,10 @@ struct BacklogFace {
 // not parse, a missing `system/backlog`, or a `face` without its `chr` and `number` or
 // with a number that is not one, is an engine error that names it.
 std::vector<BacklogFace> ReadBacklogFaces(std::string_view xml);
+// The cell of face `number` in "title/backlogface": 48 x 48, one beside the other.
+RECT BacklogFaceCell(int32_t number);
+// The cells the backlog takes from the system image: the scroll bar and its thumb.
+std::vector<RECT> BacklogAtlasCells();
 
 // The history cut into the lines the viewer shows.
 struct BacklogLines {

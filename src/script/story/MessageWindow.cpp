@@ -86,6 +86,16 @@ int32_t MessageWindow::CharDelay(int32_t percent) {
     return kBaseCharDelay * percent / 100;
 }
 
+std::vector<RECT> MessageWindow::AtlasCells() {
+    std::vector<RECT> cells{kBackground, kIconCell};
+    for (int k = 0; k < kButtons; ++k) {
+        const int32_t top = kButtonCellTop + kButtonHeight * k;
+        cells.push_back(
+            RECT{kButtonCellLeft, top, kButtonCellLeft + kButtonWidth, top + kButtonHeight});
+    }
+    return cells;
+}
+
 MessageWindow::MessageWindow(GameSession& session)
     : DxMessWindow(kWidth, kHeight, kMarginLeft, kMarginRight, kMarginTop, kMarginBottom, false),
       m_session(session), m_pAtlas(session.systemImage) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmor {
 
@@ -42,6 +43,9 @@ public:
 
     enum Button : int { kHistory = 0, kSkip = 1, kAuto = 2, kQuickSave = 3, kQuickLoad = 4 };
     static constexpr int kButtons = 5;
+    // Every cell the window takes from the system image: its background, its buttons and
+    // the icon.
+    static std::vector<RECT> AtlasCells();
     static constexpr int16_t kButtonIdle = 128; // the level of a button at rest
     static constexpr int16_t kButtonLit = 255;  // under the mouse, or its mode on
 

@@ -120,6 +120,10 @@ void PrintAnswer(TextScript::DxMessView2& view, size_t i, uint32_t rgb) {
 
 } // namespace
 
+std::vector<RECT> NoticeAtlasCells() {
+    return {kNoticeCell, kQuestionCell};
+}
+
 int32_t DisplayWidth(std::u16string_view text) {
     int32_t width = 0;
     for (size_t i = 0; i < text.size();) {

@@ -2,8 +2,11 @@
 // ("セーブしました") and a yes/no question, both on a panel of the system image.
 #pragma once
 
+#include "lib/WinTypes.h"
+
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace velmor {
 
@@ -15,6 +18,8 @@ class GameSession;
 void ShowNotice(GameSession& session, std::u16string_view text, int32_t milliseconds);
 // Asks `text` with "はい" and "いいえ", chosen with the mouse; true for "はい".
 bool AskYesNo(GameSession& session, std::u16string_view text);
+// The panels the notice and the question take from the system image.
+std::vector<RECT> NoticeAtlasCells();
 
 // The width of `text` in display units: 1 for each ASCII and half-width katakana
 // character, 2 for every other (a surrogate pair is one character). A text is 16 pixels

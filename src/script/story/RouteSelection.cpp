@@ -41,6 +41,8 @@ constexpr int kHoldBits = kWaitClick | kWaitSkip;
 constexpr int32_t kScreenWidth = 800;
 
 // The six buttons and the judge table number each one stands for.
+constexpr std::u16string_view kBackground = u"select/selbg";
+constexpr std::u16string_view kBanner = u"turnbg";
 constexpr RouteSelection::Button kA{u"A", 36, 206, 1};
 constexpr RouteSelection::Button kB{u"B", 222, 392, 2};
 constexpr RouteSelection::Button kC{u"C", 408, 578, 3};
@@ -110,8 +112,7 @@ void LeaveScene(GameSession& session, GameScreen& screen) {
     screen.Window().HideNow();
     session.play.textShown = false;
     screen.FadeToBlack();
-    ComPtr<DxDraw::DxSurface32> background =
-        LoadRequired(session.hooks.scriptArchive, u"select/selbg");
+    ComPtr<DxDraw::DxSurface32> background = LoadRequired(session.hooks.scriptArchive, kBackground);
     screen.Committed().Blt(0, 0, background.Get(), nullptr, nullptr, nullptr);
     screen.CommittedSprite().Hide();
     screen.CommittedSprite().Invalidate(change::kShown);
@@ -156,6 +157,15 @@ std::u16string RouteSelection::PictureName(const Button& button, bool lit) {
     return Format(u"select/SEL_%s_%d", button.name, lit ? 1 : 0);
 }
 
+std::vector<std::u16string> RouteSelection::Pictures() {
+    std::vector<std::u16string> names{std::u16string(kBackground), std::u16string(kBanner)};
+    for (const Button& b : {kA, kB, kC, kD, kAB, kCD}) {
+        names.push_back(PictureName(b, false));
+        names.push_back(PictureName(b, true));
+    }
+    return names;
+}
+
 std::u16string RouteSelection::Caption(int32_t turn) {
     // Counted wide, so that no value of TURN overflows the turn number.
     return Format(u"ターン%2d", int64_t(turn) + 1);
@@ -164,7 +174,7 @@ std::u16string RouteSelection::Caption(int32_t turn) {
 void RouteSelection::ShowBanner(IArchive* pictures, DxDraw::DxDrawGroup& root, int32_t turn) {
     const std::u16string caption = Caption(turn);
     TraceEvent("turn", std::to_string(int64_t(turn) + 1));
-    ScopedView<DxDraw::DxSprite> banner(AddSprite(root, LoadRequired(pictures, u"turnbg"), 0, 0,
+    ScopedView<DxDraw::DxSprite> banner(AddSprite(root, LoadRequired(pictures, kBanner), 0, 0,
                                                   blend::kSourceAlpha | blend::kOpacity));
     banner->Params().level = 0;
     ScopedView<TextScript::DxMessView2> text(AddCaption(root, caption));
@@ -177,7 +187,7 @@ void RouteSelection::ShowBanner(IArchive* pictures, DxDraw::DxDrawGroup& root, i
 int32_t RouteSelection::Choose(IArchive* pictures, DxDraw::DxDrawGroup& root,
                                const std::vector<Button>& layout) {
     ScopedView<DxDraw::DxSprite> background(
-        AddSprite(root, LoadRequired(pictures, u"select/selbg"), 0, 0, 0));
+        AddSprite(root, LoadRequired(pictures, kBackground), 0, 0, 0));
     struct Shown {
         ScopedView<DxDraw::DxSprite> sprite;
         ComPtr<DxDraw::DxSurface32> normal;

@@ -48,6 +48,9 @@ public:
     static RECT Rect(const Button& button);
     // The name of the button's picture, normal (lit false) or under the mouse.
     static std::u16string PictureName(const Button& button, bool lit);
+    // Every picture the selection may show: its background, the turn banner and each
+    // button's, normal and lit.
+    static std::vector<std::u16string> Pictures();
     // The banner's caption for the value of TURN (the turns played so far).
     static std::u16string Caption(int32_t turn);
 
