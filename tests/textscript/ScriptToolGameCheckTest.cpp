@@ -189,13 +189,13 @@ TEST(ScriptToolGameCheckTest, ListsEachFaultOfAGameWithItsFileAndLine) {
         {"nothing", [](const fs::path&) {}, {}},
         {"a missing picture",
          [](const fs::path& g) { fs::remove(g / "script/data/S000001.bmp"); },
-         {"_start.txt(3): CHR S010101: Script Error: file not found 'S000001'."}},
+         {"_start.txt(2): CHR S010101: Script Error: file not found 'S000001'."}},
         {"a picture that does not decode",
          [](const fs::path& g) {
              fs::remove(g / "script/data/B010000.bmp");
              Write(g / "script/data/B010000.jpg", "\xFF\xD8\xFF\xE0 not a JPEG");
          },
-         {"_start.txt(2): GRP B010000: Script Error: JPEG decode error 'B010000'."}},
+         {"_start.txt(1): GRP B010000: Script Error: JPEG decode error 'B010000'."}},
         {"a cell outside its picture",
          [](const fs::path& g) { Write(g / "script/data/config.xml", Config("1")); },
          {"config.xml(10): backlog face: the cell (48,0)-(96,48) lies outside "
@@ -203,7 +203,7 @@ TEST(ScriptToolGameCheckTest, ListsEachFaultOfAGameWithItsFileAndLine) {
         {"a missing voice",
          [](const fs::path& g) { fs::remove(g / "script/sound/voice/S0001.ogg"); },
          {"voices missing for 紗良 (S): 1",
-          "_start.txt(5): voice S0001: 'voice/S0001.ogg' is missing"}},
+          "_start.txt(4): voice S0001: 'voice/S0001.ogg' is missing"}},
         {"a thumbnail whose picture is missing",
          [](const fs::path& g) { fs::remove(g / "script/data/E010000.bmp"); },
          {"config.xml(15): cgalbum E010000: Script Error: file not found 'E010000'."}},
@@ -217,7 +217,7 @@ TEST(ScriptToolGameCheckTest, ListsEachFaultOfAGameWithItsFileAndLine) {
              const std::string ogg = Ogg();
              Write(g / "script/sound/se/SE_A.ogg", ogg.substr(0, 40));
          },
-         {"_start.txt(9): effect SE_A: 'se/SE_A.ogg' does not open as Ogg Vorbis"}},
+         {"_start.txt(8): effect SE_A: 'se/SE_A.ogg' does not open as Ogg Vorbis"}},
         {"a system sound that is no wave",
          [](const fs::path& g) {
              fs::path pack = g.parent_path() / "pack";
@@ -243,11 +243,11 @@ TEST(ScriptToolGameCheckTest, ListsEachFaultOfAGameWithItsFileAndLine) {
              Pack(g / "script/sound", g / "sound.saf");
              fs::remove_all(g / "script");
          },
-         {"_start.txt(4): WAV M01: 'bgm/M01.ogg' is stored compressed; the game streams its "
+         {"_start.txt(3): WAV M01: 'bgm/M01.ogg' is stored compressed; the game streams its "
           "sounds only as they are stored"},
          false},
     };
-    // The scripts' lines are those of the compiler's numbering, as in the engine's own errors.
+    // The scripts' lines are those an editor shows (the comments on kScript).
     for (const BrokenGame& c : cases) {
         velmor::test::ScratchFolder scratch("game-check");
         WriteGame(scratch.Path(), scratch / "game");

@@ -94,11 +94,11 @@ TEST(ScriptToolTest, CheckWarnsOfLoopsThatNoPageWaitStops) {
     ToolResult r = RunTool("check " + kData + "loops");
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.lines,
-                ElementsAre("_start.txt(9): warning: the jump on this line goes back with "
+                ElementsAre("_start.txt(8): warning: the jump on this line goes back with "
                             "no page wait on the way; only its conditions end the loop",
-                            "_start.txt(12): warning: endless loop: the jump on this line "
+                            "_start.txt(11): warning: endless loop: the jump on this line "
                             "goes back, and no page wait, choice or ending lies on the way",
-                            "_start.txt(15): warning: endless loop: the jump on this line "
+                            "_start.txt(14): warning: endless loop: the jump on this line "
                             "goes back, and no page wait, choice or ending lies on the way",
                             "ERR velmor-script: no system.saf in '" + kData +
                                 "loops': only the scripts are checked"));
@@ -107,9 +107,9 @@ TEST(ScriptToolTest, CheckWarnsOfLoopsThatNoPageWaitStops) {
 TEST(ScriptToolTest, CheckReportsEveryLabelProblem) {
     ToolResult r = RunTool("check " + kData + "game");
     EXPECT_EQ(r.code, 1);
-    EXPECT_THAT(r.lines, ElementsAre("_start.txt(4): ラベルが見つかりません。[NOWHERE]",
-                                     "_start.txt(5): RJP: ジャンプ先を３つ指定してください。",
-                                     "_start.txt(8): ラベルの直前にページ区切りがありません",
+    EXPECT_THAT(r.lines, ElementsAre("_start.txt(3): ラベルが見つかりません。[NOWHERE]",
+                                     "_start.txt(4): RJP: ジャンプ先を３つ指定してください。",
+                                     "_start.txt(7): ラベルの直前にページ区切りがありません",
                                      "iv.txt(2): ラベルが見つかりません。[GONE]",
                                      "iv.txt(23): ラベルが見つかりません。[NOTHERE]",
                                      "ERR velmor-script: no system.saf in '" + kData +

@@ -250,8 +250,10 @@ void LabelChecker::Check(std::u16string_view label, std::u16string_view where, i
             Report(where, line, Format(u"ラベルが見つかりません。[%s]", label));
         }
     } catch (const TextScript::ScriptError2& e) {
-        if (m_misplaced.insert(e.Line()).second) {
-            Report(m_group.ScriptName(), e.Line(), e.Message());
+        // The error names the misplaced label's command by the compiler's numbering.
+        const int32_t line = e.Line() > 1 ? e.Line() - 1 : 1;
+        if (m_misplaced.insert(line).second) {
+            Report(m_group.ScriptName(), line, e.Message());
         }
     }
 }
@@ -262,16 +264,16 @@ void LabelChecker::CheckScript() {
     for (TextScript::ScriptStateNode* n = m_group.First(); n; n = n->Next()) {
         switch (n->Kind()) {
         case kJump:
-            Check(n->Arg(0), name, n->Line());
+            Check(n->Arg(0), name, SourceLine(*n));
             break;
         case kCompareJump:
-            Check(n->Arg(2), name, n->Line());
+            Check(n->Arg(2), name, SourceLine(*n));
             break;
         case game_kind::kChoice:
-            Check(n->Arg(0), name, n->Line());
+            Check(n->Arg(0), name, SourceLine(*n));
             break;
         case kRandomJump:
-            Check(n->Arg(0), name, n->Line());
+            Check(n->Arg(0), name, SourceLine(*n));
             break;
         default:
             break;
@@ -285,7 +287,7 @@ void LabelChecker::CheckScript() {
                 ++count;
             }
             if (count != 3) {
-                Report(name, n->Line(), u"RJP: ジャンプ先を３つ指定してください。");
+                Report(name, SourceLine(*n), u"RJP: ジャンプ先を３つ指定してください。");
             }
         }
     }
@@ -304,7 +306,7 @@ void LabelChecker::CheckChoiceRun(const TextScript::ScriptStateNode& first) {
         ++count;
     }
     if (count > kMaxItems) {
-        Report(m_group.ScriptName(), first.Line(),
+        Report(m_group.ScriptName(), SourceLine(first),
                Format(u"warning: the choice here has %d .SEL lines; only the first %d are shown",
                       count, kMaxItems));
     }
@@ -313,7 +315,7 @@ void LabelChecker::CheckChoiceRun(const TextScript::ScriptStateNode& first) {
 void LabelChecker::CheckLoops() {
     LoopChecker loops(m_group);
     loops.ForEachLoop([&](const TextScript::ScriptStateNode& jump, bool endless) {
-        Report(m_group.ScriptName(), jump.Line(),
+        Report(m_group.ScriptName(), SourceLine(jump),
                endless ? u"warning: endless loop: the jump on this line goes back, and no page "
                          u"wait, choice or ending lies on the way"
                        : u"warning: the jump on this line goes back with no page wait on the way; "

@@ -241,7 +241,7 @@ void GameChecker::CheckCommands() {
         switch (n->Kind()) {
         case kind::kGrp:
             for (const std::u16string& picture : GrpPictureNames(n->Arg(0))) {
-                CheckPicture(file, n->Line(), "GRP " + arg, m_game.script.Get(), picture);
+                CheckPicture(file, SourceLine(*n), "GRP " + arg, m_game.script.Get(), picture);
             }
             break;
         case kind::kChr:
@@ -251,7 +251,7 @@ void GameChecker::CheckCommands() {
                 for (const std::u16string* picture :
                      {&pictures->background, &pictures->body, &pictures->face}) {
                     if (!picture->empty()) {
-                        CheckPicture(file, n->Line(), what, m_game.script.Get(), *picture);
+                        CheckPicture(file, SourceLine(*n), what, m_game.script.Get(), *picture);
                     }
                 }
             }
@@ -260,21 +260,21 @@ void GameChecker::CheckCommands() {
             // The selection's pictures are the same at every .SSL: told at the first.
             for (const std::u16string& picture :
                  routesChecked ? std::vector<std::u16string>{} : RouteSelection::Pictures()) {
-                CheckPicture(file, n->Line(), "SSL", m_game.script.Get(), picture);
+                CheckPicture(file, SourceLine(*n), "SSL", m_game.script.Get(), picture);
             }
             routesChecked = true;
             break;
         case kind::kMusic:
-            CheckSound(file, n->Line(), "WAV " + arg, u"bgm/", n->Arg(0), nullptr);
+            CheckSound(file, SourceLine(*n), "WAV " + arg, u"bgm/", n->Arg(0), nullptr);
             break;
         case kind::kVoice:
-            CheckSound(file, n->Line(), "voice " + arg, u"voice/", n->Arg(0), n);
+            CheckSound(file, SourceLine(*n), "voice " + arg, u"voice/", n->Arg(0), n);
             break;
         case kind::kEffect1Once:
         case kind::kEffect1Loop:
         case kind::kEffect2Once:
         case kind::kEffect2Loop:
-            CheckSound(file, n->Line(), "effect " + arg, u"se/", n->Arg(0), nullptr);
+            CheckSound(file, SourceLine(*n), "effect " + arg, u"se/", n->Arg(0), nullptr);
             break;
         default:
             break;

@@ -32,6 +32,12 @@ void PrintError(const ExceptionHandleT& e);
 
 // The game's own command kinds the tools follow; the flow commands have theirs in
 // TextScript::kind.
+// The line a command stands on, as an editor numbers it: the compiler gives a command the
+// reader's line after the command's line end, one further.
+inline int32_t SourceLine(const TextScript::ScriptStateNode& node) {
+    return node.Line() > 1 ? node.Line() - 1 : 1;
+}
+
 namespace game_kind {
 constexpr uint8_t kChoice = 10;      // .SEL
 constexpr uint8_t kRouteSelect = 26; // .SSL
