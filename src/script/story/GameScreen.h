@@ -41,9 +41,9 @@ public:
     static constexpr int16_t kEndStep = 5;
     static constexpr uint32_t kBlack = 0x000000;
     static constexpr uint32_t kWhite = 0xFFFFFF;
-    // The pictures kept decoded for the next compositions: a scene's background, the
-    // bodies and faces on it, and the scene before.
-    static constexpr size_t kKeptPictures = 8;
+    // The pictures kept decoded for the next compositions: the backgrounds, bodies and
+    // faces of the last scenes (at most 30 MB).
+    static constexpr size_t kKeptPictures = 16;
 
     // Builds the model in the session's root (the committed screen and the work surface
     // opaque black, the slow bit set, the window hidden) and makes it the session's screen.
