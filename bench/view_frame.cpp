@@ -2,7 +2,8 @@
 // and a full-screen picture at level 128 over it, redrawn by the screen, against two
 // memcpy of a frame, the least any frame of a cross-fade could cost. Both run in each
 // iteration so the machine's noise hits them alike; the counter "frame_over_memcpy" is
-// the ratio of their processor times (at most 3 is the goal).
+// the ratio of their processor times (at most 3 is the goal). The same frame unseen is
+// measured against it drawn.
 #include "ThreadClock.h"
 #include "dxdraw/DrawContext.h"
 #include "dxdraw/DxScreenSurface32.h"
@@ -81,6 +82,48 @@ void BM_CrossFadeFrame(benchmark::State& state) {
     state.counters["frame_over_memcpy"] = frame / copies;
 }
 BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMicrosecond);
+
+// A screen showing the cross-fade above, moved on one level a frame.
+struct FadingScreen {
+    DxScreenSurface32 screen;
+    DxSprite* front = nullptr;
+    FadingScreen() {
+        screen.Create(kWidth, kHeight);
+        screen.AddChild(std::make_unique<DxSprite>(Picture(1)));
+        front = screen.AddChild(std::make_unique<DxSprite>(Picture(2), nullptr, blend::kOpacity));
+    }
+    void Frame(bool seen) {
+        front->Params().level = static_cast<int16_t>(front->Params().level == 128 ? 127 : 128);
+        front->Invalidate(16);
+        DrawContext ctx;
+        ctx.seen = seen;
+        screen.Draw(ctx);
+        benchmark::DoNotOptimize(*screen.GetBackBuffer()->GetPixelAddress(0, 0));
+    }
+};
+
+// The same frame when nobody will look at it (a headless run between its shots): the
+// tree only collects what changed. The counter "unseen_over_seen" is its processor time
+// over that of the frame drawn, in the same iterations (at most 0.05 is the goal).
+void BM_UnseenCrossFadeFrame(benchmark::State& state) {
+    FadingScreen unseen, seen;
+    double skipped = 0;
+    double drawn = 0;
+    for (auto _ : state) {
+        double t0 = ThreadSeconds();
+        unseen.Frame(false);
+        double t1 = ThreadSeconds();
+        seen.Frame(true);
+        double t2 = ThreadSeconds();
+        skipped += t1 - t0;
+        drawn += t2 - t1;
+    }
+    double n = double(state.iterations());
+    state.counters["unseen_us"] = skipped * 1e6 / n;
+    state.counters["seen_us"] = drawn * 1e6 / n;
+    state.counters["unseen_over_seen"] = skipped / drawn;
+}
+BENCHMARK(BM_UnseenCrossFadeFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -62,11 +62,18 @@ int DxScreenSurface::OnMessage(int type, MsgArg a, MsgArg b) {
 
 void DxScreenSurface::Draw(DrawContext& ctx) {
     if (m_nFrameSkipCount == 0) {
-        DrawContext frame = ctx;
-        frame.target = m_pBackBuffer.Get();
-        Update(frame, frame.present);
-        OnMessage(view::kEndFrame, 0, 0);
-        m_rcDirty = RECT{};
+        if (ctx.seen) {
+            DrawContext frame = ctx;
+            frame.target = m_pBackBuffer.Get();
+            Update(frame, frame.present);
+            OnMessage(view::kEndFrame, 0, 0);
+            m_rcDirty = RECT{};
+        } else if (m_pBackBuffer) {
+            // The views move on as if drawn; their changed areas wait in the dirty
+            // rectangle for the next frame that is drawn.
+            OnMessage(view::kCollect, ToArg(static_cast<ssView*>(this)), ToArg(&m_rcDirty));
+            OnMessage(view::kEndFrame, 0, 0);
+        }
     }
     if (m_nFrameSkipCount != 0) {
         --m_nFrameSkipCount;

@@ -15,7 +15,8 @@ public:
     ~DxScreenSurface() override;
 
     int OnMessage(int type, MsgArg a, MsgArg b) override;
-    // One frame: draws the collected changes unless this frame is skipped.
+    // One frame: draws the collected changes unless this frame is skipped; a frame
+    // nobody sees (ctx.seen false) only collects them, for the next frame drawn.
     void Draw(DrawContext& ctx) override;
 
     // Makes the back buffer of width × height; false when it cannot be made.

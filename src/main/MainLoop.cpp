@@ -202,7 +202,8 @@ void ReleaseGame(GameState& g, GameSession& session) {
 }
 
 // Draws the view tree; with the automatic drawing speed, a picture that took n × 16 ms
-// is followed by n frames that draw nothing.
+// is followed by n frames that draw nothing. A frame nobody will look at (a headless run's
+// between its shots) leaves its changes to the next frame that is drawn.
 void DrawFrame(GameState& g) {
     if (!g.rootGroup) {
         return;
@@ -210,6 +211,7 @@ void DrawFrame(GameState& g) {
     uint32_t start = GetPlatform().Milliseconds();
     DxDraw::DrawContext ctx;
     ctx.present = true;
+    ctx.seen = GetPlatform().FrameSeen();
     g.rootGroup->Draw(ctx);
     if (GetSettings().skipFrame == 0 && g.screen->GetFrameSkipCount() == g.screen->GetFrameSkip()) {
         uint32_t elapsed = GetPlatform().Milliseconds() - start;

@@ -154,6 +154,11 @@ public:
     // The pixels of the uploads so far are about to be freed or drawn over without an
     // upload: a backend that copies late takes what it still needs now.
     virtual void ReleaseFramePixels() {}
+    // Whether anyone will look at the picture of the frame being drawn. A window shows
+    // every frame; a headless run may read a picture only for a replay's shot. A frame
+    // nobody looks at need not be drawn: what it changed is drawn, with what the next
+    // frames change, by the first frame that is looked at, and its picture is the same.
+    virtual bool FrameSeen() { return true; }
     // The window's place, size and scaling. Given before CreateMainWindow, it says where
     // the window opens: a size or place that fits no display gives the first-start size,
     // centred. Given later, it changes the scaling (mode and filter) only.

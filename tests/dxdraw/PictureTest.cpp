@@ -5,6 +5,7 @@
 #include "dxdraw/DecodeJpeg.h"
 #include "dxdraw/DecodePng.h"
 #include "dxdraw/DecodeTiff.h"
+#include "dxdraw/PictureCache.h"
 #include "dxdraw/PictureLoader.h"
 #include "lib/ComPtr.h"
 #include "lib/Text.h"
@@ -248,6 +249,35 @@ TEST_F(PictureTest, MissingPictureIsNullWhenOptionalAndAnErrorOtherwise) {
     EXPECT_EQ(e.Source(), u"script/scr_gui");
     EXPECT_EQ(e.Line(), 573);
     EXPECT_EQ(m_platform.boxes, 0);
+}
+
+TEST_F(PictureTest, TheCacheDecodesAPictureOnceWhileItStaysAndDropsTheOldestFirst) {
+    PictureCache cache(2);
+    auto colour = [&](const std::string& name) {
+        return At(cache.Load(m_archive.Get(), Utf8ToUtf16(name), 0), 0, 0);
+    };
+    Put("a.png", RgbPng(10, 0, 0));
+    Put("b.png", RgbPng(20, 0, 0));
+    Put("c.png", RgbPng(30, 0, 0));
+    EXPECT_EQ(colour("a"), (Pixel{0, 0, 10, 0}));
+    EXPECT_EQ(colour("b"), (Pixel{0, 0, 20, 0}));
+    // Changed files show only once their pictures have left the cache: "a", used again,
+    // stays over "b", which "c" pushes out.
+    Put("a.png", RgbPng(11, 0, 0));
+    Put("b.png", RgbPng(21, 0, 0));
+    EXPECT_EQ(colour("a"), (Pixel{0, 0, 10, 0}));
+    EXPECT_EQ(colour("c"), (Pixel{0, 0, 30, 0}));
+    EXPECT_EQ(colour("a"), (Pixel{0, 0, 10, 0}));
+    EXPECT_EQ(colour("b"), (Pixel{0, 0, 21, 0}));
+    EXPECT_EQ(cache.Size(), 2u);
+    EXPECT_EQ(cache.Load(m_archive.Get(), u"b", 0).Get(),
+              cache.Load(m_archive.Get(), u"b", 0).Get());
+
+    // A missing picture is looked for again, and its errors are LoadPicture's.
+    EXPECT_FALSE(cache.Load(m_archive.Get(), u"late", 1));
+    Put("late.png", RgbPng(40, 0, 0));
+    EXPECT_EQ(colour("late"), (Pixel{0, 0, 40, 0}));
+    EXPECT_THROW(cache.Load(m_archive.Get(), u"none", 0), ExceptionHandleT);
 }
 
 TEST_F(PictureTest, PngAlphaBecomesTransparency) {

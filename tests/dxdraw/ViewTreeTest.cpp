@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -276,6 +277,66 @@ TEST_F(ViewTree, RepaintKeepsPendingChanges) {
     Frame(); // the next frame draws the same area again
     EXPECT_EQ(Rewritten(), (RECT{0, 0, 22, 10}));
     EXPECT_EQ(At(10, 0), Opaque(0x0000FF));
+}
+
+// The same changes drawn frame by frame and only at the end come to the same picture: the
+// frames nobody sees leave the back buffer alone, and the first frame seen draws where
+// every one of them changed something (a move, a hidden group, a removed sprite, a
+// surface drawn into).
+TEST_F(ViewTree, UnseenFramesAreDrawnByTheNextSeenFrame) {
+    DxScreenSurface32 every;
+    ASSERT_TRUE(every.Create(24, 12));
+    struct Scene {
+        DxSprite* moving;
+        DxDrawGroup* group;
+        DxSprite* removed;
+        ComPtr<DxSurface32> drawnInto;
+    };
+    auto build = [&](DxScreenSurface32& r) {
+        Scene s{AddSprite(r, 0, 0, 4, 4, 0x0000FF), r.AddChild(std::make_unique<DxDrawGroup>()),
+                AddSprite(r, 18, 8, 3, 3, 0xFF0000), Solid(6, 3, 0x00FFFF)};
+        AddSprite(*s.group, 8, 0, 3, 3, 0xFFFF00);
+        r.AddChild(std::make_unique<DxSprite>(s.drawnInto))->SetPosition(2, 8);
+        return s;
+    };
+    const std::vector<std::function<void(Scene&)>> changes = {
+        [](Scene& s) { s.moving->SetPosition(5, 1); },
+        [](Scene& s) { s.group->Hide(); },
+        [](Scene& s) {
+            RECT part{1, 1, 3, 2};
+            s.drawnInto->Fill(&part, 0x808080, 255);
+        },
+        [](Scene& s) {
+            s.removed->Destroy();
+            s.moving->SetPosition(12, 6);
+        },
+    };
+    Scene once = build(root), often = build(every);
+    Frame();
+    DrawContext seen;
+    every.Draw(seen);
+    auto pixels = [](const DxScreenSurface32& r) {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                out.push_back(PixelAt(r.GetBackBuffer(), x, y));
+            }
+        }
+        return out;
+    };
+    const std::vector<uint32_t> before = pixels(root);
+    DrawContext unseen;
+    unseen.seen = false;
+    for (const auto& change : changes) {
+        change(once);
+        root.Draw(unseen);
+        EXPECT_EQ(pixels(root), before);
+        change(often);
+        every.Draw(seen);
+    }
+    EXPECT_NE(pixels(every), before);
+    Frame();
+    EXPECT_EQ(pixels(root), pixels(every));
 }
 
 TEST(Transform, RotationUnitsAreSixtyFiveThousandFiveHundredThirtySixATurn) {

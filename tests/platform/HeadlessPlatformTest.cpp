@@ -93,6 +93,35 @@ TEST(ReplayTest, UntilWaitsForATraceLineAndTimesOutWithExitCode4) {
     EXPECT_TRUE(Down(late, key::kF12));
 }
 
+TEST(ReplayTest, OnlyAFrameAShotMayReadIsSeenWhenDrawingForShotsOnly) {
+    struct Case {
+        const char* replay;
+        bool forShots;
+        std::vector<bool> seen; // after each frame's PollEvents
+    };
+    const Case cases[] = {
+        {"frames 3\nshot a\n", true, {false, false, true}},
+        {"frames 3\nshot a\n", false, {true, true, true}},
+        // The text awaited may come in the frame being drawn: the shot after it then reads
+        // that frame, unless a wait stands between them.
+        {"until page 3\nmove 1 1\nframes 0\nshot a\n", true, {true, true}},
+        {"until page 3\nframes 1\nshot a\n", true, {false, false}},
+        {"click 5 5\nframes 2\npress ENTER\n", true, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        HeadlessOptions options;
+        options.drawForShotsOnly = c.forShots;
+        HeadlessPlatform p = Make(c.replay, options);
+        std::vector<bool> seen;
+        for (size_t i = 0; i < c.seen.size(); ++i) {
+            p.PollEvents();
+            seen.push_back(p.FrameSeen());
+        }
+        EXPECT_EQ(seen, c.seen) << c.replay;
+        EXPECT_EQ(p.ForcedExitCode(), -1) << c.replay;
+    }
+}
+
 TEST(ReplayTest, MaxFramesEndsTheRunWithExitCode2) {
     HeadlessOptions options;
     options.maxFrames = 2;

@@ -139,6 +139,8 @@ std::unique_ptr<Platform> MakeHeadless(const ProgramOptions& o, int& exitCode) {
     }
     // Without a replay nothing would ever end the run but --max-frames.
     options.quitAtEnd = !o.replay.empty();
+    // Only a shot reads the picture of a run without a window.
+    options.drawForShotsOnly = true;
     auto platform = std::make_unique<HeadlessPlatform>(options, std::move(script));
     // Opened now, before the game enters its folder, so a relative name is the caller's.
     if (!o.audio.empty() && !platform->WriteAudioTo(o.audio)) {

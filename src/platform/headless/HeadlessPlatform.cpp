@@ -392,6 +392,29 @@ void HeadlessPlatform::ReleaseFramePixels() {
     m_uploadPitch = 0;
 }
 
+// The next frame's PollEvents runs steps when its frames' wait ends then, or when an
+// "until" waits (its text may come before that frame). It runs them up to the first that
+// waits: a shot among those reads this frame's picture.
+bool HeadlessPlatform::FrameSeen() {
+    if (!m_options.drawForShotsOnly) {
+        return true;
+    }
+    if (m_forcedExit >= 0 || m_waitFrames > 1) {
+        return false;
+    }
+    for (size_t i = m_nextStep; i < m_replay.steps.size(); ++i) {
+        const ReplayStep& step = m_replay.steps[i];
+        if (step.kind == ReplayStep::Kind::Shot) {
+            return true;
+        }
+        if (step.kind == ReplayStep::Kind::Until ||
+            (step.kind == ReplayStep::Kind::Frames && step.count != 0)) {
+            return false;
+        }
+    }
+    return false;
+}
+
 void HeadlessPlatform::CopyPendingFrame() {
     const RECT& r = m_uploadPending;
     if (!m_uploadPixels || r.IsEmpty()) {

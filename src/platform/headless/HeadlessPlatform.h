@@ -21,6 +21,9 @@ struct HeadlessOptions {
     int64_t maxFrames = -1; // end the run (exit code 2) after this many frames; -1 never
     std::string shotsDir;   // where "shot NAME" writes NAME.png; empty: shots are refused
     bool quitAtEnd = true;  // press F12 when the replay has run out
+    // Draw only the frames a shot may read (FrameSeen); the picture Frame() gives is
+    // then that of the last frame drawn, not of the last frame.
+    bool drawForShotsOnly = false;
 };
 
 class HeadlessPlatform : public Platform {
@@ -50,6 +53,9 @@ public:
     int RefreshRate() override { return 60; }
     void UploadFrame(const uint8_t* pixels, int pitch, const RECT& dirty) override;
     void ReleaseFramePixels() override;
+    // With drawForShotsOnly: whether the replay may take a shot before the next frame is
+    // drawn (the steps the next frame runs hold one); always without it.
+    bool FrameSeen() override;
     bool IsFullScreen() override { return m_fullScreen; }
     void SetFullScreen(bool on) override;
 

@@ -2,7 +2,6 @@
 
 #include "act/Wait.h"
 #include "dxdraw/DxSurfaceSprite32.h"
-#include "dxdraw/PictureLoader.h"
 #include "lib/Format.h"
 #include "misc/Settings.h"
 #include "platform/Platform.h"
@@ -80,8 +79,7 @@ GameScreen::~GameScreen() {
 }
 
 void GameScreen::DrawLayer(std::u16string_view name, int32_t x, std::u16string_view label) {
-    ComPtr<DxDraw::DxSurface32> picture =
-        DxDraw::LoadPicture(m_session.hooks.scriptArchive, name, 1);
+    ComPtr<DxDraw::DxSurface32> picture = m_pictures.Load(m_session.hooks.scriptArchive, name, 1);
     if (!picture) {
         if (HasPlatform()) {
             GetPlatform().MessageBox(Format(u"%s:画像ファイル %s がありません。", label, name),

@@ -12,10 +12,12 @@
 #include "dxdraw/DxDrawGroup.h"
 #include "dxdraw/DxSprite.h"
 #include "dxdraw/DxSurface32.h"
+#include "dxdraw/PictureCache.h"
 #include "lib/ComPtr.h"
 #include "script/saves/SceneState.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -39,6 +41,9 @@ public:
     static constexpr int16_t kEndStep = 5;
     static constexpr uint32_t kBlack = 0x000000;
     static constexpr uint32_t kWhite = 0xFFFFFF;
+    // The pictures kept decoded for the next compositions: the backgrounds, bodies and
+    // faces of the last scenes (at most 30 MB).
+    static constexpr size_t kKeptPictures = 16;
 
     // Builds the model in the session's root (the committed screen and the work surface
     // opaque black, the slow bit set, the window hidden) and makes it the session's screen.
@@ -98,6 +103,7 @@ private:
     ComPtr<DxDraw::DxSurface32> m_pCommitted;
     DxDraw::DxSprite* m_pCommittedSprite = nullptr; // owned by layer 0
     ComPtr<DxDraw::DxSurface32> m_pWork;
+    DxDraw::PictureCache m_pictures{kKeptPictures};
     MessageWindow* m_pWindow = nullptr; // owned by layer 23
     uint32_t m_transition = kSlow;
     GameScreen* m_pOuter = nullptr;
