@@ -37,8 +37,8 @@ TEST_F(ChoiceCheckTest, CheckWarnsOfTheSelLinesAChoiceNeverShows) {
     }
     const int status = pclose(pipe);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-    // Script lines are counted as the compiler counts them, as in the tool's other reports.
-    EXPECT_EQ(out, "_start.txt(2): warning: the choice here has 5 .SEL lines; only the first 3 "
+    // The line an editor shows for the run's first .SEL.
+    EXPECT_EQ(out, "_start.txt(1): warning: the choice here has 5 .SEL lines; only the first 3 "
                    "are shown\n");
 }
 
