@@ -268,6 +268,24 @@ ProcessSettings& Process() {
     return process;
 }
 
+ReadingAids ReadReadingAids(const SettingsReader& in) {
+    const ReadingAids d;
+    ReadingAids r;
+    r.selfVoicing = in.Int(u"SelfVoicing", d.selfVoicing) == 1 ? 1 : 0;
+    r.selfVoicingOverVoices =
+        in.Int(u"SelfVoicingOverVoices", d.selfVoicingOverVoices) == 1 ? 1 : 0;
+    r.textLog = in.Text(u"TextLog", d.textLog);
+    r.textClipboard = in.Int(u"TextClipboard", d.textClipboard) == 1 ? 1 : 0;
+    return r;
+}
+
+void WriteReadingAids(ProfileFile& profile, const ReadingAids& r) {
+    profile.Set(kSection, u"SelfVoicing", Flag(r.selfVoicing));
+    profile.Set(kSection, u"SelfVoicingOverVoices", Flag(r.selfVoicingOverVoices));
+    profile.Set(kSection, u"TextLog", r.textLog);
+    profile.Set(kSection, u"TextClipboard", Flag(r.textClipboard));
+}
+
 } // namespace
 
 int32_t MessageWaitForIndex(int32_t index) {
@@ -305,6 +323,7 @@ SettingsRecord ReadSettings(const ProfileFile& profile) {
     s.options = in.Text(u"Options", d.options);
     s.window = ReadWindowSetup(in);
     s.muteInBackground = in.Int(u"MuteInBackground", d.muteInBackground) == 1 ? 1 : 0;
+    s.reading = ReadReadingAids(in);
     return s;
 }
 
@@ -319,6 +338,7 @@ void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fu
     profile.Set(kSection, u"MessageSkip", Number(MessageSkipIndex(settings.messageSkip)));
     WriteWindowSetup(profile, settings.window);
     profile.Set(kSection, u"MuteInBackground", Flag(settings.muteInBackground));
+    WriteReadingAids(profile, settings.reading);
 }
 
 SettingsEnvironment SettingsEnvironment::FromProcess(const std::string& baseFolder) {

@@ -50,6 +50,17 @@ struct SETTINGS {
     bool operator==(const SETTINGS&) const = default;
 };
 
+// What helps the player read: the speech service and a copy of each message for other
+// programs.
+struct ReadingAids {
+    uint8_t selfVoicing = 0;           // 1: messages, choices and menus are spoken
+    uint8_t selfVoicingOverVoices = 0; // 1: a line the game voices is spoken too
+    std::u16string textLog;            // a file each message is appended to; empty: none
+    uint8_t textClipboard = 0;         // 1: each message is copied to the clipboard
+
+    bool operator==(const ReadingAids&) const = default;
+};
+
 // Everything the settings file holds in memory: the record and the further values.
 struct SettingsRecord : SETTINGS {
     int32_t skipFrame = 1;     // draw speed: 1 normal, 2, 4, 8, 16 times; 0 automatic
@@ -66,6 +77,7 @@ struct SettingsRecord : SETTINGS {
     // ScaleMode, ScaleFilter); written back as the window was left.
     WindowSetup window;
     uint8_t muteInBackground = 0; // 1: no sound while the window is in the background
+    ReadingAids reading;          // self-voicing, the text log, the clipboard
 
     bool operator==(const SettingsRecord&) const = default;
 };
@@ -97,7 +109,7 @@ int32_t FrameSkipFor(int32_t skipFrame);
 
 // Reads every key of section "velmor"; absent keys take their defaults.
 SettingsRecord ReadSettings(const ProfileFile& profile);
-// Writes the 29 keys (all but `Options`) into section "velmor", in the file's order.
+// Writes the 33 keys (all but `Options`) into section "velmor", in the file's order.
 // `fullScreen` is the mode the display actually ran in.
 void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fullScreen);
 

@@ -84,7 +84,11 @@ const char* const kDefaultFile = "[velmor]\n"
                                  "WindowHeight=0\n"
                                  "ScaleMode=fit\n"
                                  "ScaleFilter=sharp\n"
-                                 "MuteInBackground=0\n";
+                                 "MuteInBackground=0\n"
+                                 "SelfVoicing=0\n"
+                                 "SelfVoicingOverVoices=0\n"
+                                 "TextLog=\n"
+                                 "TextClipboard=0\n";
 
 } // namespace
 
@@ -231,8 +235,7 @@ TEST(Settings, RoundTripKeepsTheFileAndCorrectsFullScreen) {
         << text;
     EXPECT_NE(text.find("MainVolume=80\r\n"), std::string::npos);
     EXPECT_NE(text.find("FontName=IPA明朝 broken\r\n"), std::string::npos);
-    EXPECT_NE(text.find("MuteInBackground=0\r\n\r\n[other]\r\nMainVolume=7\r\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("TextClipboard=0\r\n\r\n[other]\r\nMainVolume=7\r\n"), std::string::npos);
 
     // Read back, the file gives the record that was saved (the line break was a space).
     SettingsRecord saved = GetSettings();
