@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -118,19 +119,19 @@ private:
                                 (line.rfind("..", 0) == 0 ? line.substr(1) : line);
                         continue;
                     }
-                } else if (line == "SPEAK") {
+                } else if (Command(line) == "SPEAK") {
                     receiving = true;
                     data.clear();
                     reply = "230 OK RECEIVING DATA\r\n";
-                } else if (line.rfind("SET self LANGUAGE ", 0) == 0) {
+                } else if (Command(line).rfind("SET SELF LANGUAGE ", 0) == 0) {
                     Keep("LANGUAGE " + line.substr(18));
                     reply = "201 OK LANGUAGE SET\r\n";
-                } else if (line.rfind("SET self CLIENT_NAME", 0) == 0) {
+                } else if (Command(line).rfind("SET SELF CLIENT_NAME", 0) == 0) {
                     reply = "208 OK CLIENT NAME SET\r\n";
-                } else if (line.rfind("CANCEL", 0) == 0) {
+                } else if (Command(line).rfind("CANCEL", 0) == 0) {
                     Keep("CANCEL");
                     reply = "210 OK CANCELED\r\n";
-                } else if (line == "QUIT") {
+                } else if (Command(line) == "QUIT") {
                     (void)!::write(client, "231 HAPPY HACKING\r\n", 19);
                     return;
                 } else {
@@ -139,6 +140,13 @@ private:
                 (void)!::write(client, reply.data(), reply.size());
             }
         }
+    }
+    // SSIP's commands are read without regard to case.
+    static std::string Command(std::string line) {
+        for (char& c : line) {
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return line;
     }
     void Keep(const std::string& request) {
         std::lock_guard lock(m_mutex);
