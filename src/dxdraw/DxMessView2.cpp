@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,12 @@ bool IsLowSurrogate(char32_t u) {
 // 0x00RRGGBB as the text state keeps colours, 0x00BBGGRR.
 uint32_t SwapRedBlue(uint32_t rgb) {
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+// The stops, commas and closing brackets: characters that may not begin a line.
+bool MayNotBeginALine(char32_t ch) {
+    static constexpr std::u32string_view kStops = U"、。，．,.」』）〕］｝〉》】〙〗’”！？!?";
+    return kStops.find(ch) != std::u32string_view::npos;
 }
 
 void SetFlag(DxDraw::TextState& state, uint32_t flag, int32_t on) {
@@ -160,15 +167,15 @@ void DxMessView2::Play(const ControlEntry* stream) {
             if (high != 0) {
                 const char32_t first = std::exchange(high, 0);
                 if (IsLowSurrogate(unit)) {
-                    DrawUnit(((first - 0xD7C0) << 10) | (unit - 0xDC00));
+                    DrawUnit(((first - 0xD7C0) << 10) | (unit - 0xDC00), e + 1);
                     break;
                 }
-                DrawUnit(first);
+                DrawUnit(first, nullptr);
             }
             if (IsHighSurrogate(unit)) {
                 high = unit;
             } else {
-                DrawUnit(unit);
+                DrawUnit(unit, e + 1);
             }
             break;
         }
@@ -195,12 +202,36 @@ void DxMessView2::Play(const ControlEntry* stream) {
         }
     }
     if (high != 0) {
-        DrawUnit(high);
+        DrawUnit(high, nullptr);
     }
 }
 
-void DxMessView2::DrawUnit(char32_t ch) {
+int32_t DxMessView2::KeepWidth(char32_t ch, const ControlEntry* next) {
+    int32_t width = 0;
+    if (MayNotBeginALine(ch)) {
+        return width;
+    }
+    // Up to two of them (」。) go with the character; changes of colour or style between
+    // them do not part them.
+    int kept = 0;
+    for (const ControlEntry* e = next; e && e->type != control::kEnd && kept < 2; ++e) {
+        if (e->type != control::kChar) {
+            continue;
+        }
+        const char32_t unit = char32_t(e->value) & 0xFFFF;
+        if (!MayNotBeginALine(unit)) {
+            break;
+        }
+        width += m_state.CharSize(unit).cx + m_state.charSpacing;
+        ++kept;
+    }
+    return width;
+}
+
+void DxMessView2::DrawUnit(char32_t ch, const ControlEntry* next) {
+    m_state.keepWidth = KeepWidth(ch, next);
     DrawChar(&m_state, ch);
+    m_state.keepWidth = 0;
     // A negative wait is taken as none: a wait of no time would wait for a click.
     if (m_waitMs <= 0 || m_waitSwitch == 0) {
         return;

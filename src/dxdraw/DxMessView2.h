@@ -87,7 +87,10 @@ private:
     void AddCursor(int32_t cursor);
     void StepWait();
     void FinishWait(int32_t result);
-    void DrawUnit(char32_t ch);
+    // Draws one character; `next` is the stream after it, whose stops and closing
+    // brackets the character takes along to the next line when they would not fit.
+    void DrawUnit(char32_t ch, const ControlEntry* next);
+    int32_t KeepWidth(char32_t ch, const ControlEntry* next);
 
     DxDraw::TextState m_state;
     int32_t m_waitMs = 0;

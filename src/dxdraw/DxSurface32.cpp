@@ -440,7 +440,7 @@ void DxSurface32::WrapAndScroll(TextState& s, uint32_t ch, int32_t width, int32_
     const RECT rect = s.textRect;
     // A line feed takes no room on the line, and a character wider than a whole line
     // stays where the line starts instead of leaving an empty line above it.
-    if (ch != kLineFeed && s.x > 0 && rect.Width() < s.x + width) {
+    if (ch != kLineFeed && s.x > 0 && rect.Width() < s.x + width + s.keepWidth) {
         s.y += height;
         s.x = 0;
         s.Notify(this, text::kEventWrapped, ch);

@@ -45,6 +45,9 @@ struct TextState {
     RECT textRect; // where text goes, inside the surface
     int32_t x = 0; // the cursor, relative to the text rectangle
     int32_t y = 0;
+    // The width of the stops or closing brackets that follow the next character: they may
+    // not begin a line, so the character wraps with them when they would not fit after it.
+    int32_t keepWidth = 0;
     uint32_t colour = text::kWhite; // 0x00BBGGRR, red in the low byte
     uint32_t shadowColour = 0;
     uint32_t outlineColour = 0;

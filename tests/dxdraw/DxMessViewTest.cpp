@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace velmor::TextScript {
@@ -51,6 +52,30 @@ TEST_F(DxMessViewTest, NameMarkersPrintThePlayersNames) {
     written->SetCursor(0, 0);
     written->PrintText(u"ナツ", 0xFFFFFF, 0);
     EXPECT_EQ(test::Pixels(*view), test::Pixels(*written));
+}
+
+TEST_F(DxMessViewTest, AStopOrClosingBracketThatWouldBeginALineTakesTheCharacterBeforeAlong) {
+    struct Case {
+        const char16_t* text; // in a line of six characters
+        POINT cursor;
+        const char16_t* laidOut;
+    };
+    const Case cases[] = {
+        {u"漢字漢字漢。", {96, 0}, u"漢字漢字漢。"},
+        {u"漢字漢字漢字。", {32, 16}, u"漢字漢字漢\n字。"},
+        {u"漢字漢字漢」。", {48, 16}, u"漢字漢字\n漢」。"},
+        {u"漢字漢字漢字字", {16, 16}, u"漢字漢字漢字\n字"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::u16string_view(c.text).size());
+        view->Clear(0);
+        view->SetCursor(0, 0);
+        view->PrintText(c.text, 0xFFFFFF, 0);
+        EXPECT_EQ(view->GetCursor(), c.cursor);
+        DxMessView2* written = AddView();
+        written->PrintText(c.laidOut, 0xFFFFFF, 0);
+        EXPECT_EQ(test::Pixels(*view), test::Pixels(*written));
+    }
 }
 
 int RecordBefore(DxDraw::TextState* state, DxDraw::DxSurface32*, int event, uint32_t ch) {
