@@ -20,6 +20,9 @@
 
 namespace velmor::TextScript {
 
+// The stops, commas and closing brackets: characters that may not begin a line.
+bool MayNotBeginALine(char32_t ch);
+
 class DxMessView2 : public DxDraw::DxSurfaceSprite32, public DxMessBase {
 public:
     // The task level the text views' per-frame tasks run at: after the view tree's
@@ -32,6 +35,10 @@ public:
     // rectangle the whole view, bold and shadow on, and no font until SetFont.
     DxMessView2(int32_t width, int32_t height);
     ~DxMessView2() override;
+
+    // Makes the view width × height, cleared, its text rectangle the whole view again;
+    // the cursor stays. False when no surface of that size can be made.
+    bool Resize(int32_t width, int32_t height);
 
     void Clear(uint32_t rgb) override;
     void SetCursor(int32_t x, int32_t y) override;

@@ -118,6 +118,7 @@ void ReadRecord(const SettingsReader& in, SETTINGS& s) {
     s.bgmVolume = in.Level(u"BgmVolume", d.bgmVolume);
     s.voiceVolume = in.Level(u"VoiceVolume", d.voiceVolume);
     s.seVolume = in.Level(u"SeVolume", d.seVolume);
+    s.textSize = TextSizeFor(in.Int(u"TextSize", d.textSize));
 }
 
 std::u16string Number(int32_t value) {
@@ -196,6 +197,7 @@ std::vector<SettingValue> SettingValues(const SETTINGS& s, bool fullScreen) {
         {u"BgmVolume", Number(s.bgmVolume)},
         {u"VoiceVolume", Number(s.voiceVolume)},
         {u"SeVolume", Number(s.seVolume)},
+        {u"TextSize", Number(TextSizeFor(s.textSize))},
     };
 }
 
@@ -302,6 +304,12 @@ int32_t MessageWaitIndex(int32_t value) {
 
 int32_t MessageSkipIndex(int32_t value) {
     return IndexOf(kMessageSkipValues, value, kDefaultMessageSkipIndex);
+}
+
+int32_t TextSizeFor(int32_t percent) {
+    return std::find(kTextSizes.begin(), kTextSizes.end(), percent) != kTextSizes.end()
+               ? percent
+               : kTextSizes[0];
 }
 
 int32_t FrameSkipFor(int32_t skipFrame) {

@@ -71,6 +71,7 @@ const char* const kDefaultFile = "[velmor]\n"
                                  "BgmVolume=50\n"
                                  "VoiceVolume=50\n"
                                  "SeVolume=50\n"
+                                 "TextSize=100\n"
                                  "SkipFrame=1\n"
                                  "RefreshRate=0\n"
                                  "SoundFreq=0\n"
@@ -152,6 +153,9 @@ TEST(Settings, ReadingValues) {
         {"MainVolume=300", [](auto& s) { return s.mainVolume == 44; }}, // low 8 bits
         {"BgmVolume=75%", [](auto& s) { return s.bgmVolume == 75; }},
         {"SeVolume=x", [](auto& s) { return s.seVolume == 0; }},
+        {"TextSize=150", [](auto& s) { return s.textSize == 150; }},
+        {"TextSize=130", [](auto& s) { return s.textSize == 100; }}, // not a size offered
+        {"TextSize=125%", [](auto& s) { return s.textSize == 125; }},
         {"SkipFrame=-3", [](auto& s) { return s.skipFrame == 1; }},
         {"SkipFrame=0", [](auto& s) { return s.skipFrame == 0; }},
         {"RefreshRate=", [](auto& s) { return s.refreshRate == 0; }},
