@@ -239,8 +239,33 @@ int32_t DxMessView2::KeepWidth(char32_t ch, const ControlEntry* next) {
     return width;
 }
 
+bool DxMessView2::WouldScroll(char32_t ch) {
+    if (!m_state.font) {
+        return false;
+    }
+    const SIZE cell = m_state.CharSize(ch);
+    const int32_t height = cell.cy + m_state.lineSpacing;
+    int32_t y = m_state.y;
+    // As DxSurface32::WrapAndScroll decides it.
+    if (ch != U'\n' && m_state.x > 0 &&
+        m_state.textRect.Width() < m_state.x + cell.cx + m_state.charSpacing + m_state.keepWidth) {
+        y += height;
+    }
+    return m_state.textRect.Height() < height + y - m_state.lineSpacing;
+}
+
 void DxMessView2::DrawUnit(char32_t ch, const ControlEntry* next) {
     m_state.keepWidth = KeepWidth(ch, next);
+    if (m_overflow && WouldScroll(ch)) {
+        m_overflow();
+        Clear(0);
+        m_state.x = 0;
+        m_state.y = 0;
+        if (ch == U'\n') {
+            m_state.keepWidth = 0;
+            return; // the next part begins on the view's first line
+        }
+    }
     DrawChar(&m_state, ch);
     m_state.keepWidth = 0;
     // A negative wait is taken as none: a wait of no time would wait for a click.

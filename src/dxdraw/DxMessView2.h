@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -79,6 +80,12 @@ public:
     int32_t MeasureText(std::u16string_view text);
     DxDraw::TextState& GetTextState() { return m_state; }
 
+    // What a print does when its text would run past the view's last line: without a
+    // handler the view scrolls up a line (the first line is lost); with one, the handler is
+    // called first (to let the player read the full view) and the text goes on from the
+    // top of the view, cleared, so that a message longer than the view shows part by part.
+    void SetOverflowHandler(std::function<void()> handler) { m_overflow = std::move(handler); }
+
     // Whether a click wait was started and has not ended; the result of the last one.
     bool IsWaitingKey() const { return m_pWaitTask && !m_waitDone; }
     int32_t GetWaitResult() const { return m_waitResult; }
@@ -98,6 +105,8 @@ private:
     // brackets the character takes along to the next line when they would not fit.
     void DrawUnit(char32_t ch, const ControlEntry* next);
     int32_t KeepWidth(char32_t ch, const ControlEntry* next);
+    // Whether drawing `ch` now (its keep width set) would scroll the view.
+    bool WouldScroll(char32_t ch);
 
     DxDraw::TextState m_state;
     int32_t m_waitMs = 0;
@@ -105,6 +114,7 @@ private:
     CharCallback m_charCallback = nullptr;
     void* m_pUserData = nullptr;
     int32_t m_autoWait = 0;
+    std::function<void()> m_overflow;
 
     // The click wait.
     ActTask* m_pWaitTask = nullptr;

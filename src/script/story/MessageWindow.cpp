@@ -2,12 +2,15 @@
 
 #include "act/Wait.h"
 #include "dxdraw/TextState.h"
+#include "lib/ScopeExit.h"
 #include "misc/Error.h"
+#include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/core/GameSession.h"
 #include "script/core/ScriptTrace.h"
 #include "script/core/SystemImage.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -275,8 +278,25 @@ void MessageWindow::TypeText(std::u16string_view message, uint32_t colour) {
     if (!StartsWithSpeaker(message)) {
         view->PrintText(u"\n", rgb, 0);
     }
+    // At the normal size a message longer than the window scrolls, as it always has.
+    if (m_layout.fontHeight != kFontHeight) {
+        view->SetOverflowHandler([this] { WaitForMore(); });
+    }
+    ScopeExit noMore([view] { view->SetOverflowHandler(nullptr); });
     view->PrintText(message, rgb, CharDelay(GetSettings().messageWait), &CheckFontChange,
                     &m_session.records);
+}
+
+void MessageWindow::WaitForMore() {
+    if (m_session.play.skip != 0 || (GetInputState().held & kSkipBits)) {
+        return;
+    }
+    TraceEvent("more");
+    if (m_session.play.autoMode) {
+        WaitTime(std::max(GetSettings().messageSkip, kBaseCharDelay), kWaitClick | kWaitSkip);
+        return;
+    }
+    GetView()->WaitKey(0);
 }
 
 DxDraw::DxSprite* MessageWindow::AddWaitIcon() {

@@ -7,7 +7,9 @@
 // The text is drawn at the size of the setting TextSize. At a larger size the window grows
 // upward by as much as its lines grow, so that as many lines fit as at the normal size;
 // its width, margins, buttons and wait icon stay where they are against its bottom and
-// right edges.
+// right edges. A message that the larger text makes longer than the window's lines is
+// typed part by part: when the window is full, the text view's click-wait cursor waits
+// (traced `more`), then the rest goes on from the top.
 #pragma once
 
 #include "dxdraw/DxMessWindow.h"
@@ -112,6 +114,8 @@ private:
     void TypeText(std::u16string_view text, uint32_t colour);
     void ClearFontChange();
     void ApplyLayout(const MessageLayout& layout);
+    // The full window waits for the player before the message goes on.
+    void WaitForMore();
 
     GameSession& m_session;
     MessageLayout m_layout = LayoutFor(100);

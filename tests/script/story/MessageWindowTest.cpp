@@ -258,5 +258,43 @@ TEST_F(MessageWindowTest, AtEachSizeANarratorsThreeLinesStayInsideTheTextAreaAnd
     }
 }
 
+TEST_F(MessageWindowTest, AMessageLongerThanTheLargerTextsLinesWaitsForAClickThenGoesOnFromTheTop) {
+    // Six lines of 15 characters at 150 %, four of 23 at 100 %: after the narrator's blank
+    // line, more than the window's four lines either way.
+    const std::u16string text(90, u'鬱');
+    TextScript::DxMessView2& view = *window->GetView();
+    GetSettings().messageWait = 0;
+    const struct {
+        int32_t percent;
+        int waits;    // `more` in the trace
+        int32_t endY; // the line the message ends on
+    } cases[] = {
+        {150, 1, 2 * 48}, // three lines of it, a click, the other three from the top
+        {100, 0, 3 * 32}, // scrolled a line, as the window always did
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        GetSettings().textSize = c.percent;
+        game.session.records.settingsChanged |= GameRecords::kFontChanged;
+        game.trace.events.clear();
+        const int start = game.frames.frame;
+        game.frames.script = [start](int f, test::FakePlatform& p) {
+            p.SetKey(key::kMouseLeft, f == start + 20);
+        };
+        const int frames = Show(text);
+        EXPECT_EQ(game.trace.Count("more"), c.waits);
+        EXPECT_EQ(frames >= 20, c.waits > 0) << frames;
+        EXPECT_EQ(view.GetCursor().y, c.endY);
+        EXPECT_EQ(view.GetWaitCursor(), nullptr); // the view's cursor went with its wait
+    }
+    // Skipping prints at once, without a wait.
+    GetSettings().textSize = 150;
+    game.session.records.settingsChanged |= GameRecords::kFontChanged;
+    game.session.play.skip = 1;
+    game.trace.events.clear();
+    EXPECT_LT(Show(text), 5);
+    EXPECT_FALSE(game.trace.Has("more"));
+}
+
 } // namespace
 } // namespace velmor
