@@ -1,7 +1,7 @@
 // Dialog 113, "システム設定": the screen mode, the graphics speed, the message window's
-// colour and opacity, the message font and its size, the two skip switches and the step back's two
-// (whether it asks first, and whether the wheel steps back). The dialog works on a
-// copy of the settings record, which the game takes over only when the player chooses OK.
+// colour and opacity, the message font and its size, the two skip switches and the step
+// back's two (whether it asks first, and whether the wheel steps back). The dialog works on
+// a copy of the settings record, which the game takes over only when the player chooses OK.
 #pragma once
 
 #include "misc/Settings.h"
