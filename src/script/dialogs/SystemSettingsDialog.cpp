@@ -56,7 +56,9 @@ SystemSettingsDialog::SystemSettingsDialog(const SETTINGS& settings,
     Add(Of(DialogControl::Kind::Combo, kFont));
     Add(Caption(u"文字サイズ"));
     for (size_t i = 0; i < kTextSizes.size(); ++i) {
-        Add(Radio(kTextSize + int(i), Format(u"%d%%", kTextSizes[i]), kSizeGroup));
+        DialogControl size = Radio(kTextSize + int(i), Format(u"%d%%", kTextSizes[i]), kSizeGroup);
+        size.sameRow = i > 0; // the three sizes side by side
+        Add(std::move(size));
     }
     Add(Check(kStopAtUnread, u"未読でスキップ等を止める"));
     Add(Check(kStopAtChoice, u"選択時にスキップ等を解除"));
