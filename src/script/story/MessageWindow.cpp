@@ -235,7 +235,18 @@ void MessageWindow::PrintAtOnce(std::u16string_view message) {
     if (!StartsWithSpeaker(message)) {
         view->PrintText(u"\n", rgb, 0);
     }
-    view->PrintText(message, rgb, 0);
+    PrintPaged(message, rgb, 0, nullptr);
+}
+
+void MessageWindow::PrintPaged(std::u16string_view message, uint32_t rgb, int32_t waitMs,
+                               TextScript::DxMessBase::CharCallback callback) {
+    TextScript::DxMessView2* view = GetView();
+    // At the normal size a message longer than the window scrolls, as it always has.
+    if (m_layout.fontHeight != kFontHeight) {
+        view->SetOverflowHandler([this] { WaitForMore(); });
+    }
+    ScopeExit noMore([view] { view->SetOverflowHandler(nullptr); });
+    view->PrintText(message, rgb, waitMs, callback, callback ? &m_session.records : nullptr);
 }
 
 void MessageWindow::ShowText(std::u16string_view message) {
@@ -278,13 +289,7 @@ void MessageWindow::TypeText(std::u16string_view message, uint32_t colour) {
     if (!StartsWithSpeaker(message)) {
         view->PrintText(u"\n", rgb, 0);
     }
-    // At the normal size a message longer than the window scrolls, as it always has.
-    if (m_layout.fontHeight != kFontHeight) {
-        view->SetOverflowHandler([this] { WaitForMore(); });
-    }
-    ScopeExit noMore([view] { view->SetOverflowHandler(nullptr); });
-    view->PrintText(message, rgb, CharDelay(GetSettings().messageWait), &CheckFontChange,
-                    &m_session.records);
+    PrintPaged(message, rgb, CharDelay(GetSettings().messageWait), &CheckFontChange);
 }
 
 void MessageWindow::WaitForMore() {

@@ -99,7 +99,7 @@ public:
     // frame raises.
     void ShowText(std::u16string_view text);
     // Prints `text` at once in the view's colour: from the first line when it begins
-    // with 【, from the second otherwise.
+    // with 【, from the second otherwise (at a larger size part by part, as ShowText).
     void PrintAtOnce(std::u16string_view text);
 
     // The page wait's icon at the bottom right; it blinks while the page waits.
@@ -114,7 +114,11 @@ private:
     void TypeText(std::u16string_view text, uint32_t colour);
     void ClearFontChange();
     void ApplyLayout(const MessageLayout& layout);
-    // The full window waits for the player before the message goes on.
+    // Prints through the view, `callback` checking the game's records at each character;
+    // at a larger size a full view waits for more and the text goes on from its top.
+    void PrintPaged(std::u16string_view text, uint32_t rgb, int32_t waitMs,
+                    TextScript::DxMessBase::CharCallback callback);
+    // The full window waits for the player before the message goes on (not while skipping).
     void WaitForMore();
 
     GameSession& m_session;

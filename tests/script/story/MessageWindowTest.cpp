@@ -287,6 +287,18 @@ TEST_F(MessageWindowTest, AMessageLongerThanTheLargerTextsLinesWaitsForAClickThe
         EXPECT_EQ(view.GetCursor().y, c.endY);
         EXPECT_EQ(view.GetWaitCursor(), nullptr); // the view's cursor went with its wait
     }
+    // Printed at once (the page wait's redraw after a new font), it waits too.
+    game.trace.events.clear();
+    game.frames.script = [start = game.frames.frame](int f, test::FakePlatform& p) {
+        p.SetKey(key::kMouseLeft, f == start + 10);
+    };
+    view.Clear(0);
+    view.SetCursor(0, 0);
+    GetSettings().textSize = 150;
+    window->ApplyFont();
+    window->PrintAtOnce(text);
+    EXPECT_EQ(game.trace.Count("more"), 1);
+    EXPECT_EQ(view.GetCursor().y, 2 * 48);
     // Skipping prints at once, without a wait.
     GetSettings().textSize = 150;
     game.session.records.settingsChanged |= GameRecords::kFontChanged;
