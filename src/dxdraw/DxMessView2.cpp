@@ -37,17 +37,16 @@ uint32_t SwapRedBlue(uint32_t rgb) {
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-// The stops, commas and closing brackets: characters that may not begin a line.
-bool MayNotBeginALine(char32_t ch) {
-    static constexpr std::u32string_view kStops = U"、。，．,.」』）〕］｝〉》】〙〗’”！？!?";
-    return kStops.find(ch) != std::u32string_view::npos;
-}
-
 void SetFlag(DxDraw::TextState& state, uint32_t flag, int32_t on) {
     state.flags = on ? (state.flags | flag) : (state.flags & ~flag);
 }
 
 } // namespace
+
+bool MayNotBeginALine(char32_t ch) {
+    static constexpr std::u32string_view kStops = U"、。，．,.」』）〕］｝〉》】〙〗’”！？!?";
+    return kStops.find(ch) != std::u32string_view::npos;
+}
 
 // The click-wait cursor: it tells the view when its group destroys it first.
 class DxMessView2::CursorSprite : public DxDraw::DxSprite {
@@ -73,6 +72,18 @@ DxMessView2::DxMessView2(int32_t width, int32_t height) : DxSurfaceSprite32(widt
 
 DxMessView2::~DxMessView2() {
     EndWaitKey();
+}
+
+bool DxMessView2::Resize(int32_t width, int32_t height) {
+    if (!DxSurface32::Create(width, height)) {
+        return false;
+    }
+    Fill(nullptr, 0, 0);
+    m_state.textRect = RECT{0, 0, width, std::abs(height)};
+    SetCell(nullptr);
+    MarkDirty(nullptr);
+    Invalidate(DxDraw::change::kShown | DxDraw::change::kContent);
+    return true;
 }
 
 void DxMessView2::Clear(uint32_t rgb) {
@@ -228,8 +239,33 @@ int32_t DxMessView2::KeepWidth(char32_t ch, const ControlEntry* next) {
     return width;
 }
 
+bool DxMessView2::WouldScroll(char32_t ch) {
+    if (!m_state.font) {
+        return false;
+    }
+    const SIZE cell = m_state.CharSize(ch);
+    const int32_t height = cell.cy + m_state.lineSpacing;
+    int32_t y = m_state.y;
+    // As DxSurface32::WrapAndScroll decides it.
+    if (ch != U'\n' && m_state.x > 0 &&
+        m_state.textRect.Width() < m_state.x + cell.cx + m_state.charSpacing + m_state.keepWidth) {
+        y += height;
+    }
+    return m_state.textRect.Height() < height + y - m_state.lineSpacing;
+}
+
 void DxMessView2::DrawUnit(char32_t ch, const ControlEntry* next) {
     m_state.keepWidth = KeepWidth(ch, next);
+    if (m_overflow && WouldScroll(ch)) {
+        m_overflow();
+        Clear(0);
+        m_state.x = 0;
+        m_state.y = 0;
+        if (ch == U'\n') {
+            m_state.keepWidth = 0;
+            return; // the next part begins on the view's first line
+        }
+    }
     DrawChar(&m_state, ch);
     m_state.keepWidth = 0;
     // A negative wait is taken as none: a wait of no time would wait for a click.

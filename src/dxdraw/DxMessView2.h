@@ -15,10 +15,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 namespace velmor::TextScript {
+
+// The stops, commas and closing brackets: characters that may not begin a line.
+bool MayNotBeginALine(char32_t ch);
 
 class DxMessView2 : public DxDraw::DxSurfaceSprite32, public DxMessBase {
 public:
@@ -32,6 +36,10 @@ public:
     // rectangle the whole view, bold and shadow on, and no font until SetFont.
     DxMessView2(int32_t width, int32_t height);
     ~DxMessView2() override;
+
+    // Makes the view width × height, cleared, its text rectangle the whole view again;
+    // the cursor stays. False when no surface of that size can be made.
+    bool Resize(int32_t width, int32_t height);
 
     void Clear(uint32_t rgb) override;
     void SetCursor(int32_t x, int32_t y) override;
@@ -72,6 +80,12 @@ public:
     int32_t MeasureText(std::u16string_view text);
     DxDraw::TextState& GetTextState() { return m_state; }
 
+    // What a print does when its text would run past the view's last line: without a
+    // handler the view scrolls up a line (the first line is lost); with one, the handler is
+    // called first (to let the player read the full view) and the text goes on from the
+    // top of the view, cleared, so that a message longer than the view shows part by part.
+    void SetOverflowHandler(std::function<void()> handler) { m_overflow = std::move(handler); }
+
     // Whether a click wait was started and has not ended; the result of the last one.
     bool IsWaitingKey() const { return m_pWaitTask && !m_waitDone; }
     int32_t GetWaitResult() const { return m_waitResult; }
@@ -91,6 +105,8 @@ private:
     // brackets the character takes along to the next line when they would not fit.
     void DrawUnit(char32_t ch, const ControlEntry* next);
     int32_t KeepWidth(char32_t ch, const ControlEntry* next);
+    // Whether drawing `ch` now (its keep width set) would scroll the view.
+    bool WouldScroll(char32_t ch);
 
     DxDraw::TextState m_state;
     int32_t m_waitMs = 0;
@@ -98,6 +114,7 @@ private:
     CharCallback m_charCallback = nullptr;
     void* m_pUserData = nullptr;
     int32_t m_autoWait = 0;
+    std::function<void()> m_overflow;
 
     // The click wait.
     ActTask* m_pWaitTask = nullptr;

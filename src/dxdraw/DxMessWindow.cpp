@@ -13,7 +13,8 @@ namespace velmor::TextScript {
 namespace blend = DxDraw::blend;
 
 DxMessWindow::DxMessWindow(int32_t width, int32_t height, int32_t left, int32_t right, int32_t top,
-                           int32_t bottom, bool antialias) {
+                           int32_t bottom, bool antialias)
+    : m_margins{left, top, right, bottom} {
     m_pPanel = AddChild(std::make_unique<DxDraw::DxSurfaceSprite32>(width, height));
     m_pPanel->Fill(nullptr, 0, 255);
     m_pPanel->Params().flags = blend::kOpacity;
@@ -33,6 +34,24 @@ DxMessWindow::~DxMessWindow() {
             FreeAct(task);
         }
     }
+}
+
+bool DxMessWindow::Resize(int32_t width, int32_t height) {
+    const int32_t viewWidth = width - m_margins.left - m_margins.right;
+    const int32_t viewHeight = height - m_margins.top - m_margins.bottom;
+    if (viewWidth < 1 || viewHeight < 1) {
+        return false;
+    }
+    StopAnimation();
+    auto& panel = static_cast<DxDraw::DxSurface32&>(*m_pPanel);
+    if (!panel.Create(width, height)) {
+        return false;
+    }
+    m_pPanel->Fill(nullptr, 0, 255);
+    m_pPanel->SetCell(nullptr);
+    m_pPanel->MarkDirty(nullptr);
+    m_pPanel->Invalidate(DxDraw::change::kShown | DxDraw::change::kContent);
+    return m_pView->Resize(viewWidth, viewHeight);
 }
 
 void DxMessWindow::OpenAnimated() {

@@ -34,6 +34,12 @@ public:
                  int32_t bottom, bool antialias);
     ~DxMessWindow() override;
 
+    // Makes the panel width × height, opaque black again, and the text view the part of
+    // it inside the margins, cleared. An opening or closing under way ends first. False
+    // when the margins leave no room for the view (nothing changes) or a surface of that
+    // size cannot be made.
+    bool Resize(int32_t width, int32_t height);
+
     // Shows the window with its effect; the text view appears when the opening ends.
     void OpenAnimated();
     // Hides the text view and closes the window with its effect.
@@ -67,6 +73,7 @@ private:
     // Frees the task; an animation still running is finished first.
     void StopAnimation();
 
+    RECT m_margins{}; // the text view's distances from the panel's left, top, right, bottom
     DxDraw::DxSurfaceSprite32* m_pPanel = nullptr; // owned by this group
     DxMessView2* m_pView = nullptr;                // owned by this group
     int32_t m_nEffect = kEffectNone;

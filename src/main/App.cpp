@@ -270,6 +270,7 @@ int RunWithSettings(const AppOptions& options) {
     g.menu = MakeMainMenu(g.switches.debugLevel);
     CheckScaling(g.menu, GetSettings().window);
     g.menu.Check(cmd::kMuteInBackground, GetSettings().muteInBackground != 0);
+    g.menu.Check(cmd::kSelfVoicing, GetSettings().reading.selfVoicing != 0);
     GetPlatform().SetWindowSetup(GetSettings().window);
     if (!GetPlatform().CreateMainWindow(kCaption, kScreenWidth, kScreenHeight, &g.menu,
                                         &MainAccelerators())) {
@@ -292,6 +293,7 @@ int RunApplication(const AppOptions& options) {
     Game() = GameState();
     GameState& g = Game();
     g.installFolder = options.gameFolder;
+    g.textLog = options.textLog;
     if (!EnterFolder(g.installFolder)) {
         std::fprintf(stderr, "velmor: cannot enter the game folder '%s'\n",
                      g.installFolder.c_str());

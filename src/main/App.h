@@ -15,6 +15,7 @@ namespace velmor {
 struct AppOptions {
     std::vector<std::string> tokens; // the command line: the executable, then its switches
     std::string gameFolder;          // where the game's data lie (the executable's folder)
+    std::string textLog; // "--text-log=FILE": the text log, over the setting; empty: none
 };
 
 // Exit codes of the process.

@@ -26,6 +26,7 @@ struct GameState {
     std::string installFolder; // with a trailing "/"; the working directory
     std::string dataRoot;      // "./" or "../data/"
     Switches switches;
+    std::string textLog; // the command line's text log, which wins over the setting's
 
     ComPtr<IArchive> systemArchive;
     ComPtr<IArchive> scriptArchive;

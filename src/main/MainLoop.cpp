@@ -229,6 +229,24 @@ void EndOnQuitSignal() {
 
 } // namespace
 
+namespace {
+
+// The text log of the command line, else the setting's (a relative name lies in the data
+// folder), and the speech service when self-voicing is on.
+void StartTextOutlets(const GameState& g, GameSession& session) {
+    std::string log = g.textLog;
+    if (log.empty() && !GetSettings().reading.textLog.empty()) {
+        log = Utf16ToUtf8(GetSettings().reading.textLog);
+        if (log[0] != '/') {
+            log = GetDataFolder() + "/" + log;
+        }
+    }
+    session.outlets.OpenLog(log);
+    session.outlets.ApplySelfVoicing();
+}
+
+} // namespace
+
 GameState& Game() {
     static GameState state;
     return state;
@@ -239,6 +257,7 @@ void RunGame() {
     MountArchives(g);
     GameSession session(GetDataFolder());
     g.session = &session;
+    StartTextOutlets(g, session);
     ScopeExit release([&] {
         ReleaseGame(g, session);
         g.session = nullptr;

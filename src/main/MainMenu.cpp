@@ -49,6 +49,7 @@ MenuItem SystemMenu() {
                     Item(cmd::kResetWindowSize, u"ウィンドウサイズを戻す"),
                     Item(cmd::kSoundSettings, u"サウンド設定"),
                     Item(cmd::kMuteInBackground, u"非アクティブ時は消音"),
+                    Item(cmd::kSelfVoicing, u"読み上げ", u"V"),
                     Item(cmd::kSystemSettings, u"システム設定"),
                     Item(cmd::kChangeName, u"名前変更"), Item(cmd::kManual, u"マニュアル"),
                     Separator(), Item(cmd::kExit, u"終了(&X)")});
@@ -75,6 +76,7 @@ const AcceleratorTable& MainAccelerators() {
         t.Add(accelkey::kEnter, keymod::kAlt, cmd::kToggleFullScreen);
         t.Add(accelkey::kF1 + 9, 0, cmd::kMenuKey); // F10
         t.Add('Z', keymod::kCtrl, cmd::kStepBack);
+        t.Add('V', 0, cmd::kSelfVoicing);
         return t;
     }();
     return table;

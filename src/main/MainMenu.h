@@ -20,6 +20,7 @@ constexpr int kFilterNearest = 40043; // 40043-40045: nearest, linear, sharp
 constexpr int kFilterSharp = 40045;
 constexpr int kResetWindowSize = 40046;
 constexpr int kMuteInBackground = 40047;
+constexpr int kSelfVoicing = 40060; // the messages and menus spoken; also the key V
 } // namespace cmd
 
 // Menu 110 with every item; without debug mode (`debugLevel` 0) the third menu,

@@ -6,6 +6,7 @@
 #include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/core/GameSession.h"
+#include "script/core/ScriptTrace.h"
 #include "script/dialogs/DebugWindow.h"
 #include "script/dialogs/NameDialog.h"
 #include "script/dialogs/SaveLoadDialog.h"
@@ -150,6 +151,27 @@ void SetAutoSpeed(int index) {
     CheckAutoSpeed(Game().menu, index);
 }
 
+namespace {
+
+// Self-voicing on or off, with its check mark; turned on, it says so, and a missing speech
+// service is told.
+void ToggleSelfVoicing() {
+    ReadingAids& aids = GetSettings().reading;
+    aids.selfVoicing = aids.selfVoicing ? 0 : 1;
+    Game().menu.Check(cmd::kSelfVoicing, aids.selfVoicing != 0);
+    TraceEvent("setting", std::string("SelfVoicing ") + (aids.selfVoicing ? "1" : "0"));
+    if (GameSession* session = Game().session) {
+        if (aids.selfVoicing) {
+            session->outlets.SelfVoicingTurnedOn();
+            session->outlets.Say(u"読み上げを始めます");
+        } else {
+            session->outlets.ApplySelfVoicing();
+        }
+    }
+}
+
+} // namespace
+
 // The window's items: its scaling, its first-start size and the sound in the background;
 // false for a command that is none of them.
 bool RunWindowCommand(int command) {
@@ -169,6 +191,8 @@ bool RunWindowCommand(int command) {
     } else if (command == cmd::kMuteInBackground) {
         settings.muteInBackground = settings.muteInBackground ? 0 : 1;
         Game().menu.Check(cmd::kMuteInBackground, settings.muteInBackground != 0);
+    } else if (command == cmd::kSelfVoicing) {
+        ToggleSelfVoicing();
     } else {
         return false;
     }

@@ -118,6 +118,7 @@ void ReadRecord(const SettingsReader& in, SETTINGS& s) {
     s.bgmVolume = in.Level(u"BgmVolume", d.bgmVolume);
     s.voiceVolume = in.Level(u"VoiceVolume", d.voiceVolume);
     s.seVolume = in.Level(u"SeVolume", d.seVolume);
+    s.textSize = TextSizeFor(in.Int(u"TextSize", d.textSize));
 }
 
 std::u16string Number(int32_t value) {
@@ -196,6 +197,7 @@ std::vector<SettingValue> SettingValues(const SETTINGS& s, bool fullScreen) {
         {u"BgmVolume", Number(s.bgmVolume)},
         {u"VoiceVolume", Number(s.voiceVolume)},
         {u"SeVolume", Number(s.seVolume)},
+        {u"TextSize", Number(TextSizeFor(s.textSize))},
     };
 }
 
@@ -268,6 +270,24 @@ ProcessSettings& Process() {
     return process;
 }
 
+ReadingAids ReadReadingAids(const SettingsReader& in) {
+    const ReadingAids d;
+    ReadingAids r;
+    r.selfVoicing = in.Int(u"SelfVoicing", d.selfVoicing) == 1 ? 1 : 0;
+    r.selfVoicingOverVoices =
+        in.Int(u"SelfVoicingOverVoices", d.selfVoicingOverVoices) == 1 ? 1 : 0;
+    r.textLog = in.Text(u"TextLog", d.textLog);
+    r.textClipboard = in.Int(u"TextClipboard", d.textClipboard) == 1 ? 1 : 0;
+    return r;
+}
+
+void WriteReadingAids(ProfileFile& profile, const ReadingAids& r) {
+    profile.Set(kSection, u"SelfVoicing", Flag(r.selfVoicing));
+    profile.Set(kSection, u"SelfVoicingOverVoices", Flag(r.selfVoicingOverVoices));
+    profile.Set(kSection, u"TextLog", r.textLog);
+    profile.Set(kSection, u"TextClipboard", Flag(r.textClipboard));
+}
+
 } // namespace
 
 int32_t MessageWaitForIndex(int32_t index) {
@@ -284,6 +304,12 @@ int32_t MessageWaitIndex(int32_t value) {
 
 int32_t MessageSkipIndex(int32_t value) {
     return IndexOf(kMessageSkipValues, value, kDefaultMessageSkipIndex);
+}
+
+int32_t TextSizeFor(int32_t percent) {
+    return std::find(kTextSizes.begin(), kTextSizes.end(), percent) != kTextSizes.end()
+               ? percent
+               : kTextSizes[0];
 }
 
 int32_t FrameSkipFor(int32_t skipFrame) {
@@ -305,6 +331,7 @@ SettingsRecord ReadSettings(const ProfileFile& profile) {
     s.options = in.Text(u"Options", d.options);
     s.window = ReadWindowSetup(in);
     s.muteInBackground = in.Int(u"MuteInBackground", d.muteInBackground) == 1 ? 1 : 0;
+    s.reading = ReadReadingAids(in);
     return s;
 }
 
@@ -319,6 +346,7 @@ void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fu
     profile.Set(kSection, u"MessageSkip", Number(MessageSkipIndex(settings.messageSkip)));
     WriteWindowSetup(profile, settings.window);
     profile.Set(kSection, u"MuteInBackground", Flag(settings.muteInBackground));
+    WriteReadingAids(profile, settings.reading);
 }
 
 SettingsEnvironment SettingsEnvironment::FromProcess(const std::string& baseFolder) {

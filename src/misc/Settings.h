@@ -27,6 +27,11 @@ constexpr std::array<int32_t, 5> kMessageSkipValues{0, 1, 100, 600, 1000};
 constexpr int32_t kDefaultMessageWaitIndex = 2;
 constexpr int32_t kDefaultMessageSkipIndex = 3;
 
+// The sizes the message text is drawn at, in percent of its normal size.
+constexpr std::array<int32_t, 3> kTextSizes{100, 125, 150};
+// `percent` when it is one of kTextSizes, else 100.
+int32_t TextSizeFor(int32_t percent);
+
 // The settings record, copied whole into and out of the settings dialogs. The member
 // initialisers are the defaults, for the whole program: a key missing from the file
 // takes the value of a default-made record.
@@ -46,8 +51,20 @@ struct SETTINGS {
     uint8_t bgmVolume = 50;                             // music volume, percent
     uint8_t voiceVolume = 50;                           // voice volume, percent
     uint8_t seVolume = 50;                              // effect volume, percent
+    int32_t textSize = 100; // message text size, percent: one of kTextSizes
 
     bool operator==(const SETTINGS&) const = default;
+};
+
+// What helps the player read: the speech service and a copy of each message for other
+// programs.
+struct ReadingAids {
+    uint8_t selfVoicing = 0;           // 1: messages, choices and menus are spoken
+    uint8_t selfVoicingOverVoices = 0; // 1: a line the game voices is spoken too
+    std::u16string textLog;            // a file each message is appended to; empty: none
+    uint8_t textClipboard = 0;         // 1: each message is copied to the clipboard
+
+    bool operator==(const ReadingAids&) const = default;
 };
 
 // Everything the settings file holds in memory: the record and the further values.
@@ -66,6 +83,7 @@ struct SettingsRecord : SETTINGS {
     // ScaleMode, ScaleFilter); written back as the window was left.
     WindowSetup window;
     uint8_t muteInBackground = 0; // 1: no sound while the window is in the background
+    ReadingAids reading;          // self-voicing, the text log, the clipboard
 
     bool operator==(const SettingsRecord&) const = default;
 };
@@ -97,7 +115,7 @@ int32_t FrameSkipFor(int32_t skipFrame);
 
 // Reads every key of section "velmor"; absent keys take their defaults.
 SettingsRecord ReadSettings(const ProfileFile& profile);
-// Writes the 29 keys (all but `Options`) into section "velmor", in the file's order.
+// Writes the 34 keys (all but `Options`) into section "velmor", in the file's order.
 // `fullScreen` is the mode the display actually ran in.
 void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fullScreen);
 

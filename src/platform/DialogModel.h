@@ -48,6 +48,8 @@ struct DialogControl {
     // A caption over the list box that follows it: the character of the list's lines
     // (fixed-pitch columns) it stands above; captions of one list share a row. -1: none.
     int column = -1;
+    // Drawn on the row of the control before it (short choices side by side).
+    bool sameRow = false;
     // A picture's size in pixels and its colours; the dialog replaces them as it likes.
     int width = 0;
     int height = 0;

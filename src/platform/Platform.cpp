@@ -49,6 +49,15 @@ bool Platform::OpenAudio(uint32_t, AudioPull) {
 
 void Platform::CloseAudio() {}
 
+bool Platform::OpenSpeech(std::string& why) {
+    why = "this platform has no speech service";
+    return false;
+}
+
+void Platform::Speak(std::u16string_view) {}
+
+void Platform::SetClipboardText(std::u16string_view) {}
+
 bool Platform::NextMessage(WindowMessage& out) {
     if (m_messages.empty()) {
         return false;

@@ -204,6 +204,23 @@ public:
     // the frame step (headless). The base answers false, and opens no audio.
     virtual bool AudioInRealTime() const { return false; }
 
+    // --- speech and the clipboard ---
+    // Connects to the desktop's speech service (speech-dispatcher), which speaks in
+    // Japanese with the player's own voice and rate. True when it answers, or when the
+    // backend needs none (the headless backend traces what would be spoken); false with
+    // `why` set when there is no service: the game then goes on silent. The base has none.
+    virtual bool OpenSpeech(std::string& why);
+    // Speaks `text`, cutting short what this program was still speaking; the headless
+    // backend traces it as `speak "TEXT"`. Nothing when no service is open.
+    virtual void Speak(std::u16string_view text);
+    // Stops what this program is speaking; nothing when it speaks nothing.
+    virtual void StopSpeech() {}
+    // Leaves the speech service; Speak does nothing until it is opened again.
+    virtual void CloseSpeech() {}
+    // Puts `text` on the desktop's clipboard; the headless backend traces it as
+    // `clipboard "TEXT"`. The base does nothing.
+    virtual void SetClipboardText(std::u16string_view text);
+
     // --- dialogs ---
     // Runs `dialog` modally until its model ends it (the game stands still meanwhile)
     // and returns its result. Once a signal has told the program to end, the window's

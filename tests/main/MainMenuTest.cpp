@@ -51,6 +51,7 @@ TEST(MainMenuTest, HoldsEveryItemWithItsTextAndCommandAndTheDebugMenuOnlyWithD) 
         "システム/ウィンドウサイズを戻す=40046",
         "システム/サウンド設定=40027",
         "システム/非アクティブ時は消音=40047",
+        "システム/読み上げ=40060",
         "システム/システム設定=40028",
         "システム/名前変更=40029",
         "システム/マニュアル=40030",
@@ -124,13 +125,15 @@ TEST(MainMenuTest, TheTitleItemLeadsBackToTheReplayMenuWhileAReplayRuns) {
     EXPECT_EQ(menu.Find(cmd::kReturnToTitle)->text, u"タイトルに戻る(&X)");
 }
 
-TEST(MainMenuTest, AcceleratorsAreAltEnterF10AndCtrlZ) {
+TEST(MainMenuTest, AcceleratorsAreAltEnterF10CtrlZAndV) {
     const AcceleratorTable& table = MainAccelerators();
-    EXPECT_EQ(table.Entries().size(), 3u);
+    EXPECT_EQ(table.Entries().size(), 4u);
     EXPECT_EQ(table.CommandFor(accelkey::kEnter, keymod::kAlt), cmd::kToggleFullScreen);
     EXPECT_EQ(table.CommandFor(accelkey::kF1 + 9, 0), cmd::kMenuKey);
     EXPECT_EQ(table.CommandFor('Z', keymod::kCtrl), cmd::kStepBack);
-    EXPECT_EQ(&MainAccelerators(), &table); // one table for the process
+    EXPECT_EQ(table.CommandFor('V', 0), cmd::kSelfVoicing);
+    EXPECT_EQ(table.CommandFor('V', keymod::kCtrl), 0); // Ctrl+V is not V
+    EXPECT_EQ(&MainAccelerators(), &table);             // one table for the process
 }
 
 } // namespace

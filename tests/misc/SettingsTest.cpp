@@ -71,6 +71,7 @@ const char* const kDefaultFile = "[velmor]\n"
                                  "BgmVolume=50\n"
                                  "VoiceVolume=50\n"
                                  "SeVolume=50\n"
+                                 "TextSize=100\n"
                                  "SkipFrame=1\n"
                                  "RefreshRate=0\n"
                                  "SoundFreq=0\n"
@@ -84,7 +85,11 @@ const char* const kDefaultFile = "[velmor]\n"
                                  "WindowHeight=0\n"
                                  "ScaleMode=fit\n"
                                  "ScaleFilter=sharp\n"
-                                 "MuteInBackground=0\n";
+                                 "MuteInBackground=0\n"
+                                 "SelfVoicing=0\n"
+                                 "SelfVoicingOverVoices=0\n"
+                                 "TextLog=\n"
+                                 "TextClipboard=0\n";
 
 } // namespace
 
@@ -148,6 +153,9 @@ TEST(Settings, ReadingValues) {
         {"MainVolume=300", [](auto& s) { return s.mainVolume == 44; }}, // low 8 bits
         {"BgmVolume=75%", [](auto& s) { return s.bgmVolume == 75; }},
         {"SeVolume=x", [](auto& s) { return s.seVolume == 0; }},
+        {"TextSize=150", [](auto& s) { return s.textSize == 150; }},
+        {"TextSize=130", [](auto& s) { return s.textSize == 100; }}, // not a size offered
+        {"TextSize=125%", [](auto& s) { return s.textSize == 125; }},
         {"SkipFrame=-3", [](auto& s) { return s.skipFrame == 1; }},
         {"SkipFrame=0", [](auto& s) { return s.skipFrame == 0; }},
         {"RefreshRate=", [](auto& s) { return s.refreshRate == 0; }},
@@ -231,8 +239,7 @@ TEST(Settings, RoundTripKeepsTheFileAndCorrectsFullScreen) {
         << text;
     EXPECT_NE(text.find("MainVolume=80\r\n"), std::string::npos);
     EXPECT_NE(text.find("FontName=IPA明朝 broken\r\n"), std::string::npos);
-    EXPECT_NE(text.find("MuteInBackground=0\r\n\r\n[other]\r\nMainVolume=7\r\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("TextClipboard=0\r\n\r\n[other]\r\nMainVolume=7\r\n"), std::string::npos);
 
     // Read back, the file gives the record that was saved (the line break was a space).
     SettingsRecord saved = GetSettings();

@@ -171,6 +171,38 @@ TEST_F(DialogViewTest, ColumnHeadersStandAboveTheirColumns) {
     EXPECT_NEAR(drawn[2].left - drawn[0].left, 24 * character, 2 * character);
 }
 
+TEST_F(DialogViewTest, RadiosAskedForTheRowBeforeStandSideBySideAndTheNextControlBelow) {
+    DialogModel dialog;
+    for (int i = 0; i < 3; ++i) {
+        DialogControl& size = dialog.Add({});
+        size.kind = DialogControl::Kind::Radio;
+        size.id = 1048 + i;
+        size.group = 3;
+        size.text = i == 0 ? u"100%" : i == 1 ? u"125%" : u"150%";
+        size.sameRow = i > 0;
+    }
+    DialogControl& check = dialog.Add({});
+    check.kind = DialogControl::Kind::Check;
+    check.id = 1043;
+    check.text = u"未読でスキップ等を止める";
+    std::vector<DrawnControl> drawn;
+    Run(dialog, {[this, &drawn] {
+                     drawn = platform->TopDialog()->Drawn();
+                     return drawn.size() == 4;
+                 },
+                 [] {
+                     Ev::Stroke(ScancodeFromName("Escape"));
+                     return true;
+                 }});
+    ASSERT_EQ(drawn.size(), 4u);
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[size_t(i)].top, drawn[0].top);
+        EXPECT_GT(drawn[size_t(i)].left, drawn[size_t(i) - 1].right);
+    }
+    EXPECT_GE(drawn[3].top, drawn[0].bottom);
+}
+
 // A vertical slider over 0..255 (a trackbar's minimum at the top) and a horizontal one,
 // each counting the changes it was told of.
 class SliderDialog : public DialogModel {

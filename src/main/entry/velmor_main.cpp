@@ -47,6 +47,8 @@ const char kHelp[] =
     "                    stereo WAV file\n"
     "  --frame-ms=N      virtual milliseconds per headless frame (default 16)\n"
     "  --max-frames=N    end a headless run after N frames (exit code 2)\n"
+    "  --speech-service  a headless run speaks through speech-dispatcher too\n"
+    "  --text-log=FILE   append each message to FILE as one UTF-8 line\n"
     "  --help            this text\n"
     "\n"
     "  -A  always read the data archives, even beside a script folder\n"
@@ -86,6 +88,14 @@ bool ParseOption(const std::string& arg, ProgramOptions& o, bool& help) {
         o.headless = true;
     } else if (value("game", v)) {
         o.app.gameFolder = v.empty() || v.back() == '/' ? v : v + "/";
+    } else if (arg == "--speech-service") {
+        o.headlessOptions.speechService = true;
+    } else if (value("text-log", v)) {
+        if (v.empty()) {
+            return false;
+        }
+        // The game runs in its own folder: a relative name means the caller's.
+        o.app.textLog = v[0] == '/' || WorkingFolder().empty() ? v : WorkingFolder() + "/" + v;
     } else if (value("replay", o.replay) || value("trace", o.trace) ||
                value("shots", o.headlessOptions.shotsDir) || value("audio", o.audio)) {
     } else if (value("frame-ms", v)) {

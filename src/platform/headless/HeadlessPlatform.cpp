@@ -584,4 +584,18 @@ bool HeadlessPlatform::WriteShot(const std::string& name) {
     return ok;
 }
 
+bool HeadlessPlatform::OpenSpeech(std::string& why) {
+    return !m_options.speechService || m_speech.Open(why);
+}
+
+void HeadlessPlatform::Speak(std::u16string_view text) {
+    const std::string utf8 = Utf16ToUtf8(text);
+    Trace("speak", "\"" + utf8 + "\"");
+    m_speech.Speak(utf8);
+}
+
+void HeadlessPlatform::SetClipboardText(std::u16string_view text) {
+    Trace("clipboard", "\"" + Utf16ToUtf8(text) + "\"");
+}
+
 } // namespace velmor

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/SpeechService.h"
 #include "platform/TraceSink.h"
 #include "platform/headless/Replay.h"
 #include "platform/headless/WavWriter.h"
@@ -24,6 +25,8 @@ struct HeadlessOptions {
     // Draw only the frames a shot may read (FrameSeen); the picture Frame() gives is
     // then that of the last frame drawn, not of the last frame.
     bool drawForShotsOnly = false;
+    // Speak through the desktop's speech service as well as tracing what is spoken.
+    bool speechService = false;
 };
 
 class HeadlessPlatform : public Platform {
@@ -67,6 +70,15 @@ public:
     bool OpenAudio(uint32_t rate, AudioPull pull) override;
     void CloseAudio() override;
     bool AudioInRealTime() const override { return false; }
+
+    // What is spoken is traced ("speak \"TEXT\"") and, with the option speechService,
+    // also sent to the speech service, which then must answer for OpenSpeech to succeed.
+    bool OpenSpeech(std::string& why) override;
+    void Speak(std::u16string_view text) override;
+    void StopSpeech() override { m_speech.Stop(); }
+    void CloseSpeech() override { m_speech.Close(); }
+    // Traced as "clipboard \"TEXT\"".
+    void SetClipboardText(std::u16string_view text) override;
     // Writes the run's whole mix to a 16-bit stereo WAV file at `path`, one frame's worth
     // of frames each frame (silence while no output is open) at the rate of the output
     // opened (44,100 Hz until one opens). The header's sizes are fixed up when the platform
@@ -152,6 +164,7 @@ private:
     uint64_t m_audioCarry = 0; // rate × milliseconds not yet a whole frame, in 1/1000 frames
     std::vector<int16_t> m_audioPiece;
     WavWriter m_wav;
+    SpeechService m_speech;
 };
 
 } // namespace velmor

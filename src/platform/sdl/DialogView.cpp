@@ -106,12 +106,16 @@ void DialogView::Note(const DialogControl& control, int item, const std::string&
 }
 
 // Buttons that follow each other share a row, as a dialog's OK and cancel do; so do
-// vertical sliders, and the colour sample after them; and a caption (static text
-// without an id) and the text or edit box with an id that it names.
+// vertical sliders, and the colour sample after them; a caption (static text without an
+// id) and the text or edit box with an id that it names; and a control the model puts on
+// the row before it.
 bool DialogView::SharesRow(const DialogControl* previous, const DialogControl& control) {
     using Kind = DialogControl::Kind;
     if (!previous) {
         return false;
+    }
+    if (control.sameRow) {
+        return true;
     }
     if (previous->kind == Kind::Button && control.kind == Kind::Button) {
         return true;

@@ -53,6 +53,16 @@ void SdlPlatform::CloseAudio() {
     m_audio.Close();
 }
 
+void SdlPlatform::Speak(std::u16string_view text) {
+    m_speech.Speak(Utf16ToUtf8(text));
+}
+
+void SdlPlatform::SetClipboardText(std::u16string_view text) {
+    if (SDL_SetClipboardText(Utf16ToUtf8(text).c_str()) != 0) {
+        std::fprintf(stderr, "velmor: cannot copy to the clipboard: %s\n", SDL_GetError());
+    }
+}
+
 uint32_t SdlPlatform::Milliseconds() {
     return SDL_GetTicks();
 }

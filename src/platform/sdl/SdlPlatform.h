@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/SpeechService.h"
 #include "platform/sdl/DialogView.h"
 #include "platform/sdl/MenuBarView.h"
 #include "platform/sdl/ModalStack.h"
@@ -74,6 +75,12 @@ public:
     void CloseAudio() override;
     bool AudioInRealTime() const override { return true; }
 
+    bool OpenSpeech(std::string& why) override { return m_speech.Open(why); }
+    void Speak(std::u16string_view text) override;
+    void StopSpeech() override { m_speech.Stop(); }
+    void CloseSpeech() override { m_speech.Close(); }
+    void SetClipboardText(std::u16string_view text) override;
+
     uint64_t FrameNumber() const override { return m_frame; }
 
     // Failure codes of InitDisplay.
@@ -128,6 +135,7 @@ private:
     SdlInput m_input{m_display, m_ui, m_modal,
                      [this](const WindowMessage& message) { PostMessage(message); }};
     SdlAudioOutput m_audio;
+    SpeechService m_speech;
 
     bool m_active = true;
     uint64_t m_frame = 0;

@@ -15,6 +15,7 @@
 #include "script/core/PlayState.h"
 #include "script/core/SoundCues.h"
 #include "script/core/SystemConfig.h"
+#include "script/core/TextOutlets.h"
 #include "script/saves/SaveDatabase.h"
 #include "script/saves/SceneState.h"
 
@@ -68,6 +69,8 @@ public:
     // The screen model of the run that plays (made and cleared by the run); none between
     // runs.
     GameScreen* screen = nullptr;
+    // The text log, the clipboard and the speech service, as the reading aids say.
+    TextOutlets outlets;
 
 private:
     std::string m_dataFolder;

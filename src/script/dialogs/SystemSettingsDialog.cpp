@@ -1,5 +1,6 @@
 #include "script/dialogs/SystemSettingsDialog.h"
 
+#include "lib/Format.h"
 #include "lib/Text.h"
 #include "platform/Platform.h"
 #include "platform/font/FaceSubstitution.h"
@@ -20,6 +21,7 @@ constexpr int kColourMax = 255;
 constexpr int kColourPage = 16;
 constexpr int kScreenGroup = 1;
 constexpr int kSpeedGroup = 2;
+constexpr int kSizeGroup = 3;
 constexpr std::array<std::u16string_view, 4> kComponentNames{u"R", u"G", u"B", u"透過"};
 
 int SliderPosition(uint8_t value) {
@@ -52,6 +54,12 @@ SystemSettingsDialog::SystemSettingsDialog(const SETTINGS& settings,
     Add(Button(kDefault, u"Default"));
     Add(Caption(u"フォント指定"));
     Add(Of(DialogControl::Kind::Combo, kFont));
+    Add(Caption(u"文字サイズ"));
+    for (size_t i = 0; i < kTextSizes.size(); ++i) {
+        DialogControl size = Radio(kTextSize + int(i), Format(u"%d%%", kTextSizes[i]), kSizeGroup);
+        size.sameRow = i > 0; // the three sizes side by side
+        Add(std::move(size));
+    }
     Add(Check(kStopAtUnread, u"未読でスキップ等を止める"));
     Add(Check(kStopAtChoice, u"選択時にスキップ等を解除"));
     Add(Check(kAskStepBack, u"シナリオを戻る前に確認する"));
@@ -69,6 +77,9 @@ void SystemSettingsDialog::OnOpen() {
     Must(kStopAtChoice).value = m_copy.textSkip2 ? 1 : 0;
     Must(kAskStepBack).value = m_copy.stepBackAsk ? 1 : 0;
     Must(kWheelStepBack).value = m_copy.wheelStepBack ? 1 : 0;
+    for (size_t i = 0; i < kTextSizes.size(); ++i) {
+        Must(kTextSize + int(i)).value = TextSizeFor(m_copy.textSize) == kTextSizes[i] ? 1 : 0;
+    }
     ShowColour();
     DialogControl& font = Must(kFont);
     font.items = m_fonts;
@@ -131,6 +142,11 @@ void SystemSettingsDialog::TakeControls() {
     m_copy.textSkip2 = Must(kStopAtChoice).value ? 1 : 0;
     m_copy.stepBackAsk = Must(kAskStepBack).value ? 1 : 0;
     m_copy.wheelStepBack = Must(kWheelStepBack).value ? 1 : 0;
+    for (size_t i = 0; i < kTextSizes.size(); ++i) {
+        if (Must(kTextSize + int(i)).value) {
+            m_copy.textSize = kTextSizes[i];
+        }
+    }
     const int chosen = Must(kFont).value;
     const bool listed = chosen >= 0 && static_cast<size_t>(chosen) < m_fonts.size();
     if (chosen == m_openedFont && listed) {
@@ -156,7 +172,9 @@ bool TakeSystemSettings(GameSession& session, const SETTINGS& copy, bool fullScr
     if (copy.textSkip2 != live.textSkip2) {
         changed |= GameRecords::kTextSkip2Changed;
     }
-    if (copy.fontName != live.fontName) {
+    // A new size lays the message window out anew and types the text again, as a new
+    // face does.
+    if (copy.fontName != live.fontName || copy.textSize != live.textSize) {
         changed |= GameRecords::kFontChanged;
     }
     session.records.settingsChanged |= changed;

@@ -1,7 +1,7 @@
 // Dialog 113, "システム設定": the screen mode, the graphics speed, the message window's
-// colour and opacity, the message font, the two skip switches and the step back's two
-// (whether it asks first, and whether the wheel steps back). The dialog works on a
-// copy of the settings record, which the game takes over only when the player chooses OK.
+// colour and opacity, the message font and its size, the two skip switches and the step
+// back's two (whether it asks first, and whether the wheel steps back). The dialog works on
+// a copy of the settings record, which the game takes over only when the player chooses OK.
 #pragma once
 
 #include "misc/Settings.h"
@@ -32,6 +32,7 @@ public:
     static constexpr int kSample = 1045;        // the colour sample
     static constexpr int kAskStepBack = 1046;   // StepBackAsk
     static constexpr int kWheelStepBack = 1047; // WheelStepBack
+    static constexpr int kTextSize = 1048;      // radios "100%", "125%", "150%": TextSize
 
     // What "Default" sets: not the settings file's default, a deeper blue.
     static constexpr std::array<uint8_t, 4> kDefaultColour{32, 32, 240, 160};

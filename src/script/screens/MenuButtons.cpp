@@ -2,6 +2,7 @@
 
 #include "act/Wait.h"
 #include "misc/InputState.h"
+#include "script/core/TextOutlets.h"
 
 namespace velmor {
 
@@ -43,6 +44,10 @@ int MenuButtons::Choose(bool rightBack) {
         if (m_hover.changed) {
             SetCell(m_hover.previous, false);
             SetCell(m_hover.selection, true);
+            if (m_speaker && m_hover.selection >= 0 && m_hover.selection < Count() &&
+                m_buttons[size_t(m_hover.selection)].lights) {
+                m_speaker->Say(m_buttons[size_t(m_hover.selection)].spoken);
+            }
         }
         if (rightBack && (input.pressed & kRightButtonBit)) {
             WaitForRelease(kRightButtonBit);

@@ -7,9 +7,12 @@
 #include "dxdraw/HoverTracker.h"
 #include "lib/WinTypes.h"
 
+#include <string>
 #include <vector>
 
 namespace velmor {
+
+class TextOutlets;
 
 class MenuButtons {
 public:
@@ -21,7 +24,8 @@ public:
         DxDraw::SpriteCell normal;
         DxDraw::SpriteCell lit;
         RECT hit;
-        bool lights = true; // a locked entry keeps its normal cell under the mouse
+        bool lights = true;    // a locked entry keeps its normal cell under the mouse
+        std::u16string spoken; // what self-voicing says when it lights; empty: nothing
     };
 
     // Adds a button; returns its index.
@@ -36,12 +40,15 @@ public:
     // has been released (its index), or a right click has been released when `rightBack`
     // (kBack). The release is followed by one more frame.
     int Choose(bool rightBack);
+    // Where a lit button's words are spoken; none: nowhere. Not owned.
+    void SetSpeaker(TextOutlets* speaker) { m_speaker = speaker; }
 
 private:
     void SetCell(int index, bool lit);
     std::vector<Button> m_buttons;
     std::vector<RECT> m_hits;
     HoverTracker m_hover;
+    TextOutlets* m_speaker = nullptr;
 };
 
 // Steps frames until none of `bits` is held.

@@ -44,6 +44,12 @@ constexpr int32_t kLitOffset = 288;
 // The atlas row of each item of a column (the back items share the quit row).
 constexpr int kSettingsRows[4] = {0, 1, 2, 5};
 constexpr int kExtrasRows[3] = {0, 1, 5};
+// What self-voicing says of each item, column by column, as its picture reads.
+constexpr std::u16string_view kMainWords[TitleScreen::kItemCount] = {
+    u"マニュアル", u"はじめから", u"つづきから", u"設定", u"おまけ", u"終了"};
+constexpr std::u16string_view kSettingsWords[4] = {u"システム設定", u"サウンド設定", u"名前の変更",
+                                                   u"もどる"};
+constexpr std::u16string_view kExtrasWords[3] = {u"CGアルバム", u"シーン回想", u"もどる"};
 
 DxDraw::SpriteCell ItemCell(int column, int row, bool lit) {
     const int32_t x = kColumnX[column];
@@ -69,7 +75,9 @@ RECT TitleScreen::SlotRect(POINT menu, int slot) {
 }
 
 TitleScreen::TitleScreen(GameSession& session)
-    : m_session(session), m_menu(session.config.titleMenu) {}
+    : m_session(session), m_menu(session.config.titleMenu) {
+    m_buttons.SetSpeaker(&session.outlets);
+}
 
 std::optional<int> TitleScreen::FadeIn() {
     const InputState& input = GetInputState();
@@ -152,6 +160,7 @@ TitleChoice TitleScreen::Run() {
         b.normal = ItemCell(0, i, false);
         b.lit = ItemCell(0, i, true);
         b.hit = SlotRect(m_menu, i);
+        b.spoken = kMainWords[i];
         b.sprite = root->AddChild(
             std::make_unique<DxDraw::DxSprite>(m_pAtlas, &b.normal, blend::kBrightness));
         b.sprite->SetPosition(int(b.hit.left), int(b.hit.top));
@@ -257,12 +266,14 @@ std::optional<TitleChoice> TitleScreen::Load() {
 void TitleScreen::RunSubmenu(int column, const int* slots, int count) {
     const int* rows = column == 1 ? kSettingsRows : kExtrasRows;
     MenuButtons buttons;
+    buttons.SetSpeaker(&m_session.outlets);
     std::vector<std::unique_ptr<ScopedView<DxDraw::DxSprite>>> sprites;
     for (int i = 0; i < count; ++i) {
         MenuButtons::Button b;
         b.normal = ItemCell(column, rows[i], false);
         b.lit = ItemCell(column, rows[i], true);
         b.hit = SlotRect(m_menu, slots[i]);
+        b.spoken = (column == 1 ? kSettingsWords : kExtrasWords)[i];
         b.sprite =
             m_session.hooks.root->AddChild(std::make_unique<DxDraw::DxSprite>(m_pAtlas, &b.normal));
         b.sprite->SetPosition(int(b.hit.left), int(b.hit.top));

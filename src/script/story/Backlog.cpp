@@ -23,6 +23,7 @@
 #include "xml/XmlNode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,7 +58,6 @@ constexpr int32_t kFaceLeft = 24;
 // The text view.
 constexpr POINT kViewPlace{124, 0};
 constexpr int32_t kViewWidth = 576;
-constexpr int32_t kFontHeight = 24;
 // The scroll bar, its thumb and its two ends on the screen, and their atlas cells.
 constexpr RECT kBarCell{0, 240, 32, 808};
 constexpr POINT kBarPlace{688, 16};
@@ -158,46 +158,61 @@ std::vector<BacklogFace> ReadBacklogFaces(std::string_view xml) {
 
 namespace {
 
-// The units of `text` that fill one line: as many whole characters as fit in its columns,
-// or up to a line feed, which the line then takes with it (a feed right after a full line
-// begins a line of its own).
+// The units of `text` that fill one line: as many whole characters as fit in `width` (at
+// least one), or up to a line feed, which the line then takes with it, as the message
+// window's view takes it: a feed takes no room on a line. A line cut before a stop ends
+// before the character that precedes the stop (and its stops go along with it).
 struct Line {
     size_t length = 0;
     bool feed = false;
 };
-Line NextLine(std::u16string_view text) {
-    size_t columns = 0;
-    for (size_t i = 0; i < text.size();) {
-        if (columns >= BacklogLines::kLineChars) {
-            return {i, false};
+Line NextLine(std::u16string_view text, int32_t width, const BacklogMeasure& measure) {
+    int32_t used = 0;
+    std::vector<size_t> starts; // where each character of the line begins
+    size_t end = 0;
+    while (end < text.size()) {
+        if (text[end] == u'\n') {
+            return {end, true};
         }
-        if (text[i] == u'\n') {
-            return {i, true};
-        }
-        size_t next = i;
+        size_t next = end;
         NextCodePoint(text, next);
-        columns += size_t(DisplayWidth(text.substr(i, next - i)));
-        if (columns > BacklogLines::kLineChars) {
-            return {i, false};
+        used += measure(text.substr(end, next - end));
+        if (used > width && !starts.empty()) {
+            break;
         }
-        i = next;
+        starts.push_back(end);
+        end = next;
     }
-    return {text.size(), false};
+    if (end == text.size()) {
+        return {end, false};
+    }
+    // The line ends before the last character of it that a stop does not begin the next
+    // line with; with none (a line of stops only), where the width ends.
+    auto begin = [&](size_t k) { return k < starts.size() ? starts[k] : end; };
+    for (size_t cut = starts.size(); cut >= 1; --cut) {
+        size_t at = begin(cut);
+        if (!TextScript::MayNotBeginALine(NextCodePoint(text, at))) {
+            return {begin(cut), false};
+        }
+    }
+    return {end, false};
 }
 
 } // namespace
 
-BacklogLines BuildBacklogLines(const std::deque<MessageHistory::Entry>& entries) {
+BacklogLines BuildBacklogLines(const std::deque<MessageHistory::Entry>& entries, int32_t width,
+                               int32_t lineHeight, const BacklogMeasure& measure) {
     BacklogLines out;
+    out.lineHeight = lineHeight;
     for (const MessageHistory::Entry& entry : entries) {
         if (!entry.voice.empty()) {
-            const int32_t top = BacklogLines::kLineHeight * int32_t(out.lines.size());
+            const int32_t top = lineHeight * int32_t(out.lines.size());
             out.voices.push_back(
                 {RECT{kFaceLeft, top, kFaceLeft + kFaceSize, top + kFaceSize}, entry.voice});
         }
         std::u16string_view text = entry.text;
         while (!text.empty()) {
-            const Line line = NextLine(text);
+            const Line line = NextLine(text, width, measure);
             out.lines.emplace_back(text.substr(0, line.length));
             text.remove_prefix(line.length + (line.feed ? 1 : 0));
         }
@@ -221,15 +236,22 @@ Backlog::Backlog(GameSession& session) : m_session(session) {}
 
 Backlog::~Backlog() = default;
 
+int32_t Backlog::FontHeightFor(int32_t percent) {
+    return BacklogLines::kFontHeight * TextSizeFor(percent) / 100;
+}
+
+int32_t Backlog::ShownLines() const {
+    return kScreenHeight / m_lines.lineHeight;
+}
+
 int32_t Backlog::LastFirst() const {
-    return std::max<int32_t>(0, int32_t(m_lines.lines.size()) - kShownLines);
+    return std::max<int32_t>(0, int32_t(m_lines.lines.size()) - ShownLines());
 }
 
 void Backlog::Open() {
     IArchive* pictures = m_session.hooks.scriptArchive;
     m_faces = LoadFaces(pictures);
     m_pFaces = DxDraw::LoadPicture(pictures, u"title/backlogface", 0);
-    m_lines = BuildBacklogLines(m_session.records.history.Entries());
     DxDraw::DxDrawGroup& root = *m_session.hooks.root;
 
     m_dim.Reset(
@@ -239,7 +261,6 @@ void Backlog::Open() {
     m_dim->Params().level = kDimLevel;
 
     auto view = std::make_unique<TextScript::DxMessView2>(kViewWidth, kScreenHeight);
-    view->SetFont(kFontHeight, 0, GetSettings().fontName.c_str());
     view->SetTextFlags(view->GetTextFlags() | DxDraw::text::kAntialias |
                        DxDraw::text::kProportional);
     view->SetPosition(kViewPlace.x, kViewPlace.y);
@@ -250,13 +271,27 @@ void Backlog::Open() {
     m_bar.Reset(
         root.AddChild(std::make_unique<DxDraw::DxSprite>(atlas, &bar, blend::kSourceAlpha)));
     m_bar->SetPosition(kBarPlace.x, kBarPlace.y);
+    m_first = INT32_MAX; // the newest lines
+    Relayout();
+}
+
+void Backlog::Relayout() {
+    TextScript::DxMessView2& view = *m_view.Get();
+    const int32_t height = FontHeightFor(GetSettings().textSize);
+    view.SetFont(height, 0, GetSettings().fontName.c_str());
+    m_lines =
+        BuildBacklogLines(m_session.records.history.Entries(), BacklogLines::kTextWidth, height,
+                          [&view](std::u16string_view text) { return view.MeasureText(text); });
     const int32_t last = LastFirst();
-    m_first = last;
-    if (last > 0) {
+    m_first = std::min(m_first, last);
+    if (last > 0 && !m_thumb.Get()) {
         const DxDraw::SpriteCell thumb = CellOf(kThumbCell);
-        m_thumb.Reset(root.AddChild(std::make_unique<DxDraw::DxSprite>(atlas, &thumb)));
-        MoveThumb(BacklogThumb::kThumbBottom);
+        m_thumb.Reset(m_session.hooks.root->AddChild(
+            std::make_unique<DxDraw::DxSprite>(m_session.systemImage, &thumb)));
+    } else if (last == 0) {
+        m_thumb.Reset();
     }
+    MoveThumb(BacklogThumb::TopFor(m_first, last));
     m_redraw = true;
 }
 
@@ -272,9 +307,9 @@ void Backlog::Redraw() {
     TextScript::DxMessView2& view = *m_view.Get();
     view.Clear(0);
     m_dim->Fill(nullptr, kBlack, kOpaque);
-    const size_t end = std::min(m_lines.lines.size(), size_t(m_first + kShownLines));
+    const size_t end = std::min(m_lines.lines.size(), size_t(m_first + ShownLines()));
     for (size_t i = size_t(m_first); i < end; ++i) {
-        view.SetCursor(0, BacklogLines::kLineHeight * int32_t(i - size_t(m_first)));
+        view.SetCursor(0, m_lines.lineHeight * int32_t(i - size_t(m_first)));
         view.PrintText(m_lines.lines[i], kWhite, 0);
     }
     DrawFaces();
@@ -284,7 +319,7 @@ void Backlog::Redraw() {
 }
 
 void Backlog::DrawFaces() {
-    const int32_t offset = BacklogLines::kLineHeight * m_first;
+    const int32_t offset = m_lines.lineHeight * m_first;
     for (const BacklogLines::Voice& voice : m_lines.voices) {
         if (!Shown(voice)) {
             continue;
@@ -322,7 +357,7 @@ void Backlog::Drag() {
 
 void Backlog::Scroll(int32_t lines) {
     const int32_t first = m_first + lines;
-    if (first < 0 || first + kShownLines > int32_t(m_lines.lines.size())) {
+    if (first < 0 || first + ShownLines() > int32_t(m_lines.lines.size())) {
         return;
     }
     m_first = first;
@@ -347,9 +382,8 @@ void Backlog::ReplayVoice(std::u16string_view name) {
 
 void Backlog::Prepare() {
     if (TakeFontChange(m_session.records)) {
-        m_view->SetFont(kFontHeight, 0, GetSettings().fontName.c_str());
+        Relayout();
         m_fontChanged = true;
-        m_redraw = true;
     }
     if (m_redraw) {
         m_redraw = false;
@@ -358,12 +392,13 @@ void Backlog::Prepare() {
 }
 
 bool Backlog::Shown(const BacklogLines::Voice& voice) const {
-    const int32_t offset = BacklogLines::kLineHeight * m_first;
-    return voice.place.top >= offset && voice.place.top < offset + kScreenHeight - kFontHeight;
+    const int32_t offset = m_lines.lineHeight * m_first;
+    return voice.place.top >= offset &&
+           voice.place.top < offset + kScreenHeight - m_lines.lineHeight;
 }
 
 void Backlog::Click(int32_t x, int32_t y) {
-    const int32_t offset = BacklogLines::kLineHeight * m_first;
+    const int32_t offset = m_lines.lineHeight * m_first;
     for (const BacklogLines::Voice& voice : m_lines.voices) {
         const RECT& r = voice.place;
         if (Shown(voice) &&

@@ -1,4 +1,5 @@
-// The backlog: the message history shown over a dimmed screen, 25 lines at a time, with a
+// The backlog: the message history shown over a dimmed screen, 25 lines at a time (fewer at
+// a larger text size, whose lines are taller and shorter), with a
 // face beside every voiced message that plays its voice again when clicked, and a scroll
 // bar whose ends, thumb, the wheel and the cursor keys scroll it. Opened by the message
 // window's first button while a page waits; everything is rebuilt at every opening.
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,25 +44,32 @@ std::vector<RECT> BacklogAtlasCells();
 
 // The history cut into the lines the viewer shows.
 struct BacklogLines {
-    // A line holds 46 columns: a half-width character takes one, any other two (as the
-    // line's bytes count in Shift-JIS), so that 23 full-width characters fill the view's
-    // width and none reaches the scroll bar.
-    static constexpr size_t kLineChars = 46;
-    static constexpr int32_t kLineHeight = 24;
+    // The font's height, and so the lines' height, at the normal text size.
+    static constexpr int32_t kFontHeight = 24;
+    // How wide a line's text may be: from the view's left edge (x 124) to the scroll bar
+    // (x 688), less the two pixels a glyph's bold and shadow reach past its width.
+    static constexpr int32_t kTextWidth = 688 - 124 - 2;
 
     // A face beside a voiced entry, in the coordinates of the whole list (line i at y
-    // 24 × i): the face's square and the voice it plays.
+    // lineHeight × i): the face's square and the voice it plays.
     struct Voice {
         RECT place;
         std::u16string name;
     };
+    int32_t lineHeight = kFontHeight;
     std::vector<std::u16string> lines; // an empty line separates the entries
     std::vector<Voice> voices;
 };
 
-// Each entry's text in lines of at most 46 columns, a line feed also ending one (and not
-// shown), then an empty line; a voiced entry's face beside its first line.
-BacklogLines BuildBacklogLines(const std::deque<MessageHistory::Entry>& entries);
+// The width a piece of text takes in the viewer's font, in pixels.
+using BacklogMeasure = std::function<int32_t(std::u16string_view)>;
+
+// Each entry's text in lines no wider than `width` as `measure` gives it (a character
+// wider than a whole line gets one of its own), a line feed also ending one (and not
+// shown), then an empty line; a stop or closing bracket never begins a line, the character
+// before it going along. A voiced entry's face beside its first line.
+BacklogLines BuildBacklogLines(const std::deque<MessageHistory::Entry>& entries, int32_t width,
+                               int32_t lineHeight, const BacklogMeasure& measure);
 
 // The thumb of the scroll bar: its top runs from kThumbTop (the first line) to
 // kThumbBottom (the last page) as the first line shown runs from 0 to `last`.
@@ -75,7 +84,10 @@ struct BacklogThumb {
 
 class Backlog {
 public:
+    // The lines shown at once at the normal text size; a larger size shows fewer.
     static constexpr int32_t kShownLines = 25;
+    // The viewer's font height at the text size `percent` (see kTextSizes).
+    static int32_t FontHeightFor(int32_t percent);
 
     explicit Backlog(GameSession& session);
     ~Backlog();
@@ -88,6 +100,9 @@ public:
 
 private:
     void Open();
+    // The view's font at the size of the settings and the history cut for it again; the
+    // list stays where it was as far as it still reaches.
+    void Relayout();
     void Close();
     void Redraw();
     void DrawFaces();
@@ -104,6 +119,7 @@ private:
     void ReplayVoice(std::u16string_view name);
     void MoveThumb(int32_t top);
     int32_t LastFirst() const;
+    int32_t ShownLines() const;
 
     GameSession& m_session;
     std::vector<BacklogFace> m_faces;

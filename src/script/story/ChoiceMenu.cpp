@@ -204,6 +204,7 @@ int ChoiceMenu::Choose(GameSession& session, DxDraw::DxDrawGroup& layer,
             }
             if (hover.selection >= 0) {
                 PrintItem(*view.Get(), items[size_t(hover.selection)], kLitColour);
+                session.outlets.Say(items[size_t(hover.selection)].text);
             }
         }
         // A click chooses the item under the mouse, Enter the lit one.
@@ -239,6 +240,7 @@ ScriptStateNode* RunChoiceMenu(GameSession& session, ScriptStateNode& first) {
         }
         TraceEvent("choice", traced);
         chosen = ChoiceMenu::Choose(session, screen->Layer(GameScreen::kWindowLayer), items);
+        session.outlets.Hush();
         TraceEvent("chose", std::to_string(chosen + 1));
     }
     ScriptStateNode& node = *nodes[size_t(chosen)];

@@ -2,12 +2,15 @@
 
 #include "act/Wait.h"
 #include "dxdraw/TextState.h"
+#include "lib/ScopeExit.h"
 #include "misc/Error.h"
+#include "misc/InputState.h"
 #include "misc/Settings.h"
 #include "script/core/GameSession.h"
 #include "script/core/ScriptTrace.h"
 #include "script/core/SystemImage.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -19,8 +22,11 @@ namespace blend = DxDraw::blend;
 namespace text = DxDraw::text;
 
 constexpr RECT kBackground{0, 40, 800, 240};
+// A taller window takes the background's upper half at its top, its lower half at its
+// bottom, and between them the upper half's last row again and again.
+constexpr int32_t kBackgroundHalf = (kBackground.bottom - kBackground.top) / 2;
 // The buttons' cells lie one below the other, 48 x 24 each, from (752, 288); in the
-// window they stand from (752, 40), one every 24 pixels.
+// window of the normal size they stand from (752, 40), one every 24 pixels.
 constexpr int32_t kButtonCellLeft = 752;
 constexpr int32_t kButtonCellTop = 288;
 constexpr int32_t kButtonWidth = 48;
@@ -82,6 +88,20 @@ bool StartsWithSpeaker(std::u16string_view text) {
     return !text.empty() && text[0] == kSpeakerOpen;
 }
 
+MessageLayout MessageWindow::LayoutFor(int32_t percent) {
+    MessageLayout l;
+    l.fontHeight = kFontHeight * TextSizeFor(percent) / 100;
+    const int32_t growth = kTextLines * (l.fontHeight - kFontHeight);
+    l.y = kY - growth;
+    l.height = kHeight + growth;
+    l.textRect = RECT{kX + kMarginLeft, l.y + kMarginTop, kX + kWidth - kMarginRight,
+                      l.y + l.height - kMarginBottom};
+    l.lines = (l.textRect.bottom - l.textRect.top) / l.fontHeight;
+    l.buttonTop = kButtonTop + growth;
+    l.icon = POINT{kIconPlace.x, kIconPlace.y + growth};
+    return l;
+}
+
 int32_t MessageWindow::CharDelay(int32_t percent) {
     return kBaseCharDelay * percent / 100;
 }
@@ -107,7 +127,7 @@ MessageWindow::MessageWindow(GameSession& session)
         auto button = std::make_unique<DxDraw::DxSprite>(m_pAtlas, &cell,
                                                          blend::kSourceAlpha | blend::kOpacity);
         button->Params().level = kButtonIdle;
-        button->SetPosition(kButtonX, kButtonTop + kButtonHeight * k);
+        button->SetPosition(kButtonX, m_layout.buttonTop + kButtonHeight * k);
         m_buttons[size_t(k)] = AddChild(std::move(button));
     }
     GetView()->SetTextFlags(GetView()->GetTextFlags() | text::kProportional);
@@ -123,7 +143,16 @@ void MessageWindow::ApplyBaseColour(const std::array<uint8_t, 4>& colour) {
         DxDraw::BlendParams mask;
         mask.flags = blend::kCopy | blend::kColourMask;
         mask.colour = (uint32_t(colour[0]) << 16) | (uint32_t(colour[1]) << 8) | colour[2];
-        panel->Blt(0, 0, m_pAtlas.Get(), &kBackground, nullptr, &mask);
+        const int32_t middle = kBackground.top + kBackgroundHalf;
+        const RECT upper{kBackground.left, kBackground.top, kBackground.right, middle};
+        const RECT lower{kBackground.left, middle, kBackground.right, kBackground.bottom};
+        const RECT row{kBackground.left, middle - 1, kBackground.right, middle};
+        const int32_t height = m_layout.height;
+        panel->Blt(0, 0, m_pAtlas.Get(), &upper, nullptr, &mask);
+        for (int32_t y = kBackgroundHalf; y < height - kBackgroundHalf; ++y) {
+            panel->Blt(0, y, m_pAtlas.Get(), &row, nullptr, &mask);
+        }
+        panel->Blt(0, height - kBackgroundHalf, m_pAtlas.Get(), &lower, nullptr, &mask);
     }
     panel->Params().flags = blend::kSourceAlpha | blend::kOpacity;
     panel->Params().level = colour[3];
@@ -135,7 +164,26 @@ void MessageWindow::ClearFontChange() {
 }
 
 void MessageWindow::ApplyFont() {
-    GetView()->SetFont(kFontHeight, 0, GetSettings().fontName.c_str());
+    const MessageLayout layout = LayoutFor(GetSettings().textSize);
+    if (layout.height != m_layout.height) {
+        ApplyLayout(layout);
+    }
+    GetView()->SetFont(m_layout.fontHeight, 0, GetSettings().fontName.c_str());
+}
+
+void MessageWindow::ApplyLayout(const MessageLayout& layout) {
+    if (!Resize(kWidth, layout.height)) {
+        return; // the window stays as it was, and so does its font's size
+    }
+    m_layout = layout;
+    SetPosition(kX, layout.y);
+    for (int k = 0; k < kButtons; ++k) {
+        m_buttons[size_t(k)]->SetPosition(kButtonX, layout.buttonTop + kButtonHeight * k);
+    }
+    if (m_pIcon) {
+        m_pIcon->SetPosition(layout.icon.x, layout.icon.y);
+    }
+    ApplyBaseColour(GetSettings().baseColor);
 }
 
 RECT MessageWindow::ButtonRect(int k) {
@@ -197,7 +245,18 @@ void MessageWindow::PrintAtOnce(std::u16string_view message) {
     if (!StartsWithSpeaker(message)) {
         view->PrintText(u"\n", rgb, 0);
     }
-    view->PrintText(message, rgb, 0);
+    PrintPaged(message, rgb, 0, nullptr);
+}
+
+void MessageWindow::PrintPaged(std::u16string_view message, uint32_t rgb, int32_t waitMs,
+                               TextScript::DxMessBase::CharCallback callback) {
+    TextScript::DxMessView2* view = GetView();
+    // At the normal size a message longer than the window scrolls, as it always has.
+    if (m_layout.fontHeight != kFontHeight) {
+        view->SetOverflowHandler([this] { WaitForMore(); });
+    }
+    ScopeExit noMore([view] { view->SetOverflowHandler(nullptr); });
+    view->PrintText(message, rgb, waitMs, callback, callback ? &m_session.records : nullptr);
 }
 
 void MessageWindow::ShowText(std::u16string_view message) {
@@ -240,8 +299,19 @@ void MessageWindow::TypeText(std::u16string_view message, uint32_t colour) {
     if (!StartsWithSpeaker(message)) {
         view->PrintText(u"\n", rgb, 0);
     }
-    view->PrintText(message, rgb, CharDelay(GetSettings().messageWait), &CheckFontChange,
-                    &m_session.records);
+    PrintPaged(message, rgb, CharDelay(GetSettings().messageWait), &CheckFontChange);
+}
+
+void MessageWindow::WaitForMore() {
+    if (m_session.play.skip != 0 || (GetInputState().held & kSkipBits)) {
+        return;
+    }
+    TraceEvent("more");
+    if (m_session.play.autoMode) {
+        WaitTime(std::max(GetSettings().messageSkip, kBaseCharDelay), kWaitClick | kWaitSkip);
+        return;
+    }
+    GetView()->WaitKey(0);
 }
 
 DxDraw::DxSprite* MessageWindow::AddWaitIcon() {
@@ -249,7 +319,7 @@ DxDraw::DxSprite* MessageWindow::AddWaitIcon() {
     DxDraw::SpriteCell cell =
         AtlasCell(kIconCell.left, kIconCell.top, kIconCell.right, kIconCell.bottom);
     auto icon = std::make_unique<DxDraw::DxSprite>(m_pAtlas, &cell, blend::kSourceAlpha);
-    icon->SetPosition(kIconPlace.x, kIconPlace.y);
+    icon->SetPosition(m_layout.icon.x, m_layout.icon.y);
     m_pIcon = AddChild(std::move(icon));
     return m_pIcon;
 }

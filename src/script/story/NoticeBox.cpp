@@ -138,6 +138,7 @@ void ShowNotice(GameSession& session, std::u16string_view text, int32_t millisec
     if (!session.hooks.root) {
         return;
     }
+    session.outlets.Say(text);
     FontChangeWatch font(session.records);
     ScopedView<DxDraw::DxSprite> panel(AddPanel(session, kNoticeCell, kNoticePanel));
     ScopedView<TextScript::DxMessView2> view(
@@ -185,6 +186,7 @@ bool AskYesNo(GameSession& session, std::u16string_view text) {
         }
     };
     redraw();
+    session.outlets.Say(text);
     const InputState& input = GetInputState();
     int32_t chosen = -1;
     while (chosen < 0) {
@@ -201,12 +203,14 @@ bool AskYesNo(GameSession& session, std::u16string_view text) {
             }
             if (hover.selection >= 0) {
                 PrintAnswer(*view.Get(), size_t(hover.selection), kHighlight);
+                session.outlets.Say(kAnswers[size_t(hover.selection)]);
             }
         }
         if (under >= 0 && (input.pressed & kLeftButtonBit)) {
             chosen = under;
         }
     }
+    session.outlets.Hush();
     const bool yes = chosen == 0;
     TraceEvent("ask", Quoted(text) + (yes ? " -> yes" : " -> no"));
     return yes;

@@ -315,6 +315,7 @@ void RunPageWait(GameSession& session, GameScreen& screen, int32_t page, bool ma
     if (click) {
         wait.ClickWait();
     }
+    session.outlets.Hush(); // the player goes on
     window.GetView()->Clear(0);
     StepFrame();
     play.textShown = false;

@@ -184,8 +184,12 @@ void RouteSelection::ShowBanner(IArchive* pictures, DxDraw::DxDrawGroup& root, i
     WaitTime(kBannerGapMs, kHoldBits);
 }
 
+std::u16string RouteSelection::Spoken(const Button& button) {
+    return u"ルート" + std::u16string(button.name);
+}
+
 int32_t RouteSelection::Choose(IArchive* pictures, DxDraw::DxDrawGroup& root,
-                               const std::vector<Button>& layout) {
+                               const std::vector<Button>& layout, TextOutlets* speaker) {
     ScopedView<DxDraw::DxSprite> background(
         AddSprite(root, LoadRequired(pictures, kBackground), 0, 0, 0));
     struct Shown {
@@ -224,6 +228,9 @@ int32_t RouteSelection::Choose(IArchive* pictures, DxDraw::DxDrawGroup& root,
             }
             if (hover.selection >= 0) {
                 show(hover.selection, true);
+                if (speaker) {
+                    speaker->Say(Spoken(layout[size_t(hover.selection)]));
+                }
             }
         }
         // A click chooses the button under the mouse, Enter the lit one; the buttons go
@@ -251,9 +258,12 @@ ScriptStateNode* RunRouteSelection(GameSession& session, ScriptStateNode& node) 
         ChoiceScope scope(session);
         LeaveScene(session, *screen);
         ScopeExit back([screen] { ReturnToScene(*screen); });
-        RouteSelection::ShowBanner(pictures, screen->Root(),
-                                   TextScript::EvaluateOperand(u"TURN", 0));
-        result = RouteSelection::Choose(pictures, screen->Root(), RouteSelection::CurrentLayout());
+        const int32_t turn = TextScript::EvaluateOperand(u"TURN", 0);
+        session.outlets.Say(RouteSelection::Caption(turn));
+        RouteSelection::ShowBanner(pictures, screen->Root(), turn);
+        result = RouteSelection::Choose(pictures, screen->Root(), RouteSelection::CurrentLayout(),
+                                        &session.outlets);
+        session.outlets.Hush();
     }
     TraceEvent("routed", std::to_string(result));
     TextScript::ScriptStateGroup& group = *node.Group();

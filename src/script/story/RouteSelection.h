@@ -18,6 +18,7 @@ namespace TextScript {
 class ScriptStateNode;
 }
 class GameSession;
+class TextOutlets;
 class IArchive;
 
 class RouteSelection {
@@ -61,9 +62,12 @@ public:
     static void ShowBanner(IArchive* pictures, DxDraw::DxDrawGroup& root, int32_t turn);
     // The buttons of `layout` over "select/selbg" in `root`, their pictures from `pictures`,
     // lit under the mouse or by the cursor keys, until a left click on one or Enter on the
-    // lit one; returns its result. Leaves nothing behind.
+    // lit one; returns its result. Leaves nothing behind. With `speaker`, the lit button
+    // is spoken (Spoken).
     static int32_t Choose(IArchive* pictures, DxDraw::DxDrawGroup& root,
-                          const std::vector<Button>& layout);
+                          const std::vector<Button>& layout, TextOutlets* speaker = nullptr);
+    // What self-voicing says of a button, whose picture alone names its way: "ルートA".
+    static std::u16string Spoken(const Button& button);
 };
 
 // SSL: the whole selection over the session's screen; returns the page break the judge

@@ -144,7 +144,9 @@ ScriptStateNode* ScriptStateNode_App::RunMessage() {
     GameRecords& records = session.records;
     std::u16string text = SubstituteNames(Arg(0), records.names[0], records.names[1]);
     TraceEvent("text", Quoted(text));
-    records.history.Append(text, PairedVoice());
+    const std::u16string voice = PairedVoice();
+    session.outlets.Message(text, !voice.empty() && GetSettings().enableVoice != 0);
+    records.history.Append(text, voice);
     session.pages.ShowsText(); // a page with text is one a step back returns to
     // The page has text to wait for, also when a menu request cuts the typing short.
     ScopeExit shown([&session] { session.play.textShown = true; });

@@ -160,6 +160,23 @@ TEST(SystemSettingsDialogTest, OkReadsTheRadiosChecksAndFont) {
     EXPECT_EQ(copy.fontName, u"IPAMincho");
 }
 
+TEST(SystemSettingsDialogTest, TheTextSizeRadiosShowTheCopysSizeAndOkTakesTheOneChosen) {
+    SETTINGS sample = Sample();
+    sample.textSize = 125;
+    D dialog(sample, kFonts);
+    dialog.OnOpen();
+    EXPECT_EQ(dialog.Control(D::kTextSize)->text, u"100%");
+    EXPECT_EQ(dialog.Control(D::kTextSize + 2)->text, u"150%");
+    EXPECT_EQ(dialog.Control(D::kTextSize)->value, 0);
+    EXPECT_EQ(dialog.Control(D::kTextSize + 1)->value, 1);
+    EXPECT_EQ(dialog.Control(D::kTextSize + 2)->value, 0);
+    // The radios are a group of their own: choosing a size leaves the screen mode alone.
+    test::SetValue(dialog, D::kTextSize + 2, 1);
+    EXPECT_EQ(dialog.Control(D::kWindow)->value, 1);
+    dialog.OnCommand(kDialogOk);
+    EXPECT_EQ(dialog.Copy().textSize, 150);
+}
+
 class SystemSettingsRunTest : public ::testing::Test {
 protected:
     SystemSettingsRunTest() {
@@ -202,6 +219,16 @@ TEST_F(SystemSettingsRunTest, OkTakesTheCopyOverAndFlagsWhatTheMessageWindowMust
     EXPECT_EQ(s.baseColor, D::kDefaultColour);
     EXPECT_EQ(s.skipFrame, 4); // beyond the dialog's record
     EXPECT_EQ(session.records.settingsChanged, 0x2u | 0x4u | 0x8u | 0x10u);
+}
+
+TEST_F(SystemSettingsRunTest, ANewTextSizeIsAFontChangeForTheMessageWindow) {
+    p.platform.play = [](DialogModel& d) {
+        test::SetValue(d, D::kTextSize + 2, 1);
+        d.OnCommand(kDialogOk);
+    };
+    EXPECT_FALSE(OpenSystemSettings(session, kFonts, false));
+    EXPECT_EQ(GetSettings().textSize, 150);
+    EXPECT_EQ(session.records.settingsChanged, uint32_t(GameRecords::kFontChanged));
 }
 
 TEST_F(SystemSettingsRunTest, OnlyAnotherScreenModeThanTheDisplaysAsksToSwitch) {

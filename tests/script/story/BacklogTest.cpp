@@ -10,10 +10,14 @@
 #include "dxdraw/DxMessView2.h"
 #include "dxdraw/DxSurface32.h"
 #include "misc/Error.h"
+#include "misc/Settings.h"
+#include "script/story/NoticeBox.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,29 +31,58 @@ MessageHistory::Entry Entry(std::u16string text, std::u16string voice = {}) {
     return MessageHistory::Entry{std::move(text), std::move(voice)};
 }
 
-TEST(BacklogLinesTest, LinesEndAfter46CharactersOrAtALineFeedAndAnEmptyLineFollowsEachEntry) {
-    // A line has 46 columns: a full-width character takes two, a half-width one one.
+// Half-width characters 12 pixels wide and all others 24, as at the normal size.
+int32_t Columns(std::u16string_view text) {
+    return 12 * DisplayWidth(text);
+}
+
+BacklogLines Build(const std::deque<MessageHistory::Entry>& entries, int32_t width = 552) {
+    return BuildBacklogLines(entries, width, 24, &Columns);
+}
+
+TEST(BacklogLinesTest, LinesEndAtTheWidthOrAtALineFeedAndAnEmptyLineFollowsEachEntry) {
     const std::u16string fifty(50, u'あ');
-    const BacklogLines l = BuildBacklogLines(
-        {Entry(fifty), Entry(u"一行目\n二行目"), Entry(std::u16string(46, u'x') + u"\nnext")});
-    const std::vector<std::u16string> expected = {
-        std::u16string(23, u'あ'), std::u16string(23, u'あ'), std::u16string(4, u'あ'), u"",
-        u"一行目", u"二行目", u"",
-        // A line feed right after a full line ends that line only once.
-        std::u16string(46, u'x'), u"", u"next", u""};
-    EXPECT_EQ(l.lines, expected);
-    EXPECT_TRUE(l.voices.empty());
+    const struct {
+        std::deque<MessageHistory::Entry> entries;
+        int32_t width;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {{Entry(fifty), Entry(u"一行目\n二行目")},
+         552,
+         {std::u16string(23, u'あ'), std::u16string(23, u'あ'), std::u16string(4, u'あ'), u"",
+          u"一行目", u"二行目", u""}},
+        // A feed takes no room: after a full line it only ends it, as in the message window.
+        {{Entry(std::u16string(46, u'x') + u"\nnext")},
+         552,
+         {std::u16string(46, u'x'), u"next", u""}},
+        // A stop never begins a line: the character before it goes along, with one or two.
+        {{Entry(u"あいう。え")}, 72, {u"あい", u"う。え", u""}},
+        {{Entry(u"あい」。う")}, 72, {u"あ", u"い」。", u"う", u""}},
+        // A line of stops alone is cut where its width ends.
+        {{Entry(u"。」、")}, 24, {u"。", u"」", u"、", u""}},
+        // A character wider than the whole line still gets a line of its own.
+        {{Entry(u"あい")}, 10, {u"あ", u"い", u""}},
+    };
+    for (const auto& c : cases) {
+        const BacklogLines l = Build(c.entries, c.width);
+        EXPECT_EQ(l.lines, c.lines) << Utf16ToUtf8(c.entries[0].text);
+        EXPECT_TRUE(l.voices.empty());
+    }
 }
 
 TEST(BacklogLinesTest, AVoicedEntryHasItsFaceBesideItsFirstLine) {
-    const BacklogLines l = BuildBacklogLines(
-        {Entry(u"a\nb", u"T0001"), Entry(u"c"), Entry(std::u16string(50, u'd'), u"S0002")});
+    const BacklogLines l =
+        Build({Entry(u"a\nb", u"T0001"), Entry(u"c"), Entry(std::u16string(50, u'd'), u"S0002")});
     ASSERT_EQ(l.voices.size(), 2u);
     EXPECT_EQ(l.voices[0].place, (RECT{24, 0, 72, 48}));
     EXPECT_EQ(l.voices[0].name, u"T0001");
     // "a", "b", "", "c", "" come first: the third entry begins at line 5.
     EXPECT_EQ(l.voices[1].place, (RECT{24, 120, 72, 168}));
     EXPECT_EQ(l.lines.size(), 8u);
+    // Taller lines place the faces further down.
+    EXPECT_EQ(
+        BuildBacklogLines({Entry(u"a"), Entry(u"b", u"T0001")}, 552, 36, &Columns).voices[0].place,
+        (RECT{24, 72, 72, 120}));
 }
 
 TEST(BacklogThumbTest, TheThumbRunsDownTheBarAsTheFirstLineRunsToTheLast) {
@@ -199,20 +232,27 @@ TEST_F(BacklogViewerTest, AVoiceWithoutAFaceIsReportedAndTheViewerGoesOn) {
     EXPECT_TRUE(game.root.Children().empty());
 }
 
-TEST_F(BacklogViewerTest, NoGlyphOfTheLongestLinesReachesTheScrollBar) {
+TEST_F(BacklogViewerTest, AtEachSizeTheLongestLinesFitBeforeTheScrollBarEachOnItsOwnRow) {
     // Lines of the widest characters, with the longest names the name dialog allows put in.
     MessageHistory& history = game.session.records.history;
     const std::u16string name(8, u'鷹');
     history.Append(u"【" + name + name + u"】\n" + std::u16string(60, u'鬱'), u"");
     history.Append(std::u16string(100, u'W'), u"");
-    int pixelsPastTheBar = -1;
-    Run([&](int f, test::FakePlatform& p) {
-        if (f == 3) {
+    for (int32_t percent : kTextSizes) {
+        SCOPED_TRACE(percent);
+        GetSettings().textSize = percent;
+        game.trace.events.clear();
+        const int32_t lineHeight = Backlog::FontHeightFor(percent);
+        int pixelsPastTheBar = -1;
+        int32_t lastRow = -1;
+        Run([&](int f, test::FakePlatform& p) {
             for (ssView* v : game.root.Children()) {
                 auto* view = dynamic_cast<TextScript::DxMessView2*>(v);
-                if (!view || view->GetWidth() == 800) {
-                    continue; // the dimmed screen
+                if (f != 3 || !view) {
+                    continue;
                 }
+                // The last line printed: a line that wrapped would have moved it further down.
+                lastRow = view->GetCursor().y;
                 // The scroll bar begins at x 688 on the screen.
                 const int32_t bar = 688 - int32_t(view->GetX());
                 pixelsPastTheBar = 0;
@@ -224,10 +264,49 @@ TEST_F(BacklogViewerTest, NoGlyphOfTheLongestLinesReachesTheScrollBar) {
                     }
                 }
             }
+            p.SetKey(key::kEscape, f == 5);
+        });
+        EXPECT_EQ(pixelsPastTheBar, 0);
+        // The newest page: its lines fill the screen's rows, the last one at the bottom row.
+        ASSERT_EQ(Redraws().size(), 1u);
+        int lines = 0, first = 0;
+        ASSERT_EQ(std::sscanf(Redraws()[0].c_str(), "backlog %d %d", &lines, &first), 2);
+        const int shown = 600 / lineHeight;
+        EXPECT_EQ(first, std::max(0, lines - shown));
+        EXPECT_EQ(lastRow, lineHeight * (std::min(lines, shown) - 1));
+    }
+}
+
+TEST(BacklogLinesTest, ALineOfTheWidestCharactersIsCutToFitTheViewAtEachSize) {
+    test::GameFixture game;
+    const std::u16string text(60, u'鬱');
+    for (int32_t percent : kTextSizes) {
+        SCOPED_TRACE(percent);
+        TextScript::DxMessView2 view(576, 600);
+        view.SetTextFlags(view.GetTextFlags() | DxDraw::text::kAntialias |
+                          DxDraw::text::kProportional);
+        const int32_t height = Backlog::FontHeightFor(percent);
+        view.SetFont(height, 0, GetSettings().fontName.c_str());
+        auto measure = [&view](std::u16string_view t) { return view.MeasureText(t); };
+        const BacklogLines l =
+            BuildBacklogLines({Entry(text)}, BacklogLines::kTextWidth, height, measure);
+        ASSERT_GE(l.lines.size(), 3u);
+        std::u16string joined;
+        for (size_t i = 0; i + 1 < l.lines.size(); ++i) {
+            const std::u16string& line = l.lines[i];
+            joined += line;
+            EXPECT_LE(measure(line), BacklogLines::kTextWidth) << i;
+            // Printed by itself, the line stays on its row.
+            view.SetCursor(0, 0);
+            view.PrintText(line, 0xFFFFFF, 0);
+            EXPECT_EQ(view.GetCursor().y, 0) << i;
+            // A full line could not have taken one more character.
+            if (i + 2 < l.lines.size()) {
+                EXPECT_GT(measure(line + u"鬱"), BacklogLines::kTextWidth) << i;
+            }
         }
-        p.SetKey(key::kEscape, f == 5);
-    });
-    EXPECT_EQ(pixelsPastTheBar, 0);
+        EXPECT_EQ(joined, text);
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The message window: the names put into a message and the limit of its buffer, the
 // line a message starts on, how long typing takes at each speed and while skipping, the
-// restart of a message when the font changes, the window's colour, and the notice and
-// the yes/no box over it.
+// restart of a message when the font changes, the window's colour, its layout at each text
+// size, and the notice and the yes/no box over it.
 #include "script/story/MessageWindow.h"
 #include "../ScriptTestSupport.h"
 #include "script/core/ScopedView.h"
@@ -182,6 +182,130 @@ TEST_F(MessageWindowTest, TheTextStopsWhereTheButtonsBeginAndALongLineWraps) {
     Show(u"僕、" + name + name + u"は、片づけの手を止めて空を見上げた。");
     EXPECT_GT(view->GetCursor().y, MessageWindow::kFontHeight); // on the third line
     EXPECT_LE(view->GetCursor().x, view->GetWidth());
+}
+
+TEST(MessageLayoutTest, ALargerSizeGrowsTheWindowUpwardSoThatAsManyLinesFit) {
+    const struct {
+        int32_t percent;
+        int32_t font, y, height;
+        RECT text;
+    } cases[] = {
+        {100, 32, 400, 200, {8, 444, 752, 584}},
+        {125, 40, 368, 232, {8, 412, 752, 584}},
+        {150, 48, 336, 264, {8, 380, 752, 584}},
+        {130, 32, 400, 200, {8, 444, 752, 584}}, // not a size offered: the normal one
+    };
+    for (const auto& c : cases) {
+        const MessageLayout l = MessageWindow::LayoutFor(c.percent);
+        EXPECT_EQ(l.fontHeight, c.font) << c.percent;
+        EXPECT_EQ(l.y, c.y) << c.percent;
+        EXPECT_EQ(l.height, c.height) << c.percent;
+        EXPECT_EQ(l.y + l.height, 600) << c.percent; // the bottom stays on the screen's
+        EXPECT_EQ(l.textRect, c.text) << c.percent;  // wraps at 752, where the buttons begin
+        EXPECT_EQ(l.lines, MessageWindow::kTextLines) << c.percent;
+        // The buttons and the icon stay where they are on the screen.
+        EXPECT_EQ(l.y + l.buttonTop, MessageWindow::ButtonRect(MessageWindow::kHistory).top);
+        EXPECT_EQ(l.y + l.icon.y, 560) << c.percent;
+    }
+}
+
+TEST_F(MessageWindowTest, AtEachSizeANarratorsThreeLinesStayInsideTheTextAreaAndTheButtonsInPlace) {
+    // The background's ornament: a black line along its top and one along its bottom.
+    const RECT top{0, 40, 800, 42}, bottom{0, 238, 800, 240};
+    atlas->Fill(&top, 0, 255);
+    atlas->Fill(&bottom, 0, 255);
+    // Three lines of the widest characters after the narrator's blank first line.
+    TextScript::DxMessView2& view = *window->GetView();
+    for (int32_t percent : {150, 125, 100}) {
+        GetSettings().textSize = percent;
+        game.session.records.settingsChanged |= GameRecords::kFontChanged;
+        const MessageLayout expected = MessageWindow::LayoutFor(percent);
+        const int32_t perLine = (744 / expected.fontHeight);
+        game.session.play.skip = 1;
+        Show(std::u16string(size_t(3 * perLine), u'鬱'));
+        SCOPED_TRACE(percent);
+        EXPECT_EQ(window->Layout().height, expected.height);
+        EXPECT_EQ(window->GetPanel()->GetHeight(), expected.height);
+        EXPECT_EQ(int32_t(window->GetY()), expected.y);
+        const RECT onScreen{int32_t(window->GetX() + view.GetX()),
+                            int32_t(window->GetY() + view.GetY()),
+                            int32_t(window->GetX() + view.GetX()) + view.GetWidth(),
+                            int32_t(window->GetY() + view.GetY()) + view.GetHeight()};
+        EXPECT_EQ(onScreen, expected.textRect);
+        // The last line is the fourth, whole inside the view: nothing scrolled away.
+        EXPECT_EQ(view.GetCursor().y, 3 * expected.fontHeight);
+        EXPECT_LE(view.GetCursor().y + expected.fontHeight, view.GetHeight());
+        for (int k = 0; k < MessageWindow::kButtons; ++k) {
+            const DxDraw::DxSprite& button = *window->GetButton(k);
+            const RECT rect = MessageWindow::ButtonRect(k);
+            EXPECT_EQ(int32_t(window->GetX() + button.GetX()), rect.left) << k;
+            EXPECT_EQ(int32_t(window->GetY() + button.GetY()), rect.top) << k;
+        }
+        const DxDraw::DxSprite& icon = *window->AddWaitIcon();
+        EXPECT_EQ(int32_t(window->GetY() + icon.GetY()), 560);
+        window->RemoveWaitIcon();
+        // The background's ornament lines keep to the panel's top and bottom.
+        DxDraw::DxSurfaceSprite32& panel = *window->GetPanel();
+        EXPECT_EQ(test::PixelAt(panel, 100, 0), 0u);
+        EXPECT_EQ(test::PixelAt(panel, 100, expected.height - 1), 0u);
+        EXPECT_NE(test::PixelAt(panel, 100, expected.height / 2), 0u);
+        // Hiding and showing the window again keeps its layout.
+        window->HideNow();
+        EXPECT_FALSE(window->IsVisible());
+        window->ShowNow();
+        EXPECT_TRUE(window->IsVisible() && view.IsVisible());
+        EXPECT_EQ(window->Layout().height, expected.height);
+    }
+}
+
+TEST_F(MessageWindowTest, AMessageLongerThanTheLargerTextsLinesWaitsForAClickThenGoesOnFromTheTop) {
+    // Six lines of 15 characters at 150 %, four of 23 at 100 %: after the narrator's blank
+    // line, more than the window's four lines either way.
+    const std::u16string text(90, u'鬱');
+    TextScript::DxMessView2& view = *window->GetView();
+    GetSettings().messageWait = 0;
+    const struct {
+        int32_t percent;
+        int waits;    // `more` in the trace
+        int32_t endY; // the line the message ends on
+    } cases[] = {
+        {150, 1, 2 * 48}, // three lines of it, a click, the other three from the top
+        {100, 0, 3 * 32}, // scrolled a line, as the window always did
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        GetSettings().textSize = c.percent;
+        game.session.records.settingsChanged |= GameRecords::kFontChanged;
+        game.trace.events.clear();
+        const int start = game.frames.frame;
+        game.frames.script = [start](int f, test::FakePlatform& p) {
+            p.SetKey(key::kMouseLeft, f == start + 20);
+        };
+        const int frames = Show(text);
+        EXPECT_EQ(game.trace.Count("more"), c.waits);
+        EXPECT_EQ(frames >= 20, c.waits > 0) << frames;
+        EXPECT_EQ(view.GetCursor().y, c.endY);
+        EXPECT_EQ(view.GetWaitCursor(), nullptr); // the view's cursor went with its wait
+    }
+    // Printed at once (the page wait's redraw after a new font), it waits too.
+    game.trace.events.clear();
+    game.frames.script = [start = game.frames.frame](int f, test::FakePlatform& p) {
+        p.SetKey(key::kMouseLeft, f == start + 10);
+    };
+    view.Clear(0);
+    view.SetCursor(0, 0);
+    GetSettings().textSize = 150;
+    window->ApplyFont();
+    window->PrintAtOnce(text);
+    EXPECT_EQ(game.trace.Count("more"), 1);
+    EXPECT_EQ(view.GetCursor().y, 2 * 48);
+    // Skipping prints at once, without a wait.
+    GetSettings().textSize = 150;
+    game.session.records.settingsChanged |= GameRecords::kFontChanged;
+    game.session.play.skip = 1;
+    game.trace.events.clear();
+    EXPECT_LT(Show(text), 5);
+    EXPECT_FALSE(game.trace.Has("more"));
 }
 
 } // namespace
