@@ -1,6 +1,7 @@
 #include "misc/InputState.h"
 
 #include "misc/InputDevice.h"
+#include "platform/PadNames.h"
 #include "platform/Platform.h"
 
 namespace velmor {
@@ -13,7 +14,7 @@ struct KeyBit {
 };
 
 // The device keys and the bits they set.
-constexpr KeyBit kKeyTable[22] = {
+constexpr KeyBit kKeyTable[] = {
     {key::kMouseLeft, kLeftButtonBit},
     {key::kMouseRight, kRightButtonBit},
     {key::kMouseMiddle, kMiddleButtonBit},
@@ -27,6 +28,8 @@ constexpr KeyBit kKeyTable[22] = {
     {key::kKeypad6, kRightBit},
     {key::kKeypadEnter, kConfirmBit},
     {key::kEnter, kConfirmBit},
+    {key::kSpace, kConfirmBit},
+    {key::kTab, kNextItemBit},
     {key::kEscape, kCancelBit},
     {key::kKeypad0, kCancelBit},
     {key::kKeypad1, kKeypad1Bit},
@@ -36,6 +39,23 @@ constexpr KeyBit kKeyTable[22] = {
     {key::kKeypad9, kRightCtrlBit},
     {key::kRightCtrl, kRightCtrlBit},
     {key::kF12, kQuitBit},
+    // A controller: the d-pad and the left stick as the cursor keys, A as Enter, B as the
+    // right button (hide the window, leave a screen), the right shoulder held as Ctrl.
+    {key::kPadFirst + pad::kDpadUp, kUpBit},
+    {key::kPadFirst + pad::kDpadDown, kDownBit},
+    {key::kPadFirst + pad::kDpadLeft, kLeftBit},
+    {key::kPadFirst + pad::kDpadRight, kRightBit},
+    {key::kStickFirst, kUpBit},
+    {key::kStickFirst + 1, kDownBit},
+    {key::kStickFirst + 2, kLeftBit},
+    {key::kStickFirst + 3, kRightBit},
+    {key::kPadFirst + pad::kA, kConfirmBit},
+    {key::kPadFirst + pad::kB, kCancelBit},
+    {key::kPadFirst + pad::kRightShoulder, kRightCtrlBit},
+    {key::kPadFirst + pad::kX, kAutoBit},
+    {key::kPadFirst + pad::kY, kBacklogBit},
+    {key::kPadFirst + pad::kBack, kQuickSaveBit},
+    {key::kPadFirst + pad::kLeftShoulder, kStepBackBit},
 };
 
 constexpr int32_t kClientWidth = 800;
