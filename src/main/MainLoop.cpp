@@ -299,6 +299,9 @@ void DoFrame() {
     if (input.pressed & kStepBackBit) {
         RunCommand(cmd::kStepBack); // as Ctrl+Z: asked about, taken at the next frame
     }
+    if (input.pressed & kFullScreenBit) {
+        RunCommand(cmd::kToggleFullScreen);
+    }
 
     RunActLevels(0, 1);
     if (g.rootGroup) {

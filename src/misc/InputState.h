@@ -17,10 +17,12 @@ constexpr uint32_t kKeypad1Bit = 0x40;
 constexpr uint32_t kKeypad3Bit = 0x80;
 constexpr uint32_t kNextItemBit = 0x100; // Tab: the next item of a menu, in order
 // The actions a controller's buttons give at a page wait (and the keys bound to them).
-constexpr uint32_t kAutoBit = 0x200;      // auto mode on and off
-constexpr uint32_t kBacklogBit = 0x400;   // open the backlog
-constexpr uint32_t kQuickSaveBit = 0x800; // quick save
-constexpr uint32_t kStepBackBit = 0x8000; // step back a page, as Ctrl+Z
+constexpr uint32_t kAutoBit = 0x200;         // auto mode on and off
+constexpr uint32_t kBacklogBit = 0x400;      // open the backlog
+constexpr uint32_t kQuickSaveBit = 0x800;    // quick save
+constexpr uint32_t kStepBackBit = 0x8000;    // step back a page, as Ctrl+Z
+constexpr uint32_t kQuickLoadBit = 0x40000;  // quick load
+constexpr uint32_t kFullScreenBit = 0x80000; // full screen and back, as Alt+Enter
 constexpr uint32_t kLeftButtonBit = 0x1000;
 constexpr uint32_t kRightButtonBit = 0x2000;
 constexpr uint32_t kMiddleButtonBit = 0x4000;

@@ -305,6 +305,8 @@ SettingsRecord ReadSettings(const ProfileFile& profile) {
     s.options = in.Text(u"Options", d.options);
     s.window = ReadWindowSetup(in);
     s.muteInBackground = in.Int(u"MuteInBackground", d.muteInBackground) == 1 ? 1 : 0;
+    s.bindings = ReadKeyBindings(profile, kSection);
+    s.ignoreControllers = in.Int(u"IgnoreControllers", d.ignoreControllers) == 1 ? 1 : 0;
     return s;
 }
 
@@ -319,6 +321,8 @@ void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fu
     profile.Set(kSection, u"MessageSkip", Number(MessageSkipIndex(settings.messageSkip)));
     WriteWindowSetup(profile, settings.window);
     profile.Set(kSection, u"MuteInBackground", Flag(settings.muteInBackground));
+    WriteKeyBindings(profile, kSection, settings.bindings);
+    profile.Set(kSection, u"IgnoreControllers", Flag(settings.ignoreControllers));
 }
 
 SettingsEnvironment SettingsEnvironment::FromProcess(const std::string& baseFolder) {

@@ -84,7 +84,13 @@ const char* const kDefaultFile = "[velmor]\n"
                                  "WindowHeight=0\n"
                                  "ScaleMode=fit\n"
                                  "ScaleFilter=sharp\n"
-                                 "MuteInBackground=0\n";
+                                 "MuteInBackground=0\n"
+                                 "Bind.GoOn=Enter,KPEnter,Space,pad:a\n"
+                                 "Bind.HideWindow=Escape,KP0,pad:b\n"
+                                 "Bind.Skip=LCtrl,RCtrl,KP7,KP9,pad:rightshoulder\n"
+                                 "Bind.Auto=pad:x\nBind.Backlog=pad:y\nBind.QuickSave=pad:back\n"
+                                 "Bind.QuickLoad=\nBind.StepBack=pad:leftshoulder\n"
+                                 "Bind.FullScreen=\nBind.Quit=F12\nIgnoreControllers=0\n";
 
 } // namespace
 
@@ -231,7 +237,7 @@ TEST(Settings, RoundTripKeepsTheFileAndCorrectsFullScreen) {
         << text;
     EXPECT_NE(text.find("MainVolume=80\r\n"), std::string::npos);
     EXPECT_NE(text.find("FontName=IPA明朝 broken\r\n"), std::string::npos);
-    EXPECT_NE(text.find("MuteInBackground=0\r\n\r\n[other]\r\nMainVolume=7\r\n"),
+    EXPECT_NE(text.find("IgnoreControllers=0\r\n\r\n[other]\r\nMainVolume=7\r\n"),
               std::string::npos);
 
     // Read back, the file gives the record that was saved (the line break was a space).

@@ -255,6 +255,8 @@ void PageWait::ClickWaitLoop() {
             PressButton(MessageWindow::kHistory);
         } else if (input.pressed & kQuickSaveBit) {
             PressButton(MessageWindow::kQuickSave);
+        } else if (input.pressed & kQuickLoadBit) {
+            PressButton(MessageWindow::kQuickLoad);
         } else if (input.wheel > 0) {
             WheelUp();
         } else if (input.pressed & kCancelBits) {
