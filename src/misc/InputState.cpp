@@ -44,7 +44,7 @@ constexpr KeyBit kKeyTable[] = {
     {key::kStickFirst + 3, kRightBit},
 };
 
-// The bit each bound action sets, in the order of Action; the skip keys set left Ctrl's.
+// The bit each bound action sets, in the order of Action; the skip keys set a Ctrl key's.
 constexpr uint32_t kActionBits[kActionCount] = {
     kConfirmBit,   kCancelBit,    kLeftCtrlBit, kAutoBit,       kBacklogBit,
     kQuickSaveBit, kQuickLoadBit, kStepBackBit, kFullScreenBit, kQuitBit,
@@ -122,8 +122,11 @@ void SampleBoundKeys(InputState& state, const InputDevice& device) {
     const SettingsRecord& settings = GetSettings();
     const bool pads = settings.ignoreControllers == 0;
     for (int a = 0; a < kActionCount; ++a) {
-        const uint32_t bit = kActionBits[a];
         for (int k : settings.bindings.Keys(static_cast<Action>(a))) {
+            // The right-hand Ctrl keys keep the right Ctrl key's bit.
+            const bool right =
+                a == static_cast<int>(Action::Skip) && (k == key::kRightCtrl || k == key::kKeypad9);
+            const uint32_t bit = right ? kRightCtrlBit : kActionBits[a];
             if (pads || k < key::kPadFirst) {
                 state.held |= device.IsDown(k) ? bit : 0;
                 state.pressed |= device.IsPressed(k) ? bit : 0;

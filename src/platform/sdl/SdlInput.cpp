@@ -222,6 +222,7 @@ void SdlInput::ReleaseAll() {
     m_ui.ReleasePad();
     m_taken.reset();
     m_stick = {};
+    m_altAlone = false; // Alt+Tab away: its release when the window comes back opens nothing
 }
 
 void SdlInput::DisplaySwitched() {
