@@ -272,6 +272,7 @@ int RunWithSettings(const AppOptions& options) {
     g.menu.Check(cmd::kMuteInBackground, GetSettings().muteInBackground != 0);
     g.menu.Check(cmd::kSelfVoicing, GetSettings().reading.selfVoicing != 0);
     GetPlatform().SetWindowSetup(GetSettings().window);
+    GetPlatform().IgnoreControllers(GetSettings().ignoreControllers != 0);
     if (!GetPlatform().CreateMainWindow(kCaption, kScreenWidth, kScreenHeight, &g.menu,
                                         &MainAccelerators())) {
         return kExitError; // no window can be made; the backend has said why

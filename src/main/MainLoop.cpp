@@ -11,6 +11,7 @@
 #include "platform/Host.h"
 #include "platform/font/FontList.h"
 #include "script/core/GameSession.h"
+#include "script/core/MenuCommands.h"
 #include "script/core/SoundCues.h"
 #include "script/core/SystemConfig.h"
 #include "script/core/SystemImage.h"
@@ -316,6 +317,12 @@ void DoFrame() {
     SampleInput(input);
     if (input.held & kQuitBit) {
         RaiseError(u"main", kLineQuitKey, ExceptionHandleT::kQuit, nullptr, u"Quit");
+    }
+    if (input.pressed & kStepBackBit) {
+        RunCommand(cmd::kStepBack); // as Ctrl+Z: asked about, taken at the next frame
+    }
+    if (input.pressed & kFullScreenBit) {
+        RunCommand(cmd::kToggleFullScreen);
     }
 
     RunActLevels(0, 1);

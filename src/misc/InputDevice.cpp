@@ -63,6 +63,16 @@ void InputDevice::Update() {
         RepeatStep();
     } else {
         m_repeat = KeyBits{};
+        // A key's first repeat comes with its press, also between two repeat steps: a
+        // key tapped for less than a step still moves a menu's light once. The mouse's
+        // buttons keep the steps' timing.
+        for (int k = 0; k < kKeySlots; ++k) {
+            const bool mouse = k >= key::kMouseLeft && k <= key::kMouseMiddle;
+            if (!mouse && Test(m_pressed, k) && m_firstCount[k] == kFirstDelay) {
+                Set(m_repeat, k, true);
+                m_firstCount[k] = kFirstDelay - 1;
+            }
+        }
     }
 }
 

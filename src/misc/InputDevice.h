@@ -1,8 +1,10 @@
 // The keyboard and mouse device as the game sees it: polled once per frame from the
 // platform's raw input, it keeps which keys are down, which went down or up since the
 // previous poll, and which repeat by the game's own timing, in the device key numbering
-// of Platform.h (0-255 keyboard, 256-258 mouse buttons).
+// of Platform.h (0-255 keyboard, 256-258 mouse buttons, then a controller's buttons and stick).
 #pragma once
+
+#include "platform/Platform.h"
 
 #include <array>
 #include <cstdint>
@@ -11,8 +13,10 @@ namespace velmor {
 
 class InputDevice {
 public:
-    // 264 keys: 259 used, the rest pad the last byte.
-    static constexpr int kKeySlots = 264;
+    // 280 keys: key::kCount used (the keyboard, the mouse and a controller), the rest pad
+    // the last byte.
+    static constexpr int kKeySlots = 280;
+    static_assert(kKeySlots >= key::kCount && kKeySlots % 8 == 0);
     // Seconds between repeat steps: one step per frame of a 60 Hz display, whatever
     // rate the frames really come at.
     static constexpr double kRepeatInterval = 1.0 / 60;

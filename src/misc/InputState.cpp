@@ -1,7 +1,12 @@
 #include "misc/InputState.h"
 
 #include "misc/InputDevice.h"
+#include "misc/KeyBindings.h"
+#include "misc/Settings.h"
+#include "platform/PadNames.h"
 #include "platform/Platform.h"
+
+#include <algorithm>
 
 namespace velmor {
 
@@ -12,8 +17,8 @@ struct KeyBit {
     uint32_t bit;
 };
 
-// The device keys and the bits they set.
-constexpr KeyBit kKeyTable[22] = {
+// The device keys and the bits they set, besides the keys bound to actions (below).
+constexpr KeyBit kKeyTable[] = {
     {key::kMouseLeft, kLeftButtonBit},
     {key::kMouseRight, kRightButtonBit},
     {key::kMouseMiddle, kMiddleButtonBit},
@@ -25,17 +30,24 @@ constexpr KeyBit kKeyTable[22] = {
     {key::kKeypad4, kLeftBit},
     {key::kRight, kRightBit},
     {key::kKeypad6, kRightBit},
-    {key::kKeypadEnter, kConfirmBit},
-    {key::kEnter, kConfirmBit},
-    {key::kEscape, kCancelBit},
-    {key::kKeypad0, kCancelBit},
+    {key::kTab, kNextItemBit},
     {key::kKeypad1, kKeypad1Bit},
     {key::kKeypad3, kKeypad3Bit},
-    {key::kKeypad7, kLeftCtrlBit},
-    {key::kLeftCtrl, kLeftCtrlBit},
-    {key::kKeypad9, kRightCtrlBit},
-    {key::kRightCtrl, kRightCtrlBit},
-    {key::kF12, kQuitBit},
+    // A controller's d-pad and left stick as the cursor keys.
+    {key::kPadFirst + pad::kDpadUp, kUpBit},
+    {key::kPadFirst + pad::kDpadDown, kDownBit},
+    {key::kPadFirst + pad::kDpadLeft, kLeftBit},
+    {key::kPadFirst + pad::kDpadRight, kRightBit},
+    {key::kStickFirst, kUpBit},
+    {key::kStickFirst + 1, kDownBit},
+    {key::kStickFirst + 2, kLeftBit},
+    {key::kStickFirst + 3, kRightBit},
+};
+
+// The bit each bound action sets, in the order of Action; the skip keys set a Ctrl key's.
+constexpr uint32_t kActionBits[kActionCount] = {
+    kConfirmBit,   kCancelBit,    kLeftCtrlBit, kAutoBit,       kBacklogBit,
+    kQuickSaveBit, kQuickLoadBit, kStepBackBit, kFullScreenBit, kQuitBit,
 };
 
 constexpr int32_t kClientWidth = 800;
@@ -60,13 +72,14 @@ struct CtrlKey {
 CtrlKey g_ctrl;
 bool g_commandSent = false; // a menu command came since the previous sample
 
-bool IsCtrlKey(int k) {
-    return k == key::kLeftCtrl || k == key::kRightCtrl || k == key::kKeypad7 || k == key::kKeypad9;
+bool IsSkipKey(int k) {
+    const KeyList& keys = GetSettings().bindings.Keys(Action::Skip);
+    return std::find(keys.begin(), keys.end(), k) != keys.end();
 }
 
 bool OtherKeyDown(const InputDevice& device) {
     for (int k = 0; k < kKeyboardKeys; ++k) {
-        if (!IsCtrlKey(k) && device.IsDown(k)) {
+        if (!IsSkipKey(k) && device.IsDown(k)) {
             return true;
         }
     }
@@ -103,6 +116,34 @@ void FilterCtrl(InputState& state, const InputDevice& device) {
     }
 }
 
+// The keys bound to the actions; a controller's none when controllers are ignored (its
+// d-pad and stick are taken out again too).
+void SampleBoundKeys(InputState& state, const InputDevice& device) {
+    const SettingsRecord& settings = GetSettings();
+    const bool pads = settings.ignoreControllers == 0;
+    for (int a = 0; a < kActionCount; ++a) {
+        for (int k : settings.bindings.Keys(static_cast<Action>(a))) {
+            // The right-hand Ctrl keys keep the right Ctrl key's bit.
+            const bool right =
+                a == static_cast<int>(Action::Skip) && (k == key::kRightCtrl || k == key::kKeypad9);
+            const uint32_t bit = right ? kRightCtrlBit : kActionBits[a];
+            if (pads || k < key::kPadFirst) {
+                state.held |= device.IsDown(k) ? bit : 0;
+                state.pressed |= device.IsPressed(k) ? bit : 0;
+                state.released |= device.IsReleased(k) ? bit : 0;
+                state.repeated |= device.IsRepeat(k) ? bit : 0;
+            }
+        }
+    }
+    for (const KeyBit& entry : kKeyTable) {
+        if (!pads && entry.key >= key::kPadFirst && device.IsDown(entry.key)) {
+            state.held &= ~entry.bit;
+            state.pressed &= ~entry.bit;
+            state.repeated &= ~entry.bit;
+        }
+    }
+}
+
 } // namespace
 
 InputState& GetInputState() {
@@ -120,6 +161,7 @@ void SampleInput(InputState& state) {
         state.released |= device.IsReleased(entry.key) ? entry.bit : 0;
         state.repeated |= device.IsRepeat(entry.key) ? entry.bit : 0;
     }
+    SampleBoundKeys(state, device);
     int32_t x = device.MouseX();
     int32_t y = device.MouseY();
     bool inside = x >= 0 && x < kClientWidth && y >= 0 && y < kClientHeight;

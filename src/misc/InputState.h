@@ -11,10 +11,18 @@ constexpr uint32_t kUpBit = 0x1;       // cursor up, keypad 8
 constexpr uint32_t kDownBit = 0x2;     // cursor down, keypad 2
 constexpr uint32_t kLeftBit = 0x4;     // cursor left, keypad 4
 constexpr uint32_t kRightBit = 0x8;    // cursor right, keypad 6
-constexpr uint32_t kConfirmBit = 0x10; // Enter, keypad Enter
+constexpr uint32_t kConfirmBit = 0x10; // Enter, keypad Enter, Space
 constexpr uint32_t kCancelBit = 0x20;  // Escape, keypad 0
 constexpr uint32_t kKeypad1Bit = 0x40;
 constexpr uint32_t kKeypad3Bit = 0x80;
+constexpr uint32_t kNextItemBit = 0x100; // Tab: the next item of a menu, in order
+// The actions a controller's buttons give at a page wait (and the keys bound to them).
+constexpr uint32_t kAutoBit = 0x200;         // auto mode on and off
+constexpr uint32_t kBacklogBit = 0x400;      // open the backlog
+constexpr uint32_t kQuickSaveBit = 0x800;    // quick save
+constexpr uint32_t kStepBackBit = 0x8000;    // step back a page, as Ctrl+Z
+constexpr uint32_t kQuickLoadBit = 0x40000;  // quick load
+constexpr uint32_t kFullScreenBit = 0x80000; // full screen and back, as Alt+Enter
 constexpr uint32_t kLeftButtonBit = 0x1000;
 constexpr uint32_t kRightButtonBit = 0x2000;
 constexpr uint32_t kMiddleButtonBit = 0x4000;
@@ -28,6 +36,8 @@ constexpr uint32_t kTypedBit = 0x40000000;  // in held: a character was typed
 constexpr uint32_t kClickBits = 0x3030; // mouse buttons, confirm and cancel keys
 constexpr uint32_t kSkipBits = 0x32000; // the Ctrl keys and the right button
 constexpr uint32_t kMouseBits = 0x7000; // the three mouse buttons
+// The keys that move the light between the items of a menu.
+constexpr uint32_t kNavigateBits = kUpBit | kDownBit | kLeftBit | kRightBit | kNextItemBit;
 
 struct InputState {
     uint32_t held = 0;         // keys and buttons down now

@@ -332,6 +332,8 @@ SettingsRecord ReadSettings(const ProfileFile& profile) {
     s.window = ReadWindowSetup(in);
     s.muteInBackground = in.Int(u"MuteInBackground", d.muteInBackground) == 1 ? 1 : 0;
     s.reading = ReadReadingAids(in);
+    s.bindings = ReadKeyBindings(profile, kSection);
+    s.ignoreControllers = in.Int(u"IgnoreControllers", d.ignoreControllers) == 1 ? 1 : 0;
     return s;
 }
 
@@ -347,6 +349,8 @@ void WriteSettings(ProfileFile& profile, const SettingsRecord& settings, bool fu
     WriteWindowSetup(profile, settings.window);
     profile.Set(kSection, u"MuteInBackground", Flag(settings.muteInBackground));
     WriteReadingAids(profile, settings.reading);
+    WriteKeyBindings(profile, kSection, settings.bindings);
+    profile.Set(kSection, u"IgnoreControllers", Flag(settings.ignoreControllers));
 }
 
 SettingsEnvironment SettingsEnvironment::FromProcess(const std::string& baseFolder) {

@@ -5,6 +5,7 @@
 // end of the run; in between, the menus and dialogs change the record in memory.
 #pragma once
 
+#include "misc/KeyBindings.h"
 #include "platform/WindowSetup.h"
 
 #include <array>
@@ -84,6 +85,9 @@ struct SettingsRecord : SETTINGS {
     WindowSetup window;
     uint8_t muteInBackground = 0; // 1: no sound while the window is in the background
     ReadingAids reading;          // self-voicing, the text log, the clipboard
+    // The keys and controller buttons of the game's actions (Bind.GoOn, Bind.Skip ...).
+    KeyBindings bindings = KeyBindings::Defaults();
+    uint8_t ignoreControllers = 0; // 1: game controllers are ignored entirely
 
     bool operator==(const SettingsRecord&) const = default;
 };

@@ -25,6 +25,7 @@ namespace velmor {
 // Device key numbers: 0-255 keyboard scan codes, 256-258 the mouse buttons.
 namespace key {
 constexpr int kEscape = 0x01;
+constexpr int kTab = 0x0F;
 constexpr int kEnter = 0x1C;
 constexpr int kLeftCtrl = 0x1D;
 constexpr int kLeftShift = 0x2A;
@@ -55,7 +56,13 @@ constexpr int kInsert = 0xD2;
 constexpr int kMouseLeft = 256;
 constexpr int kMouseRight = 257;
 constexpr int kMouseMiddle = 258;
-constexpr int kCount = 259;
+// A game controller's buttons as keys after the mouse's, in the numbering of SDL's game
+// controllers (PadNames.h names them), then its left stick pushed past its dead zone
+// up, down, left and right.
+constexpr int kPadFirst = 259;
+constexpr int kPadButtons = 15;
+constexpr int kStickFirst = kPadFirst + kPadButtons;
+constexpr int kCount = kStickFirst + 4;
 } // namespace key
 
 // What the keyboard and mouse look like right now, as the backend sees them.
@@ -128,6 +135,9 @@ public:
 
     // --- input ---
     virtual void ReadInput(RawInput& out) = 0;
+    // Whether game controllers are ignored entirely (a faulty one sends input by itself):
+    // none is opened, and none of their buttons reaches the game, the menu or a box.
+    virtual void IgnoreControllers(bool) {}
 
     // --- the main window and the display ---
     // Creates the main window: a client area of width × height pixels below the menu

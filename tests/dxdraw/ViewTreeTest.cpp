@@ -7,6 +7,7 @@
 #include "dxdraw/DxSurface32.h"
 #include "dxdraw/DxSurfaceSprite32.h"
 #include "dxdraw/HoverTracker.h"
+#include "misc/InputState.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -485,6 +486,51 @@ TEST(HoverTracker, MouseTakesTheSelectionOnlyWhenItMoves) {
     EXPECT_EQ(t.lastHit, -1);
     EXPECT_EQ(t.Track(rects, 2, 10, 19, nullptr), -1);
     EXPECT_EQ(t.changed, 0);
+}
+
+// The cursor keys move the selection over three layouts: a column (the title), a row (the
+// manual's buttons) and a grid with a hidden member (the thumbnail pages).
+TEST(HoverTracker, CursorKeysMoveToTheNearestUsableRectangleThatWay) {
+    const RECT column[] = {{0, 0, 10, 10}, {0, 20, 10, 30}, {0, 40, 10, 50}};
+    const RECT row[] = {{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}};
+    // 0 1 2
+    // 3 4 5   (4 cannot be used)
+    const RECT grid[] = {{0, 0, 10, 10},  {20, 0, 30, 10},  {40, 0, 50, 10},
+                         {0, 20, 10, 30}, {20, 20, 30, 30}, {40, 20, 50, 30}};
+    auto notFour = [](int32_t i) { return i != 4; };
+    struct Case {
+        const char* what;
+        const RECT* rects;
+        int32_t from;
+        uint32_t keys;
+        int32_t expected;
+        bool gridRule;
+    } cases[] = {
+        {"nothing selected: the first given", column, -1, kDownBit, 1, false},
+        {"down the column", column, 0, kDownBit, 1, false},
+        {"up from the top goes round", column, 0, kUpBit, 2, false},
+        {"right in a column: the next in order", column, 1, kRightBit, 2, false},
+        {"left in a column: the previous", column, 1, kLeftBit, 0, false},
+        {"right along the row", row, 0, kRightBit, 1, false},
+        {"down in a row: the next", row, 2, kDownBit, 0, false},
+        {"down the grid", grid, 0, kDownBit, 3, true},
+        {"over the unusable one", grid, 3, kRightBit, 5, true},
+        {"up from beside it", grid, 5, kUpBit, 2, true},
+        {"down onto it is refused: the nearer usable below", grid, 1, kDownBit, 3, true},
+    };
+    for (const Case& c : cases) {
+        HoverTracker t;
+        t.selection = c.from;
+        const int32_t changed = t.Navigate(c.rects, c.rects == grid ? 6 : 3, c.keys, 1,
+                                           c.gridRule ? std::function<bool(int32_t)>(notFour)
+                                                      : std::function<bool(int32_t)>());
+        EXPECT_EQ(t.selection, c.expected) << c.what;
+        EXPECT_EQ(changed, 1) << c.what;
+        EXPECT_EQ(t.previous, c.from) << c.what;
+    }
+    HoverTracker t;
+    EXPECT_EQ(t.Navigate(column, 3, kConfirmBit, 1), 0); // not a cursor key
+    EXPECT_EQ(t.selection, -1);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST_F(HeadlessRunTest, WithoutGameDataTheRunFailsWithAMessageAndWritesEveryKey)
     for (size_t at = 0; (at = ini.find('=', at)) != std::string::npos; ++at) {
         ++keys;
     }
-    EXPECT_EQ(keys, 34) << ini;
+    EXPECT_EQ(keys, 45) << ini; // 34, the ten bindings and IgnoreControllers
     EXPECT_NE(ini.find("MessageWait=2\n"), std::string::npos);
     EXPECT_NE(Trace().find("exit 1"), std::string::npos);
 }

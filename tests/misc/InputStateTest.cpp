@@ -43,11 +43,47 @@ TEST_F(InputStateTest, EveryTableKeySetsItsBit) {
         uint32_t bit;
     };
     const Case cases[] = {
-        {256, 0x1000},   {257, 0x2000},      {258, 0x4000},   {0xC8, 0x1},     {0x48, 0x1},
-        {0xD0, 0x2},     {0x50, 0x2},        {0xCB, 0x4},     {0x4B, 0x4},     {0xCD, 0x8},
-        {0x4D, 0x8},     {0x9C, 0x10},       {0x1C, 0x10},    {0x01, 0x20},    {0x52, 0x20},
-        {0x4F, 0x40},    {0x51, 0x80},       {0x47, 0x10000}, {0x1D, 0x10000}, {0x49, 0x20000},
-        {0x9D, 0x20000}, {0x58, 0x10000000},
+        {256, 0x1000},
+        {257, 0x2000},
+        {258, 0x4000},
+        {0xC8, 0x1},
+        {0x48, 0x1},
+        {0xD0, 0x2},
+        {0x50, 0x2},
+        {0xCB, 0x4},
+        {0x4B, 0x4},
+        {0xCD, 0x8},
+        {0x4D, 0x8},
+        {0x9C, 0x10},
+        {0x1C, 0x10},
+        {0x01, 0x20},
+        {0x52, 0x20},
+        {0x4F, 0x40},
+        {0x51, 0x80},
+        {0x47, 0x10000},
+        {0x1D, 0x10000},
+        {0x49, 0x20000},
+        {0x9D, 0x20000},
+        {0x58, 0x10000000},
+        {0x39, 0x10},
+        {0x0F, 0x100},
+        // A controller: d-pad and left stick as the cursor keys, A, B, the right shoulder as
+        // Ctrl, X auto, Y backlog, Back quick save, the left shoulder a step back.
+        {259 + 11, 0x1},
+        {259 + 12, 0x2},
+        {259 + 13, 0x4},
+        {259 + 14, 0x8},
+        {274, 0x1},
+        {275, 0x2},
+        {276, 0x4},
+        {277, 0x8},
+        {259, 0x10},
+        {260, 0x20},
+        {259 + 10, 0x10000},
+        {261, 0x200},
+        {262, 0x400},
+        {263, 0x800},
+        {259 + 9, 0x8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -65,7 +101,8 @@ TEST_F(InputStateTest, EveryTableKeySetsItsBit) {
         EXPECT_EQ(m_state.held, 0u);
         EXPECT_EQ(m_state.released, c.bit);
     }
-    platform().SetKey(0x39, true); // Space is not in the table
+    platform().SetKey(0x1F, true);    // S is not in the table
+    platform().SetKey(259 + 6, true); // nor the controller's Start, which opens the menu bar
     Sample();
     EXPECT_EQ(m_state.held, 0u);
 }

@@ -89,7 +89,13 @@ const char* const kDefaultFile = "[velmor]\n"
                                  "SelfVoicing=0\n"
                                  "SelfVoicingOverVoices=0\n"
                                  "TextLog=\n"
-                                 "TextClipboard=0\n";
+                                 "TextClipboard=0\n"
+                                 "Bind.GoOn=Enter,KPEnter,Space,pad:a\n"
+                                 "Bind.HideWindow=Escape,KP0,pad:b\n"
+                                 "Bind.Skip=LCtrl,RCtrl,KP7,KP9,pad:rightshoulder\n"
+                                 "Bind.Auto=pad:x\nBind.Backlog=pad:y\nBind.QuickSave=pad:back\n"
+                                 "Bind.QuickLoad=\nBind.StepBack=pad:leftshoulder\n"
+                                 "Bind.FullScreen=\nBind.Quit=F12\nIgnoreControllers=0\n";
 
 } // namespace
 
@@ -239,7 +245,8 @@ TEST(Settings, RoundTripKeepsTheFileAndCorrectsFullScreen) {
         << text;
     EXPECT_NE(text.find("MainVolume=80\r\n"), std::string::npos);
     EXPECT_NE(text.find("FontName=IPA明朝 broken\r\n"), std::string::npos);
-    EXPECT_NE(text.find("TextClipboard=0\r\n\r\n[other]\r\nMainVolume=7\r\n"), std::string::npos);
+    EXPECT_NE(text.find("IgnoreControllers=0\r\n\r\n[other]\r\nMainVolume=7\r\n"),
+              std::string::npos);
 
     // Read back, the file gives the record that was saved (the line break was a space).
     SettingsRecord saved = GetSettings();

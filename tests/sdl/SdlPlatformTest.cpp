@@ -252,6 +252,37 @@ TEST_F(SdlPlatformTest, AcceleratorsAndTypedTextBecomeMessages) {
     EXPECT_EQ(messages[2].kind, WindowMessage::Kind::Command);
 }
 
+// Alt tapped alone opens the bar's first menu for the keys, which then choose an item;
+// Alt held for another key (Alt+Enter) opens nothing.
+TEST_F(SdlPlatformTest, AltTappedAloneOpensTheMenuBarForTheKeys) {
+    const int alt = ScancodeFromName("Left Alt");
+    auto tap = [&](int scancode) {
+        Ev::Key(scancode, true);
+        Frames(1);
+        Ev::Key(scancode, false);
+        Frames(1);
+    };
+    Frames(2);
+    Ev::Key(alt, true);
+    Ev::Stroke(ScancodeFromName("Return"), keymod::kAlt);
+    Ev::Key(alt, false);
+    Frames(2);
+    EXPECT_FALSE(platform->MenuBar().MenuOpen()) << "Alt went with Enter";
+    EXPECT_EQ(Commands(), std::vector<int>{40001});
+
+    tap(alt);
+    Frames(1);
+    ASSERT_TRUE(platform->MenuBar().MenuOpen());
+    ASSERT_TRUE(Drawn("終了(X)")) << "the first menu is open";
+    // The first item (the speed submenu) is lit; Down goes over the separator to the exit.
+    tap(ScancodeFromName("Down"));
+    tap(ScancodeFromName("Return"));
+    Frames(1);
+    EXPECT_EQ(Commands(), std::vector<int>{40000});
+    EXPECT_FALSE(platform->MenuBar().MenuOpen());
+    EXPECT_FALSE(Input().down[key::kEnter]) << "the menu's Enter is not the game's";
+}
+
 // With a menu of the bar open the keys are the menu's: Escape closes the menu and nothing
 // else, and neither the keys pressed in it nor their releases after it closed reach the
 // game; nor does a press on an item that ends over the picture.

@@ -4,6 +4,7 @@
 #include "platform/AcceleratorTable.h"
 #include "platform/DialogModel.h"
 #include "platform/MenuModel.h"
+#include "platform/PadNames.h"
 
 #include <algorithm>
 #include <charconv>
@@ -293,6 +294,18 @@ bool HeadlessPlatform::RunStep(const ReplayStep& step) {
     case ReplayStep::Kind::Up:
         m_input.down[step.key] = false;
         return true;
+    case ReplayStep::Kind::PadAxis: {
+        m_padAxes[size_t(step.key)] = static_cast<int32_t>(step.count);
+        std::array<bool, 4> stick;
+        for (size_t i = 0; i < stick.size(); ++i) {
+            stick[i] = m_input.down[size_t(key::kStickFirst) + i];
+        }
+        StickKeys(m_padAxes[pad::kLeftX], m_padAxes[pad::kLeftY], stick);
+        for (size_t i = 0; i < stick.size(); ++i) {
+            m_input.down[size_t(key::kStickFirst) + i] = stick[i];
+        }
+        return true;
+    }
     case ReplayStep::Kind::Type:
         for (char16_t c : Utf8ToUtf16(step.text)) {
             PostMessage({WindowMessage::Kind::Character, c, 1});

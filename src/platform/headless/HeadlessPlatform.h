@@ -11,6 +11,7 @@
 #include "platform/headless/Replay.h"
 #include "platform/headless/WavWriter.h"
 
+#include <array>
 #include <deque>
 #include <string>
 #include <vector>
@@ -150,6 +151,7 @@ private:
     int m_forcedExit = -1;
 
     RawInput m_input;
+    std::array<int32_t, 2> m_padAxes{}; // the controller's left stick, x and y
     std::deque<std::string> m_answers;
     std::deque<ReplayStep> m_dialogSteps; // "dialog press" and "dialog set", in order
     std::vector<uint8_t> m_framePixels;

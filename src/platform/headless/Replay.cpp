@@ -1,5 +1,6 @@
 #include "platform/headless/Replay.h"
 
+#include "platform/PadNames.h"
 #include "platform/Platform.h"
 
 #include <charconv>
@@ -21,6 +22,7 @@ int ReplayKeyCode(const std::string& name) {
             {"LCTRL", key::kLeftCtrl},
             {"RCTRL", key::kRightCtrl},
             {"SPACE", key::kSpace},
+            {"TAB", key::kTab},
             {"KPENTER", key::kKeypadEnter},
             {"LBUTTON", key::kMouseLeft},
             {"RBUTTON", key::kMouseRight},
@@ -86,6 +88,12 @@ public:
         }
         if (command == "press" || command == "hold" || command == "down" || command == "up") {
             return Key(command, words);
+        }
+        if (command == "pad" || command == "padhold") {
+            return PadButton(command, words);
+        }
+        if (command == "padaxis") {
+            return PadAxis(words);
         }
         if (command == "type") {
             return rest.empty() ? "type needs a text" : Add(ReplayStep::Kind::Type, 0, rest);
@@ -180,6 +188,27 @@ private:
         Add(ReplayStep::Kind::Frames, frames, {});
         Add(ReplayStep::Kind::Up, 0, {}, code);
         Add(ReplayStep::Kind::Frames, 1, {});
+    }
+
+    // A controller's button, pressed for one frame or held for N, as a key is.
+    std::string PadButton(const std::string& command, const std::vector<std::string>& w) {
+        const size_t want = command == "padhold" ? 2 : 1;
+        const int button = w.size() == want ? PadButtonOfName(w[0]) : -1;
+        int64_t frames = 1;
+        if (button < 0 || (want == 2 && (!ParseInt(w[1], frames) || frames < 1))) {
+            return command + (want == 2 ? " needs a button and a frame count" : " needs a button");
+        }
+        Press(key::kPadFirst + button, frames);
+        return {};
+    }
+
+    std::string PadAxis(const std::vector<std::string>& w) {
+        const int axis = w.size() == 2 ? PadAxisOfName(w[0]) : -1;
+        int64_t value = 0;
+        if (axis < 0 || !ParseInt(w[1], value) || value < -32768 || value > 32767) {
+            return "padaxis needs leftx or lefty and a value from -32768 to 32767";
+        }
+        return Add(ReplayStep::Kind::PadAxis, value, {}, axis);
     }
 
     std::string Key(const std::string& command, const std::vector<std::string>& w) {

@@ -24,6 +24,7 @@ struct ReplayStep {
         Menu,        // the menu item or accelerator `key` is chosen
         DialogPress, // the next dialog: press button `key`
         DialogSet,   // the next dialog: control `key` takes the value `text`
+        PadAxis,     // the controller's axis `key` (PadNames.h) stands at `count`
     } kind = Kind::Frames;
     int64_t count = 0;
     int key = 0;

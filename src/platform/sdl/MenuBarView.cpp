@@ -14,6 +14,7 @@ int MenuBarView::Draw(const MenuModel& menu, bool enabled) {
     if (!ImGui::BeginMainMenuBar()) {
         return 0;
     }
+    m_openFirst = m_openFirst && enabled;
     ImGui::BeginDisabled(!enabled);
     const std::vector<MenuItem>& top = menu.TopLevel();
     for (size_t i = 0; i < top.size(); ++i) {
@@ -21,6 +22,7 @@ int MenuBarView::Draw(const MenuModel& menu, bool enabled) {
     }
     ImGui::EndDisabled();
     ImGui::EndMainMenuBar();
+    m_openFirst = false;
     return m_chosen;
 }
 
@@ -39,8 +41,20 @@ void MenuBarView::DrawItem(const MenuItem& item, size_t index) {
     std::string shown = Utf16ToUtf8(MenuLabel(item.text));
     std::string label = shown + "##" + std::to_string(index) + "_" + std::to_string(item.command);
     if (!item.items.empty()) {
+        const bool opening = m_openFirst && item.enabled;
+        if (opening) {
+            ImGui::OpenPopup(label.c_str());
+            m_openFirst = false;
+        }
         bool opened = ImGui::BeginMenu(label.c_str(), item.enabled);
         Note(item, shown, true);
+        if (opened && opening) {
+            // Opened for the keys: the menu takes the focus with its first item lit.
+            ImGuiWindow* window = ImGui::GetCurrentWindow();
+            ImGui::FocusWindow(window);
+            ImGui::NavInitWindow(window, true);
+            GImGui->NavDisableHighlight = false;
+        }
         if (opened) {
             m_open = true;
             DrawItems(item.items);

@@ -28,6 +28,9 @@ public:
     int Draw(const MenuModel& menu, bool enabled);
     // Whether one of the bar's menus is open.
     bool MenuOpen() const { return m_open; }
+    // The next Draw opens the bar's first menu, for the keys (or a controller) to go on
+    // from there as ImGui's navigation leads.
+    void OpenFirstMenu() { m_openFirst = true; }
     const std::vector<DrawnMenuItem>& Drawn() const { return m_drawn; }
 
 private:
@@ -38,6 +41,7 @@ private:
     std::vector<DrawnMenuItem> m_drawn;
     int m_chosen = 0;
     bool m_open = false;
+    bool m_openFirst = false;
 };
 
 } // namespace velmor

@@ -1,11 +1,14 @@
 #include "platform/sdl/SdlInput.h"
 
 #include "lib/Text.h"
+#include "platform/PadNames.h"
 #include "platform/sdl/SdlKeyMap.h"
 
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace velmor {
 
@@ -49,8 +52,130 @@ int ControlCharacter(SDL_Scancode scancode, Uint16 mods) {
 
 } // namespace
 
+SdlInput::~SdlInput() {
+    for (auto& [id, controller] : m_controllers) {
+        SDL_GameControllerClose(controller);
+    }
+}
+
 void SdlInput::StartText() {
     SDL_StartTextInput();
+}
+
+// The controllers connected already come as "added" events of the next pump, as those
+// connected later do.
+bool SdlInput::StartControllers() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 &&
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "velmor: no game controllers: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GameControllerEventState(SDL_ENABLE);
+    return true;
+}
+
+void SdlInput::IgnoreControllers(bool ignore) {
+    m_ignorePads = ignore;
+    if (!ignore) {
+        return;
+    }
+    for (auto& [id, controller] : m_controllers) {
+        SDL_GameControllerClose(controller);
+    }
+    m_controllers.clear();
+    ReleasePad();
+}
+
+void SdlInput::ReleasePad() {
+    for (int k = key::kPadFirst; k < key::kCount; ++k) {
+        m_latch.SetDown(k, false);
+        m_taken.reset(static_cast<size_t>(k));
+    }
+    m_stickAxes = {};
+    m_stick = {};
+    m_ui.ReleasePad();
+}
+
+void SdlInput::OnControllerAdded(int deviceIndex) {
+    if (m_ignorePads) {
+        return;
+    }
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        std::fprintf(stderr, "velmor: a game controller cannot be opened: %s\n", SDL_GetError());
+        return;
+    }
+    const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (!m_controllers.emplace(id, controller).second) {
+        SDL_GameControllerClose(controller); // already open: SDL counts the second opening
+    }
+}
+
+// A controller pulled out lets its buttons go; those of another still held stay held
+// until their own release, which the latch takes as usual.
+void SdlInput::OnControllerRemoved(int32_t instance) {
+    auto it = m_controllers.find(instance);
+    if (it == m_controllers.end()) {
+        return;
+    }
+    SDL_GameControllerClose(it->second);
+    m_controllers.erase(it);
+    ReleasePad();
+}
+
+// Under a box or an open menu the buttons are ImGui's navigation (A chooses, B cancels);
+// otherwise Start opens the menu bar and the others are the game's keys.
+void SdlInput::OnControllerButton(const SDL_ControllerButtonEvent& e) {
+    if (m_ignorePads || m_controllers.count(e.which) == 0 || e.button >= key::kPadButtons) {
+        return;
+    }
+    const int button = e.button;
+    const int k = key::kPadFirst + button;
+    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    if (!down) {
+        if (!m_taken[static_cast<size_t>(k)]) {
+            m_latch.SetDown(k, false);
+        }
+        m_taken.reset(static_cast<size_t>(k));
+        m_ui.OnPadButton(button, false);
+        return;
+    }
+    if (ModalView* top = m_modal.Top()) {
+        m_taken.set(static_cast<size_t>(k));
+        if (button == pad::kB) {
+            top->OnEscape();
+        } else if (button == pad::kA && !m_ui.NavFocused()) {
+            top->OnEnter(); // nothing focused yet: A answers as Enter does
+        } else {
+            m_ui.OnPadButton(button, true);
+        }
+        return;
+    }
+    if (m_ui.MenuOpen()) {
+        m_taken.set(static_cast<size_t>(k));
+        m_ui.OnPadButton(button, true);
+        return;
+    }
+    if (button == pad::kStart) {
+        m_taken.set(static_cast<size_t>(k));
+        m_ui.OpenMenuBar();
+        return;
+    }
+    m_latch.SetDown(k, true);
+}
+
+void SdlInput::OnControllerAxis(const SDL_ControllerAxisEvent& e) {
+    if (m_ignorePads || m_controllers.count(e.which) == 0 || e.axis > SDL_CONTROLLER_AXIS_LEFTY) {
+        return;
+    }
+    m_stickAxes[e.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1] = e.value;
+    StickKeys(m_stickAxes[0], m_stickAxes[1], m_stick);
+    m_ui.OnPadStick(m_stick);
+    const bool game = m_modal.Empty() && !m_ui.MenuOpen();
+    for (size_t i = 0; i < m_stick.size(); ++i) {
+        const int k = key::kStickFirst + static_cast<int>(i);
+        m_latch.SetDown(k, game && m_stick[i]);
+    }
 }
 
 void SdlInput::Handle(const SDL_Event& e) {
@@ -72,6 +197,19 @@ void SdlInput::Handle(const SDL_Event& e) {
     case SDL_MOUSEWHEEL:
         OnWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+        OnControllerAdded(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        OnControllerRemoved(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        OnControllerButton(e.cbutton);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        OnControllerAxis(e.caxis);
+        break;
     default:
         break;
     }
@@ -81,7 +219,10 @@ void SdlInput::ReleaseAll() {
     m_latch.ReleaseAll();
     m_ui.ReleaseButtons();
     m_ui.ReleaseKeys();
+    m_ui.ReleasePad();
     m_taken.reset();
+    m_stick = {};
+    m_altAlone = false; // Alt+Tab away: its release when the window comes back opens nothing
 }
 
 void SdlInput::DisplaySwitched() {
@@ -101,6 +242,7 @@ void SdlInput::BeginPump() {
 // a box, the open menu or an accelerator took stays theirs until it is released. Keys the device
 // does not know (number 0) never reach the game's input.
 void SdlInput::OnKey(const SDL_KeyboardEvent& e) {
+    FollowAlt(e);
     const SDL_Scancode scancode = e.keysym.scancode;
     const auto k = static_cast<size_t>(DeviceKeyOf(scancode));
     const bool taken = k != 0 && m_taken[k];
@@ -125,6 +267,22 @@ void SdlInput::OnKey(const SDL_KeyboardEvent& e) {
     }
     if (k != 0) {
         m_latch.SetDown(static_cast<int>(k), true);
+    }
+}
+
+void SdlInput::FollowAlt(const SDL_KeyboardEvent& e) {
+    const bool alt =
+        e.keysym.scancode == SDL_SCANCODE_LALT || e.keysym.scancode == SDL_SCANCODE_RALT;
+    if (!alt) {
+        m_altAlone = m_altAlone && e.type == SDL_KEYUP; // another key's release is no use of it
+        return;
+    }
+    if (e.type == SDL_KEYDOWN) {
+        m_altAlone = m_altAlone || (!e.repeat && m_modal.Empty() && !m_ui.MenuOpen());
+        return;
+    }
+    if (std::exchange(m_altAlone, false) && m_modal.Empty() && !m_ui.MenuOpen()) {
+        m_ui.OpenMenuBar();
     }
 }
 
@@ -192,6 +350,7 @@ void SdlInput::OnMouseButton(const SDL_MouseButtonEvent& e) {
         return;
     }
     bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    m_altAlone = m_altAlone && !down;
     m_ui.OnButton(index, down);
     int k = key::kMouseLeft + index;
     if (!down) {

@@ -14,13 +14,19 @@
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlUi.h"
 
+#include <array>
 #include <bitset>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <utility>
 
 union SDL_Event;
 struct SDL_KeyboardEvent;
 struct SDL_MouseButtonEvent;
+struct SDL_ControllerButtonEvent;
+struct SDL_ControllerAxisEvent;
+struct _SDL_GameController;
 
 namespace velmor {
 
@@ -33,8 +39,21 @@ public:
     SdlInput(const SdlDisplay& display, SdlUi& ui, const ModalStack& modal, Post post)
         : m_display(display), m_ui(ui), m_modal(modal), m_post(std::move(post)) {}
 
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
     // Lets the window's text events come: typed text and input-method words.
     void StartText();
+    // Starts SDL's game controllers: those connected now and later are opened as they come
+    // (SDL's own mapping database, with SDL_GAMECONTROLLERCONFIG's). False when SDL has no
+    // controller support here; the keyboard and mouse work on without it.
+    bool StartControllers();
+    // Ignores every controller from now on (a faulty device that sends input by itself):
+    // they are closed and their buttons go up.
+    void IgnoreControllers(bool ignore);
+    // How many controllers are open.
+    size_t Controllers() const { return m_controllers.size(); }
     // Keys of `accelerators` (none: none) send their commands. The table stays the caller's.
     void SetAccelerators(const AcceleratorTable* accelerators) { m_accelerators = accelerators; }
     // Takes a keyboard, text, mouse or wheel event; leaves every other event alone.
@@ -53,6 +72,8 @@ public:
 
 private:
     void OnKey(const SDL_KeyboardEvent& e);
+    // Alt tapped alone opens the menu bar, as on the system the game came from.
+    void FollowAlt(const SDL_KeyboardEvent& e);
     // Gives a key's press to a box, the open menu or an accelerator; false when it is the
     // game's.
     bool TakeKey(const SDL_KeyboardEvent& e);
@@ -61,6 +82,12 @@ private:
     void OnPointer(POINT at);
     void OnMouseButton(const SDL_MouseButtonEvent& e);
     void OnWheel(int notches);
+    void OnControllerAdded(int deviceIndex);
+    void OnControllerRemoved(int32_t instance);
+    void OnControllerButton(const SDL_ControllerButtonEvent& e);
+    void OnControllerAxis(const SDL_ControllerAxisEvent& e);
+    // Every controller key goes up: a controller went, or controllers are ignored.
+    void ReleasePad();
 
     const SdlDisplay& m_display;
     SdlUi& m_ui;
@@ -72,8 +99,15 @@ private:
     std::bitset<key::kCount> m_taken;
     // The last key pressed was taken: the text it types is not the game's either.
     bool m_lastKeyTaken = false;
-    bool m_switched = false;  // the display switched since the last pump
-    bool m_switching = false; // this pump brings the events of a display switch
+    // Alt went down and no other key or button since: its release opens the menu bar.
+    bool m_altAlone = false;
+    // The open controllers by their joystick instance id.
+    std::map<int32_t, _SDL_GameController*> m_controllers;
+    bool m_ignorePads = false;
+    std::array<int32_t, 2> m_stickAxes{}; // the left stick's x and y
+    std::array<bool, 4> m_stick{};        // its directions held: up, down, left, right
+    bool m_switched = false;              // the display switched since the last pump
+    bool m_switching = false;             // this pump brings the events of a display switch
 };
 
 } // namespace velmor

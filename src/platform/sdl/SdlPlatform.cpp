@@ -92,6 +92,7 @@ bool SdlPlatform::CreateMainWindow(std::u16string_view caption, int, int, const 
     }
     m_ui.Bind(m_display.Window());
     m_input.StartText();
+    m_input.StartControllers();
     return true;
 }
 

@@ -50,6 +50,9 @@ public:
     void WaitForEvents() override;
 
     void ReadInput(RawInput& out) override;
+    void IgnoreControllers(bool ignore) override { m_input.IgnoreControllers(ignore); }
+    // How many game controllers are open.
+    size_t Controllers() const { return m_input.Controllers(); }
 
     // Opens the window where and as large as the window setup says (SetWindowSetup; its
     // first-start size where it suits no display); `width` × `height` is the picture at 1×,

@@ -4,9 +4,12 @@
 #include "platform/sdl/UiFont.h"
 #include "platform/sdl/WindowLayout.h"
 
+#include "platform/PadNames.h"
 #include <SDL.h>
+
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -121,6 +124,65 @@ void SdlUi::ReleaseKeys() {
     m_mods = m_pressedMods = 0;
 }
 
+void SdlUi::OnPadButton(int button, bool down) {
+    if (button < 0 || static_cast<size_t>(button) >= m_padHeld.size()) {
+        return;
+    }
+    m_wake = true;
+    m_padHeld[static_cast<size_t>(button)] = down;
+    m_padPressed[static_cast<size_t>(button)] = m_padPressed[static_cast<size_t>(button)] || down;
+}
+
+void SdlUi::OnPadStick(const std::array<bool, 4>& stick) {
+    m_wake = m_wake || stick != m_stick;
+    m_stick = stick;
+}
+
+void SdlUi::ReleasePad() {
+    m_wake = true;
+    m_padHeld.reset();
+    m_stick = {};
+}
+
+bool SdlUi::NavFocused() const {
+    return m_context && GImGui->NavId != 0 && !GImGui->NavDisableHighlight;
+}
+
+// ImGui's gamepad navigation from the controller's buttons as they were seen: A activates,
+// B cancels, Y edits a text field, the d-pad and the left stick move, and the shoulders
+// step sliders faster. ImGui's SDL side would read the first controller of the machine on
+// its own; the flag is set only after it has run, so it reads none.
+void SdlUi::FeedPad() {
+    ImGuiIO& io = ImGui::GetIO();
+    auto held = [&](int button) {
+        const auto i = static_cast<size_t>(button);
+        return m_padHeld[i] || m_padPressed[i] ? 1.0f : 0.0f;
+    };
+    // In an open menu Enter chooses the lit item as Space does (boxes take their Enter
+    // themselves).
+    const bool enter = m_barView.MenuOpen() &&
+                       (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]);
+    io.NavInputs[ImGuiNavInput_Activate] = enter ? 1.0f : held(pad::kA);
+    io.NavInputs[ImGuiNavInput_Cancel] = held(pad::kB);
+    io.NavInputs[ImGuiNavInput_Input] = held(pad::kY);
+    io.NavInputs[ImGuiNavInput_Menu] = held(pad::kX);
+    io.NavInputs[ImGuiNavInput_DpadUp] = held(pad::kDpadUp);
+    io.NavInputs[ImGuiNavInput_DpadDown] = held(pad::kDpadDown);
+    io.NavInputs[ImGuiNavInput_DpadLeft] = held(pad::kDpadLeft);
+    io.NavInputs[ImGuiNavInput_DpadRight] = held(pad::kDpadRight);
+    io.NavInputs[ImGuiNavInput_LStickUp] = m_stick[0] ? 1.0f : 0.0f;
+    io.NavInputs[ImGuiNavInput_LStickDown] = m_stick[1] ? 1.0f : 0.0f;
+    io.NavInputs[ImGuiNavInput_LStickLeft] = m_stick[2] ? 1.0f : 0.0f;
+    io.NavInputs[ImGuiNavInput_LStickRight] = m_stick[3] ? 1.0f : 0.0f;
+    io.NavInputs[ImGuiNavInput_FocusPrev] = held(pad::kLeftShoulder);
+    io.NavInputs[ImGuiNavInput_FocusNext] = held(pad::kRightShoulder);
+    io.NavInputs[ImGuiNavInput_TweakSlow] = held(pad::kLeftShoulder);
+    io.NavInputs[ImGuiNavInput_TweakFast] = held(pad::kRightShoulder);
+    m_wake = m_wake || m_padPressed.any() || m_padHeld.any();
+    m_padPressed.reset();
+    io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+}
+
 // Decided from the pointer itself, not from the last frame's hover, so a press right
 // after a move is judged where it happens.
 bool SdlUi::WantsMouse() const {
@@ -194,6 +256,7 @@ int SdlUi::DrawFrame(ModalStack& modal) {
     m_menuVersion = m_menu ? m_menu->Version() : 0;
     m_drawing = true;
     ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad; // see FeedPad
     ImGui_ImplSDL2_NewFrame();
     // The UI is drawn in the drawable's pixels, as the picture is.
     const SIZE size = m_display.DrawableSize();
@@ -209,8 +272,9 @@ int SdlUi::DrawFrame(ModalStack& modal) {
     if (modal.Empty() && !m_barView.MenuOpen()) {
         io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     } else {
-        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
     }
+    FeedPad();
     ImGui::NewFrame();
     m_barDrawn = m_menu && (!m_display.IsFullScreen() || m_barShown);
     int chosen = m_barDrawn ? m_barView.Draw(*m_menu, modal.Empty()) : 0;

@@ -11,6 +11,7 @@
 #include "platform/sdl/ModalStack.h"
 #include "platform/sdl/SdlDisplay.h"
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +54,20 @@ public:
     void ReleaseButtons();
     // Every key goes up: the window lost the focus.
     void ReleaseKeys();
+    // A controller's button (PadNames.h) went down or up, and its left stick's directions
+    // (up, down, left, right): ImGui's navigation in boxes, dialogs and an open menu.
+    void OnPadButton(int button, bool down);
+    void OnPadStick(const std::array<bool, 4>& stick);
+    // Every controller button goes up.
+    void ReleasePad();
+    // Whether ImGui's navigation has an item in focus (its highlight shown).
+    bool NavFocused() const;
     // Whether the mouse is the bar's now: a menu is open, or the pointer is on the bar.
     bool WantsMouse() const;
     bool MenuOpen() const { return m_barView.MenuOpen(); }
+    // Opens the bar's first menu for the keys (Alt tapped alone) or a controller (Start);
+    // in full screen the bar comes out for it.
+    void OpenMenuBar() { m_barView.OpenFirstMenu(), m_barShown = true, m_wake = true; }
     // The full screen was switched: the bar the pointer brought out goes in.
     void PutBarAway() { m_barShown = false, m_wake = true; }
 
@@ -79,6 +91,7 @@ private:
     void FollowScale();
     void FeedMouse();
     void FeedKeys();
+    void FeedPad();
 
     SdlDisplay& m_display;
     ImGuiContext* m_context = nullptr;
@@ -110,6 +123,10 @@ private:
     std::bitset<kKeys> m_keyFedDown;  // ImGui saw it down in the last frame
     unsigned m_mods = 0;
     unsigned m_pressedMods = 0;
+    // A controller's buttons held, and pressed since the last frame, then its stick.
+    std::bitset<16> m_padHeld;
+    std::bitset<16> m_padPressed;
+    std::array<bool, 4> m_stick{};
 };
 
 } // namespace velmor

@@ -107,3 +107,60 @@ void SyntheticEvents::Quit() {
 }
 
 } // namespace velmor
+
+namespace velmor {
+
+// Every button of SDL's game controllers and the two axes of the left stick, so that SDL
+// maps the virtual joystick's buttons and axes one to one onto the controller's.
+bool VirtualController::Attach() {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+        return false;
+    }
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 2;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.button_mask = (1u << desc.nbuttons) - 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY);
+    desc.name = "velmor virtual controller";
+    m_index = SDL_JoystickAttachVirtualEx(&desc);
+    if (m_index < 0) {
+        return false;
+    }
+    m_joystick = SDL_JoystickOpen(m_index);
+    return m_joystick != nullptr;
+}
+
+void VirtualController::SetButton(int button, bool down) {
+    if (m_joystick) {
+        SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(m_joystick), button, down ? 1 : 0);
+    }
+}
+
+void VirtualController::SetAxis(int axis, int value) {
+    if (m_joystick) {
+        SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(m_joystick), axis,
+                                   static_cast<Sint16>(value));
+    }
+}
+
+void VirtualController::Detach() {
+    if (m_joystick) {
+        SDL_JoystickClose(static_cast<SDL_Joystick*>(m_joystick));
+        m_joystick = nullptr;
+    }
+    if (m_index >= 0) {
+        // The index counts among the joysticks connected now: find ours again by its
+        // being virtual, which no other joystick of a test is.
+        for (int i = SDL_NumJoysticks() - 1; i >= 0; --i) {
+            if (SDL_JoystickIsVirtual(i)) {
+                SDL_JoystickDetachVirtual(i);
+                break;
+            }
+        }
+        m_index = -1;
+    }
+}
+
+} // namespace velmor

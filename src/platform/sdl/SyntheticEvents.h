@@ -26,4 +26,28 @@ public:
     static void Quit();
 };
 
+// A game controller made up with SDL's virtual joysticks, connected and pulled out at any
+// moment: its buttons (PadNames.h numbers) and left stick are set here and reach the
+// backend with the next event pump, as a real controller's would. Safe from another thread.
+class VirtualController {
+public:
+    VirtualController() = default;
+    ~VirtualController() { Detach(); }
+    VirtualController(const VirtualController&) = delete;
+    VirtualController& operator=(const VirtualController&) = delete;
+
+    // Connects it (initialising SDL's joysticks when they are not yet); false when SDL
+    // refuses.
+    bool Attach();
+    void SetButton(int button, bool down);
+    // Axis 0 left x, 1 left y; -32768 to 32767.
+    void SetAxis(int axis, int value);
+    // Pulls it out; nothing when it is not connected.
+    void Detach();
+
+private:
+    int m_index = -1;
+    void* m_joystick = nullptr; // SDL_Joystick
+};
+
 } // namespace velmor

@@ -33,7 +33,7 @@ bool Fade(DxDraw::DxSprite& sprite, int16_t from, int16_t to) {
     for (int16_t level = from;;) {
         SetLevel(sprite, level);
         WaitFrames(1, 0);
-        if (input.pressed & kLeftButtonBit) {
+        if (input.pressed & (kLeftButtonBit | kConfirmBit)) {
             SetLevel(sprite, to);
             return true;
         }

@@ -107,16 +107,18 @@ bool ComposeCgPicture(GameSession& session, std::u16string_view name) {
     const InputState& input = GetInputState();
     bool left = false;
     for (;;) {
-        if (input.pressed & kLeftButtonBit) {
+        // Enter and the cursor keys go on as the left click does; Escape leaves as the right
+        // click does.
+        if (input.pressed & (kLeftButtonBit | kConfirmBit | kDownBit | kRightBit)) {
             left = true;
             break;
         }
-        if (input.pressed & kRightButtonBit) {
+        if (input.pressed & (kRightButtonBit | kCancelBit)) {
             break;
         }
         WaitFrames(1, 0);
     }
-    WaitForRelease(kLeftButtonBit | kRightButtonBit);
+    WaitForRelease(kLeftButtonBit | kRightButtonBit | kConfirmBit | kCancelBit);
     return left;
 }
 

@@ -66,6 +66,9 @@ void Manual::Run() {
         sprites[size_t(i)].Reset(b.sprite);
         buttons.Add(b);
     }
+    // Left and right turn the pages; the light starts on "next".
+    buttons.SetArrowButtons(kPrevious, kNext);
+    buttons.SetFirstLit(kNext);
     for (int p = 0;;) {
         page->SetSurface(DxDraw::LoadPicture(pictures, PagePicture(p), 0));
         page->SetCell(nullptr); // the whole page

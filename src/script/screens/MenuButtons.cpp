@@ -28,6 +28,55 @@ void MenuButtons::SetCell(int index, bool lit) {
     }
 }
 
+bool MenuButtons::Usable(int index) const {
+    if (index < 0 || index >= Count()) {
+        return false;
+    }
+    const Button& b = m_buttons[size_t(index)];
+    return b.lights && (!b.sprite || b.sprite->IsVisible());
+}
+
+void MenuButtons::Light(int index) {
+    if (!Usable(index) || index == m_hover.selection) {
+        return;
+    }
+    SetCell(m_hover.selection, false);
+    m_hover.previous = m_hover.selection;
+    m_hover.selection = index;
+    SetCell(index, true);
+}
+
+int MenuButtons::KeyChoice(const InputState& input, bool rightBack) {
+    const uint32_t keys = input.repeated & kNavigateBits;
+    if (const int arrow = (keys & kLeftBit)    ? m_leftButton
+                          : (keys & kRightBit) ? m_rightButton
+                                               : -1;
+        arrow >= 0) {
+        WaitFrames(1, 0);
+        return arrow;
+    }
+    if (keys != 0 || ((input.pressed & kConfirmBit) && !Usable(m_hover.selection))) {
+        // Enter with nothing lit lights the first button, as a cursor key does.
+        if (m_hover.Navigate(m_hits.data(), int32_t(m_hits.size()), keys ? keys : kDownBit,
+                             m_firstLit, [this](int32_t i) { return Usable(i); })) {
+            SetCell(m_hover.previous, false);
+            SetCell(m_hover.selection, true);
+        }
+        return -1;
+    }
+    if (input.pressed & kConfirmBit) {
+        WaitForRelease(kConfirmBit);
+        WaitFrames(1, 0);
+        return m_hover.selection;
+    }
+    if (rightBack && (input.pressed & kCancelBit)) {
+        WaitForRelease(kCancelBit);
+        WaitFrames(1, 0);
+        return kBack;
+    }
+    return -1;
+}
+
 void MenuButtons::ShowNormal() {
     for (int i = 0; i < Count(); ++i) {
         SetCell(i, false);
@@ -58,6 +107,9 @@ int MenuButtons::Choose(bool rightBack) {
             WaitForRelease(kLeftButtonBit);
             WaitFrames(1, 0);
             return under;
+        }
+        if (const int keyed = KeyChoice(input, rightBack); keyed != -1) {
+            return keyed;
         }
     }
 }

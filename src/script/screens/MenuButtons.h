@@ -1,6 +1,7 @@
 // The buttons of the title's menus, the manual and the replay pages: sprites that show
 // one cell normally and another under the mouse, chosen by a left click that counts once
-// the button is released again. A right click can mean "back".
+// the button is released again. A right click can mean "back". The cursor keys light the
+// buttons too, Enter chooses the lit one and Escape means "back" as the right click does.
 #pragma once
 
 #include "dxdraw/DxSprite.h"
@@ -13,6 +14,7 @@
 namespace velmor {
 
 class TextOutlets;
+struct InputState;
 
 class MenuButtons {
 public:
@@ -36,6 +38,15 @@ public:
 
     // Every button back to its normal cell, and the mouse tracked afresh.
     void ShowNormal();
+    // The button the first cursor key lights (the first usable one when it is not).
+    void SetFirstLit(int index) { m_firstLit = index; }
+    // Left and right choose these buttons at once (-1: they move the light as the other
+    // cursor keys do).
+    void SetArrowButtons(int left, int right) { m_leftButton = left, m_rightButton = right; }
+    // The lit button; -1 for none.
+    int Lit() const { return m_hover.selection; }
+    // Lights `index` as the keys would, when it can be lit.
+    void Light(int index);
     // Steps frames, lighting the button under the mouse, until a left click on a button
     // has been released (its index), or a right click has been released when `rightBack`
     // (kBack). The release is followed by one more frame.
@@ -45,10 +56,17 @@ public:
 
 private:
     void SetCell(int index, bool lit);
+    // Whether the keys can light button `index`: shown, and lit by the mouse too.
+    bool Usable(int index) const;
+    // The button the keys chose in this frame; -1 for none.
+    int KeyChoice(const InputState& input, bool rightBack);
     std::vector<Button> m_buttons;
     std::vector<RECT> m_hits;
     HoverTracker m_hover;
     TextOutlets* m_speaker = nullptr;
+    int m_firstLit = 0;
+    int m_leftButton = -1;
+    int m_rightButton = -1;
 };
 
 // Steps frames until none of `bits` is held.

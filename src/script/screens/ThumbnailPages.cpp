@@ -80,6 +80,7 @@ void ThumbnailPages::Build(size_t page) {
     for (const MenuButtons::Button& b : thumbnails) {
         m_buttons.Add(b);
     }
+    m_buttons.SetFirstLit(kFirstThumbnail);
 }
 
 void ThumbnailPages::ShowPage(bool shown) {
@@ -96,11 +97,13 @@ bool ThumbnailPages::Act(int hit, size_t& page) {
     case SceneReplayLayout::kPrevious:
         if (page > 0) {
             Build(--page);
+            m_buttons.Light(hit); // the keys go on turning from where they were
         }
         return true;
     case SceneReplayLayout::kNext:
         if (page + 1 < m_layout.pages.size()) {
             Build(++page);
+            m_buttons.Light(hit);
         }
         return true;
     default:

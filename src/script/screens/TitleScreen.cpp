@@ -167,6 +167,7 @@ TitleChoice TitleScreen::Run() {
         m_items[size_t(i)].Reset(b.sprite);
         m_buttons.Add(b);
     }
+    m_buttons.SetFirstLit(kStart); // the keys start from "はじめから"
     // A request of the window menu's may arrive at any moment of the title: while it fades
     // in, while the player chooses, while it fades out after a choice.
     std::optional<TitleChoice> result;

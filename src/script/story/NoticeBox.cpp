@@ -197,17 +197,34 @@ bool AskYesNo(GameSession& session, std::u16string_view text) {
         }
         const int32_t under =
             hover.Track(hits.data(), int32_t(hits.size()), input.mouseX, input.mouseY, nullptr);
-        if (hover.changed) {
-            if (hover.previous >= 0) {
+        // The cursor keys light an answer and Enter chooses it (with none lit, Enter lights
+        // "はい" first); Escape answers "いいえ".
+        auto showChange = [&] {
+            if (hover.changed && hover.previous >= 0) {
                 PrintAnswer(*view.Get(), size_t(hover.previous), kWhite);
             }
-            if (hover.selection >= 0) {
+            if (hover.changed && hover.selection >= 0) {
                 PrintAnswer(*view.Get(), size_t(hover.selection), kHighlight);
                 session.outlets.Say(kAnswers[size_t(hover.selection)]);
             }
-        }
+        };
+        showChange();
+        const bool keyLights = (input.pressed & kConfirmBit) && hover.selection < 0;
+        hover.Navigate(hits.data(), int32_t(hits.size()), keyLights ? kRightBit : input.repeated,
+                       0);
+        showChange();
         if (under >= 0 && (input.pressed & kLeftButtonBit)) {
             chosen = under;
+        } else if (!keyLights && hover.selection >= 0 && (input.pressed & kConfirmBit)) {
+            chosen = hover.selection;
+        } else if (input.pressed & kCancelBit) {
+            chosen = 1;
+        }
+    }
+    if (!(input.pressed & kLeftButtonBit)) {
+        // The key's release is not a click on what comes next.
+        while (input.held & (kConfirmBit | kCancelBit)) {
+            StepFrame();
         }
     }
     session.outlets.Hush();

@@ -103,7 +103,7 @@ bool PageWait::NeedsClick() {
         if (std::shared_ptr<TextScript::IWaitSound> voice = PlayingVoice()) {
             while (voice->IsPlaying()) {
                 StepFrame();
-                if (input.pressed & kLeftButtonBit) {
+                if (input.pressed & (kLeftButtonBit | kAutoBit)) {
                     SetAutoMode(m_play, false);
                     break;
                 }
@@ -111,7 +111,9 @@ bool PageWait::NeedsClick() {
         }
         const int32_t autoWait = GetSettings().messageSkip;
         const int32_t ms = autoWait == 0 ? kShortestAutoMs : 2 * autoWait;
-        if (WaitTime(ms, kWaitClick | kWaitSkip) & kLeftButtonBit) {
+        // The auto button of a controller (or its key) switches auto mode off as a left
+        // click does; the wait hands on what was pressed while it ran.
+        if ((WaitTime(ms, kWaitClick | kWaitSkip) & kLeftButtonBit) || (input.pressed & kAutoBit)) {
             SetAutoMode(m_play, false);
             return true;
         }
@@ -199,6 +201,7 @@ void PageWait::ClickWaitLoop() {
         rects[size_t(k)] = MessageWindow::ButtonRect(k);
     }
     HoverTracker hover;
+    bool keyLit = false; // the keys lit the selected button
     uint32_t blink = 0;
     StartTimer(blink);
     for (;;) {
@@ -215,18 +218,45 @@ void PageWait::ClickWaitLoop() {
         }
         const int32_t under =
             hover.Track(rects.data(), int32_t(rects.size()), input.mouseX, input.mouseY, nullptr);
-        if (hover.changed) {
-            if (hover.previous >= 0) {
+        auto showChange = [&] {
+            if (hover.changed && hover.previous >= 0) {
                 m_window.SetButtonLevel(hover.previous, MessageWindow::kButtonIdle);
             }
-            if (hover.selection >= 0) {
+            if (hover.changed && hover.selection >= 0) {
                 m_window.SetButtonLevel(hover.selection, MessageWindow::kButtonLit);
             }
+        };
+        showChange();
+        // The cursor keys light the window's buttons in turn (the shown ones), and Enter then
+        // presses the lit one; the mouse takes the light back when it moves onto a button.
+        keyLit = keyLit && !(hover.changed && hover.hit >= 0);
+        if (const uint32_t keys = input.repeated & kNavigateBits) {
+            hover.Navigate(rects.data(), int32_t(rects.size()), keys, MessageWindow::kHistory,
+                           [this](int32_t k) { return m_window.GetButton(k)->IsVisible(); });
+            keyLit = keyLit || hover.changed;
+            showChange();
         }
         if (under >= 0 && (input.pressed & kLeftButtonBit)) {
             if (PressButton(under)) {
                 return;
             }
+        } else if (keyLit && hover.selection >= 0 && (input.pressed & kConfirmBit)) {
+            while (input.held & kConfirmBit) {
+                StepFrame();
+            }
+            if (PressButton(hover.selection)) {
+                return;
+            }
+        } else if (input.pressed & kAutoBit) {
+            if (PressButton(MessageWindow::kAuto)) {
+                return;
+            }
+        } else if (input.pressed & kBacklogBit) {
+            PressButton(MessageWindow::kHistory);
+        } else if (input.pressed & kQuickSaveBit) {
+            PressButton(MessageWindow::kQuickSave);
+        } else if (input.pressed & kQuickLoadBit) {
+            PressButton(MessageWindow::kQuickLoad);
         } else if (input.wheel > 0) {
             WheelUp();
         } else if (input.pressed & kCancelBits) {

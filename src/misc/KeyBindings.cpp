@@ -1,0 +1,247 @@
+#include "misc/KeyBindings.h"
+
+#include "lib/Text.h"
+#include "misc/Debug.h"
+#include "misc/ProfileFile.h"
+#include "platform/PadNames.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <map>
+
+namespace velmor {
+
+namespace {
+
+constexpr ActionInfo kActions[kActionCount] = {
+    {u"GoOn", u"進む"},
+    {u"HideWindow", u"ウィンドウを消す"},
+    {u"Skip", u"スキップ"},
+    {u"Auto", u"オート"},
+    {u"Backlog", u"履歴"},
+    {u"QuickSave", u"クイックセーブ"},
+    {u"QuickLoad", u"クイックロード"},
+    {u"StepBack", u"少し戻る"},
+    {u"FullScreen", u"フルスクリーン"},
+    {u"Quit", u"終了"},
+};
+
+constexpr std::u16string_view kPadPrefix = u"pad:";
+
+int Pad(int button) {
+    return key::kPadFirst + button;
+}
+
+bool IsPad(int k) {
+    return k >= key::kPadFirst && k < key::kPadFirst + key::kPadButtons;
+}
+
+// The keyboard's names, by device key number.
+const std::map<int, std::u16string>& KeyboardNames() {
+    static const std::map<int, std::u16string> names = [] {
+        std::map<int, std::u16string> m = {
+            {key::kEscape, u"Escape"},
+            {key::kEnter, u"Enter"},
+            {key::kSpace, u"Space"},
+            {key::kTab, u"Tab"},
+            {0x0E, u"Backspace"},
+            {key::kInsert, u"Insert"},
+            {0xD3, u"Delete"},
+            {0xC7, u"Home"},
+            {0xCF, u"End"},
+            {0xC9, u"PageUp"},
+            {0xD1, u"PageDown"},
+            {key::kUp, u"Up"},
+            {key::kDown, u"Down"},
+            {key::kLeft, u"Left"},
+            {key::kRight, u"Right"},
+            {key::kLeftCtrl, u"LCtrl"},
+            {key::kRightCtrl, u"RCtrl"},
+            {key::kLeftShift, u"LShift"},
+            {key::kRightShift, u"RShift"},
+            {key::kLeftAlt, u"LAlt"},
+            {key::kRightAlt, u"RAlt"},
+            {key::kKeypadEnter, u"KPEnter"},
+            {key::kF11, u"F11"},
+            {key::kF12, u"F12"},
+        };
+        const int keypad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+        for (int i = 0; i < 10; ++i) {
+            m[keypad[i]] = u"KP" + std::u16string(1, char16_t(u'0' + i));
+            m[i == 0 ? 0x0B : 0x01 + i] = std::u16string(1, char16_t(u'0' + i));
+        }
+        for (int i = 0; i < 10; ++i) {
+            m[key::kF1 + i] = u"F" + Utf8ToUtf16(std::to_string(i + 1));
+        }
+        const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+        const int starts[] = {0x10, 0x1E, 0x2C};
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; rows[r][i]; ++i) {
+                m[starts[r] + i] = std::u16string(1, char16_t(rows[r][i]));
+            }
+        }
+        return m;
+    }();
+    return names;
+}
+
+std::u16string Lower(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) {
+        c = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    }
+    return out;
+}
+
+std::u16string_view Trim(std::u16string_view text) {
+    while (!text.empty() && text.front() == u' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == u' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+} // namespace
+
+const ActionInfo& InfoOf(Action action) {
+    return kActions[static_cast<size_t>(action)];
+}
+
+KeyBindings KeyBindings::Defaults() {
+    KeyBindings b;
+    b.SetKeys(Action::GoOn, {key::kEnter, key::kKeypadEnter, key::kSpace, Pad(pad::kA)});
+    b.SetKeys(Action::HideWindow, {key::kEscape, key::kKeypad0, Pad(pad::kB)});
+    b.SetKeys(Action::Skip, {key::kLeftCtrl, key::kRightCtrl, key::kKeypad7, key::kKeypad9,
+                             Pad(pad::kRightShoulder)});
+    b.SetKeys(Action::Auto, {Pad(pad::kX)});
+    b.SetKeys(Action::Backlog, {Pad(pad::kY)});
+    b.SetKeys(Action::QuickSave, {Pad(pad::kBack)});
+    b.SetKeys(Action::QuickLoad, {});
+    b.SetKeys(Action::StepBack, {Pad(pad::kLeftShoulder)});
+    b.SetKeys(Action::FullScreen, {});
+    b.SetKeys(Action::Quit, {key::kF12});
+    return b;
+}
+
+std::optional<Action> KeyBindings::ActionOf(int k) const {
+    for (int a = 0; a < kActionCount; ++a) {
+        const KeyList& keys = m_keys[static_cast<size_t>(a)];
+        if (std::find(keys.begin(), keys.end(), k) != keys.end()) {
+            return static_cast<Action>(a);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Action> KeyBindings::Rebind(Action action, int k) {
+    if (std::optional<Action> holder = ActionOf(k); holder && *holder != action) {
+        return holder;
+    }
+    KeyList& keys = m_keys[static_cast<size_t>(action)];
+    std::erase_if(keys, [&](int other) { return IsPad(other) == IsPad(k); });
+    keys.push_back(k);
+    return std::nullopt;
+}
+
+std::u16string KeyName(int k) {
+    if (IsPad(k)) {
+        return std::u16string(kPadPrefix) +
+               Utf8ToUtf16(std::string(PadButtonName(k - key::kPadFirst)));
+    }
+    auto it = KeyboardNames().find(k);
+    return it == KeyboardNames().end() ? std::u16string() : it->second;
+}
+
+int KeyOfName(std::u16string_view name) {
+    const std::u16string lower = Lower(Trim(name));
+    if (lower.starts_with(kPadPrefix)) {
+        const int button = PadButtonOfName(Utf16ToUtf8(lower.substr(kPadPrefix.size())));
+        return button < 0 ? 0 : Pad(button);
+    }
+    for (const auto& [k, n] : KeyboardNames()) {
+        if (Lower(n) == lower) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+std::u16string WriteKeyList(const KeyList& keys) {
+    std::u16string out;
+    for (int k : keys) {
+        out += (out.empty() ? u"" : u",") + KeyName(k);
+    }
+    return out;
+}
+
+std::optional<KeyList> ParseKeyList(std::u16string_view text) {
+    KeyList keys;
+    if (Trim(text).empty()) {
+        return keys; // bound to nothing
+    }
+    for (size_t start = 0; start <= text.size();) {
+        size_t comma = text.find(u',', start);
+        comma = comma == std::u16string_view::npos ? text.size() : comma;
+        const int k = KeyOfName(text.substr(start, comma - start));
+        if (k == 0 || std::find(keys.begin(), keys.end(), k) != keys.end()) {
+            return std::nullopt;
+        }
+        keys.push_back(k);
+        start = comma + 1;
+    }
+    return keys;
+}
+
+// The entries of the file first, each whole or not at all; then the defaults of the
+// actions without one, less the keys an entry took.
+KeyBindings ReadKeyBindings(const ProfileFile& profile, std::u16string_view section) {
+    const KeyBindings defaults = KeyBindings::Defaults();
+    KeyBindings b;
+    std::array<bool, kActionCount> fromFile{};
+    for (int a = 0; a < kActionCount; ++a) {
+        const auto action = static_cast<Action>(a);
+        const std::u16string key = u"Bind." + std::u16string(InfoOf(action).key);
+        const std::optional<std::u16string> found = profile.Find(section, key);
+        if (!found) {
+            continue;
+        }
+        const std::u16string& text = *found;
+        std::optional<KeyList> keys = ParseKeyList(text);
+        const bool taken = keys && std::any_of(keys->begin(), keys->end(),
+                                               [&](int k) { return b.ActionOf(k).has_value(); });
+        if (!keys || taken) {
+            DebugPrint(
+                u"velmor.ini: %s=%s %s; the default is used\n", key, text,
+                std::u16string(keys ? u"takes another action's key" : u"is not a list of keys"));
+            continue;
+        }
+        b.SetKeys(action, *keys);
+        fromFile[static_cast<size_t>(a)] = true;
+    }
+    for (int a = 0; a < kActionCount; ++a) {
+        if (fromFile[static_cast<size_t>(a)]) {
+            continue;
+        }
+        const auto action = static_cast<Action>(a);
+        KeyList keys;
+        for (int k : defaults.Keys(action)) {
+            if (!b.ActionOf(k)) {
+                keys.push_back(k);
+            }
+        }
+        b.SetKeys(action, keys);
+    }
+    return b;
+}
+
+void WriteKeyBindings(ProfileFile& profile, std::u16string_view section, const KeyBindings& b) {
+    for (int a = 0; a < kActionCount; ++a) {
+        const auto action = static_cast<Action>(a);
+        profile.Set(section, u"Bind." + std::u16string(InfoOf(action).key),
+                    WriteKeyList(b.Keys(action)));
+    }
+}
+
+} // namespace velmor
