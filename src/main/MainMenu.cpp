@@ -50,8 +50,8 @@ MenuItem SystemMenu() {
                     Item(cmd::kSoundSettings, u"サウンド設定"),
                     Item(cmd::kMuteInBackground, u"非アクティブ時は消音"),
                     Item(cmd::kSystemSettings, u"システム設定"),
-                    Item(cmd::kChangeName, u"名前変更"), Item(cmd::kManual, u"マニュアル"),
-                    Separator(), Item(cmd::kExit, u"終了(&X)")});
+                    Item(cmd::kKeySettings, u"キー設定"), Item(cmd::kChangeName, u"名前変更"),
+                    Item(cmd::kManual, u"マニュアル"), Separator(), Item(cmd::kExit, u"終了(&X)")});
 }
 
 MenuItem ScenarioMenu() {
@@ -97,7 +97,9 @@ void GreyScriptMenus(MenuModel& menu) {
 }
 
 void SetLogoMenus(MenuModel& menu, bool logoPlaying) {
-    EnableAll(menu, {cmd::kSoundSettings, cmd::kSystemSettings, cmd::kChangeName}, !logoPlaying);
+    EnableAll(menu,
+              {cmd::kSoundSettings, cmd::kSystemSettings, cmd::kKeySettings, cmd::kChangeName},
+              !logoPlaying);
 }
 
 void EnableTitleMenus(MenuModel& menu) {
