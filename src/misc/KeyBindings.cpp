@@ -67,7 +67,8 @@ std::optional<Action> KeyBindings::Rebind(Action action, int k) {
     }
     KeyList& keys = m_keys[static_cast<size_t>(action)];
     std::erase_if(keys, [&](int other) { return IsPadKey(other) == IsPadKey(k); });
-    keys.push_back(k);
+    // The keyboard's keys come before the buttons, as the defaults list them.
+    keys.insert(IsPadKey(k) ? keys.end() : keys.begin(), k);
     return std::nullopt;
 }
 

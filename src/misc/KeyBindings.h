@@ -50,8 +50,8 @@ public:
     // The action that holds `key`; none when none does.
     std::optional<Action> ActionOf(int key) const;
     // Gives `key` to `action` in place of its keys of the same kind (keyboard or
-    // controller). Refused when another action holds the key: that action is returned and
-    // nothing changes.
+    // controller), the keyboard's before the buttons. Refused when another action holds the key:
+    // that action is returned and nothing changes.
     std::optional<Action> Rebind(Action action, int key);
     void SetKeys(Action action, KeyList keys) {
         m_keys[static_cast<size_t>(action)] = std::move(keys);

@@ -45,7 +45,9 @@ std::u16string KeySettingsLine(const KeyBindings& bindings, Action action) {
     std::u16string line =
         PadTo(std::u16string(InfoOf(action).caption), KeySettingsDialog::kKeysColumn);
     line = PadTo(line + WriteKeyList(KeysOfKind(keys, false)), KeySettingsDialog::kButtonsColumn);
-    return line + WriteKeyList(KeysOfKind(keys, true));
+    line += WriteKeyList(KeysOfKind(keys, true));
+    line.erase(line.find_last_not_of(u' ') + 1); // an action without buttons, or without any
+    return line;
 }
 
 KeySettingsDialog::KeySettingsDialog(const KeyBindings& bindings) : m_copy(bindings) {
