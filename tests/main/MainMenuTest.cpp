@@ -52,6 +52,7 @@ TEST(MainMenuTest, HoldsEveryItemWithItsTextAndCommandAndTheDebugMenuOnlyWithD) 
         "システム/サウンド設定=40027",
         "システム/非アクティブ時は消音=40047",
         "システム/システム設定=40028",
+        "システム/キー設定=40031",
         "システム/名前変更=40029",
         "システム/マニュアル=40030",
         "システム/-",
