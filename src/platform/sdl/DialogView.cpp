@@ -424,8 +424,8 @@ void DialogView::DrawEdit(DialogControl& control) {
     }
 }
 
-// A key field is a button that shows its key's name; clicked, or reached with Tab or the
-// d-pad, it has the focus and the next key or button pressed becomes its value.
+// A key field is a button that shows its key's name; clicked, or reached with the cursor
+// keys or the d-pad, it has the focus and the next key or button pressed becomes its value.
 void DialogView::DrawKeyField(DialogControl& control) {
     const bool focused = control.id == m_lastKeyField;
     std::string shown = control.text.empty() ? "―" : Utf16ToUtf8(control.text);
