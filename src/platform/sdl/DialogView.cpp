@@ -428,9 +428,10 @@ void DialogView::DrawEdit(DialogControl& control) {
 // keys or the d-pad, it has the focus and the next key or button pressed becomes its value.
 void DialogView::DrawKeyField(DialogControl& control) {
     const bool focused = control.id == m_lastKeyField;
-    std::string shown = control.text.empty() ? "―" : Utf16ToUtf8(control.text);
+    // ASCII marks: the dialog font may lack a dash or an ellipsis.
+    std::string shown = control.text.empty() ? "-" : Utf16ToUtf8(control.text);
     if (focused) {
-        shown += " …";
+        shown += " ...";
     }
     const std::string label = shown + "###key" + std::to_string(control.id);
     ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_FrameBg));
