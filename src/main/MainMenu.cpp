@@ -51,8 +51,8 @@ MenuItem SystemMenu() {
                     Item(cmd::kMuteInBackground, u"非アクティブ時は消音"),
                     Item(cmd::kSelfVoicing, u"読み上げ", u"V"),
                     Item(cmd::kSystemSettings, u"システム設定"),
-                    Item(cmd::kChangeName, u"名前変更"), Item(cmd::kManual, u"マニュアル"),
-                    Separator(), Item(cmd::kExit, u"終了(&X)")});
+                    Item(cmd::kKeySettings, u"キー設定"), Item(cmd::kChangeName, u"名前変更"),
+                    Item(cmd::kManual, u"マニュアル"), Separator(), Item(cmd::kExit, u"終了(&X)")});
 }
 
 MenuItem ScenarioMenu() {
@@ -99,7 +99,9 @@ void GreyScriptMenus(MenuModel& menu) {
 }
 
 void SetLogoMenus(MenuModel& menu, bool logoPlaying) {
-    EnableAll(menu, {cmd::kSoundSettings, cmd::kSystemSettings, cmd::kChangeName}, !logoPlaying);
+    EnableAll(menu,
+              {cmd::kSoundSettings, cmd::kSystemSettings, cmd::kKeySettings, cmd::kChangeName},
+              !logoPlaying);
 }
 
 void EnableTitleMenus(MenuModel& menu) {

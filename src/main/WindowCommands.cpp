@@ -8,6 +8,7 @@
 #include "script/core/GameSession.h"
 #include "script/core/ScriptTrace.h"
 #include "script/dialogs/DebugWindow.h"
+#include "script/dialogs/KeySettingsDialog.h"
 #include "script/dialogs/NameDialog.h"
 #include "script/dialogs/SaveLoadDialog.h"
 #include "script/dialogs/SoundSettingsDialog.h"
@@ -125,6 +126,9 @@ bool RunDialogCommand(int command) {
         return true;
     case cmd::kStepBack:
         AskToStepBack();
+        return true;
+    case cmd::kKeySettings:
+        OpenKeySettings();
         return true;
     default:
         return RunGameCommand(command);

@@ -7,7 +7,6 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <map>
 
 namespace velmor {
 
@@ -26,81 +25,8 @@ constexpr ActionInfo kActions[kActionCount] = {
     {u"Quit", u"終了"},
 };
 
-constexpr std::u16string_view kPadPrefix = u"pad:";
-
 int Pad(int button) {
     return key::kPadFirst + button;
-}
-
-bool IsPad(int k) {
-    return k >= key::kPadFirst && k < key::kPadFirst + key::kPadButtons;
-}
-
-// The keyboard's names, by device key number.
-const std::map<int, std::u16string>& KeyboardNames() {
-    static const std::map<int, std::u16string> names = [] {
-        std::map<int, std::u16string> m = {
-            {key::kEscape, u"Escape"},
-            {key::kEnter, u"Enter"},
-            {key::kSpace, u"Space"},
-            {key::kTab, u"Tab"},
-            {0x0E, u"Backspace"},
-            {key::kInsert, u"Insert"},
-            {0xD3, u"Delete"},
-            {0xC7, u"Home"},
-            {0xCF, u"End"},
-            {0xC9, u"PageUp"},
-            {0xD1, u"PageDown"},
-            {key::kUp, u"Up"},
-            {key::kDown, u"Down"},
-            {key::kLeft, u"Left"},
-            {key::kRight, u"Right"},
-            {key::kLeftCtrl, u"LCtrl"},
-            {key::kRightCtrl, u"RCtrl"},
-            {key::kLeftShift, u"LShift"},
-            {key::kRightShift, u"RShift"},
-            {key::kLeftAlt, u"LAlt"},
-            {key::kRightAlt, u"RAlt"},
-            {key::kKeypadEnter, u"KPEnter"},
-            {key::kF11, u"F11"},
-            {key::kF12, u"F12"},
-        };
-        const int keypad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-        for (int i = 0; i < 10; ++i) {
-            m[keypad[i]] = u"KP" + std::u16string(1, char16_t(u'0' + i));
-            m[i == 0 ? 0x0B : 0x01 + i] = std::u16string(1, char16_t(u'0' + i));
-        }
-        for (int i = 0; i < 10; ++i) {
-            m[key::kF1 + i] = u"F" + Utf8ToUtf16(std::to_string(i + 1));
-        }
-        const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-        const int starts[] = {0x10, 0x1E, 0x2C};
-        for (int r = 0; r < 3; ++r) {
-            for (int i = 0; rows[r][i]; ++i) {
-                m[starts[r] + i] = std::u16string(1, char16_t(rows[r][i]));
-            }
-        }
-        return m;
-    }();
-    return names;
-}
-
-std::u16string Lower(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& c : out) {
-        c = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-    }
-    return out;
-}
-
-std::u16string_view Trim(std::u16string_view text) {
-    while (!text.empty() && text.front() == u' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == u' ') {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 } // namespace
@@ -140,32 +66,10 @@ std::optional<Action> KeyBindings::Rebind(Action action, int k) {
         return holder;
     }
     KeyList& keys = m_keys[static_cast<size_t>(action)];
-    std::erase_if(keys, [&](int other) { return IsPad(other) == IsPad(k); });
-    keys.push_back(k);
+    std::erase_if(keys, [&](int other) { return IsPadKey(other) == IsPadKey(k); });
+    // The keyboard's keys come before the buttons, as the defaults list them.
+    keys.insert(IsPadKey(k) ? keys.end() : keys.begin(), k);
     return std::nullopt;
-}
-
-std::u16string KeyName(int k) {
-    if (IsPad(k)) {
-        return std::u16string(kPadPrefix) +
-               Utf8ToUtf16(std::string(PadButtonName(k - key::kPadFirst)));
-    }
-    auto it = KeyboardNames().find(k);
-    return it == KeyboardNames().end() ? std::u16string() : it->second;
-}
-
-int KeyOfName(std::u16string_view name) {
-    const std::u16string lower = Lower(Trim(name));
-    if (lower.starts_with(kPadPrefix)) {
-        const int button = PadButtonOfName(Utf16ToUtf8(lower.substr(kPadPrefix.size())));
-        return button < 0 ? 0 : Pad(button);
-    }
-    for (const auto& [k, n] : KeyboardNames()) {
-        if (Lower(n) == lower) {
-            return k;
-        }
-    }
-    return 0;
 }
 
 std::u16string WriteKeyList(const KeyList& keys) {
@@ -178,7 +82,7 @@ std::u16string WriteKeyList(const KeyList& keys) {
 
 std::optional<KeyList> ParseKeyList(std::u16string_view text) {
     KeyList keys;
-    if (Trim(text).empty()) {
+    if (text.find_first_not_of(u' ') == std::u16string_view::npos) {
         return keys; // bound to nothing
     }
     for (size_t start = 0; start <= text.size();) {

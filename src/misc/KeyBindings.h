@@ -4,6 +4,8 @@
 // Platform.h: 1-255 the keyboard, key::kPadFirst on a controller's buttons.
 #pragma once
 
+#include "platform/KeyNames.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -48,8 +50,8 @@ public:
     // The action that holds `key`; none when none does.
     std::optional<Action> ActionOf(int key) const;
     // Gives `key` to `action` in place of its keys of the same kind (keyboard or
-    // controller). Refused when another action holds the key: that action is returned and
-    // nothing changes.
+    // controller), the keyboard's before the buttons. Refused when another action holds the key:
+    // that action is returned and nothing changes.
     std::optional<Action> Rebind(Action action, int key);
     void SetKeys(Action action, KeyList keys) {
         m_keys[static_cast<size_t>(action)] = std::move(keys);
@@ -61,11 +63,6 @@ private:
     std::array<KeyList, kActionCount> m_keys;
 };
 
-// The name of a key in the settings file ("LCtrl", "S", "F12", "pad:a"); empty for a key
-// without one.
-std::u16string KeyName(int key);
-// The key of `name` (case does not matter); 0 for none.
-int KeyOfName(std::u16string_view name);
 // A list in the file's form, and back: none when a name is unknown or a key repeats.
 std::u16string WriteKeyList(const KeyList& keys);
 std::optional<KeyList> ParseKeyList(std::u16string_view text);

@@ -28,6 +28,8 @@ struct DialogControl {
         Edit,    // text; at most `limit` characters when limit > 0
         Colour,  // a filled sample: value = 0x00RRGGBB
         Picture, // `pixels`: width × height colours 0x00RRGGBB, rows top down
+        Key,     // a key field: value = a device key number (0: none), text = its name;
+                 // the next bindable key or button pressed while it has the focus
     } kind = Kind::Label;
     int id = 0;
     std::u16string text; // caption of a label, button, check or radio; an edit's text

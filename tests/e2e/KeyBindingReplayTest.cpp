@@ -40,6 +40,29 @@ TEST_F(KeyBindingReplayTest, SkipReboundToSInTheSettingsFileSkipsWhileCtrlDoesNo
     EXPECT_NE(Ini().find("Bind.Skip=S"), std::string::npos) << Ini();
 }
 
+TEST_F(KeyBindingReplayTest, SkipReboundToSInTheKeySettingsDialogSkipsAtOnce) {
+    WriteFile(m_root / "xdg/tessaly/velmor_trial/velmor.ini", "[velmor]\nTextSkip1=0\n");
+    // Skip (line 2) first asks for Enter, which going on holds, then takes S.
+    const std::string dialog = "menu 40031\ndialog set 1080 2\ndialog set 1081 Enter\n"
+                               "dialog press 1082\ndialog set 1081 S\ndialog press 1082\n"
+                               "dialog press 1\nframes 3\n";
+    const std::string r = kToTitle + kNewGameOnTitle + "until wait\n" + dialog +
+                          "shot rebound\nhold S 120\nframes 5\nquit\n";
+    ASSERT_EQ(Play(r, "-S"), 0) << Diagnostics();
+    EXPECT_NE(m_trace.find(" msgbox \"「Enter」は「進む」に割り当てられています。\" -> ok"),
+              std::string::npos)
+        << m_trace;
+    const size_t rebound = m_trace.find(" shot rebound");
+    ASSERT_NE(rebound, std::string::npos) << m_trace;
+    EXPECT_EQ(Events({"setting"}),
+              std::vector<std::string>{"setting Bind.Skip S,pad:rightshoulder"});
+    EXPECT_NE(m_trace.find(" dialog \"キー設定\" -> 1"), std::string::npos) << m_trace;
+    const size_t skip = m_trace.find(" skip on", rebound);
+    ASSERT_NE(skip, std::string::npos) << m_trace;
+    EXPECT_NE(m_trace.find(" page ", skip), std::string::npos) << m_trace;
+    EXPECT_NE(Ini().find("Bind.Skip=S,pad:rightshoulder"), std::string::npos) << Ini();
+}
+
 TEST_F(KeyBindingReplayTest, IgnoredControllersMoveNothing) {
     WriteFile(m_root / "xdg/tessaly/velmor_trial/velmor.ini", "[velmor]\nIgnoreControllers=1\n");
     const std::string r = kToTitle + "frames 40\npad dpdown\nframes 3\npad a\nframes 10\n" +

@@ -53,6 +53,7 @@ TEST(MainMenuTest, HoldsEveryItemWithItsTextAndCommandAndTheDebugMenuOnlyWithD) 
         "システム/非アクティブ時は消音=40047",
         "システム/読み上げ=40060",
         "システム/システム設定=40028",
+        "システム/キー設定=40031",
         "システム/名前変更=40029",
         "システム/マニュアル=40030",
         "システム/-",

@@ -226,7 +226,7 @@ TEST_F(WindowCommandsTest, ScalingItemsSetTheWindowAndTheSettingsAndCheckTheirIt
 TEST_F(WindowCommandsTest, F10LoadWithoutAChosenSlotAndUnlistedCommandsChangeNothing) {
     Start();
     uint64_t version = Game().menu.Version();
-    for (int command : {40002, 40011, 40010, 40014, 40026, 40031, 1}) {
+    for (int command : {40002, 40011, 40010, 40014, 40026, 40032, 1}) {
         RunCommand(command);
         EXPECT_EQ(Game().menuRequest, ScriptAbort::None) << command;
         EXPECT_FALSE(Game().quit) << command;

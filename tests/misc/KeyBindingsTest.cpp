@@ -52,7 +52,7 @@ TEST(KeyBindings, ARebindReplacesTheKeysOfItsKindAndRefusesAKeyHeldElsewhere) {
     EXPECT_EQ(b.ActionOf(kS), std::nullopt);
 
     EXPECT_EQ(b.Rebind(Action::Skip, kS), std::nullopt);
-    EXPECT_EQ(b.Keys(Action::Skip), (KeyList{kPadRightShoulder, kS})) << "the keyboard's replaced";
+    EXPECT_EQ(b.Keys(Action::Skip), (KeyList{kS, kPadRightShoulder})) << "the keyboard's replaced";
     EXPECT_EQ(b.Rebind(Action::Skip, key::kPadFirst + pad::kLeftStick), std::nullopt);
     EXPECT_EQ(b.Keys(Action::Skip), (KeyList{kS, key::kPadFirst + pad::kLeftStick}));
 
@@ -69,7 +69,7 @@ TEST(KeyBindings, TheFileIsReadBackAndBadEntriesFallBackToTheirDefaults) {
     KeyBindings mine = defaults;
     ASSERT_EQ(mine.Rebind(Action::Skip, kS), std::nullopt);
     WriteKeyBindings(written, u"velmor", mine);
-    EXPECT_NE(written.Text().find("Bind.Skip=pad:rightshoulder,S"), std::string::npos)
+    EXPECT_NE(written.Text().find("Bind.Skip=S,pad:rightshoulder"), std::string::npos)
         << written.Text();
     ProfileFile reread;
     reread.Parse(written.Text());

@@ -2,6 +2,7 @@
 #include "platform/AcceleratorTable.h"
 #include "platform/DialogModel.h"
 #include "platform/MenuModel.h"
+#include "platform/PadNames.h"
 #include "platform/TraceSink.h"
 #include "support/ScratchFolder.h"
 
@@ -328,6 +329,7 @@ public:
         DialogControl off = Make(DialogControl::Kind::Button, 16);
         off.enabled = false;
         Add(off);
+        Add(Make(DialogControl::Kind::Key, 17));
     }
     void OnChange(int id) override { changed.push_back(id); }
     std::vector<int> changed;
@@ -337,6 +339,7 @@ TEST(ReplayTest, DialogsPlayTheQueuedStepsUntilOneEndsThemAndAreElseCancelled) {
     TracedPlatform p = MakeTraced("dialog set 10 1\ndialog set 11 2\ndialog set 11 1\n"
                                   "dialog set 12 ab c\ndialog set 12 abcde\n"
                                   "dialog set 14 1\ndialog set 15 101\ndialog set 99 1\n"
+                                  "dialog set 17 Up\ndialog set 17 Bogus\ndialog set 17 pad:X\n"
                                   "dialog press 16\ndialog press 1\n"
                                   "dialog set 15 40\n");
     p.PollEvents();
@@ -348,10 +351,14 @@ TEST(ReplayTest, DialogsPlayTheQueuedStepsUntilOneEndsThemAndAreElseCancelled) {
     EXPECT_EQ(first.Control(13)->value, 0); // the other radio of the group was chosen
     EXPECT_EQ(first.Control(14)->value, 1);
     EXPECT_EQ(first.Control(15)->value, 0);
-    EXPECT_EQ(first.changed, (std::vector<int>{10, 11, 12, 14}));
+    // A key field takes a key by its name in the settings file, never one that moves the focus.
+    EXPECT_EQ(first.Control(17)->value, key::kPadFirst + pad::kX);
+    EXPECT_EQ(first.Control(17)->text, u"pad:x");
+    EXPECT_EQ(first.changed, (std::vector<int>{10, 11, 12, 14, 17}));
     EXPECT_EQ(p.lines, (std::vector<std::string>{
                            "F1 dialog set 11 2 refused", "F1 dialog set 12 abcde refused",
                            "F1 dialog set 15 101 refused", "F1 dialog set 99 1 refused",
+                           "F1 dialog set 17 Up refused", "F1 dialog set 17 Bogus refused",
                            "F1 dialog press 16 refused", "F1 dialog \"見本\" -> 1"}));
 
     // The step after the one that ended the first dialog belongs to the next; with no

@@ -346,6 +346,27 @@ TEST_F(DialogViewTest, KeysTappedWithinOneFrameReachTheEditBox) {
     EXPECT_EQ(dialog.Control(10)->text, u"xab");
 }
 
+// A focused key field takes the next key pressed, Enter and Escape too, as its value; Tab
+// and the cursor keys never are one, Down moves the focus on, and then Escape cancels.
+TEST_F(DialogViewTest, AFocusedKeyFieldTakesTheKeysPressedButTheCursorKeysMoveOn) {
+    struct KeyDialog : DialogModel {
+        void OnChange(int id) override { keys.push_back(Control(id)->text); }
+        std::vector<std::u16string> keys;
+    } dialog;
+    DialogControl& field = dialog.Add({});
+    field.kind = DialogControl::Kind::Key;
+    field.id = 20;
+    AddOkButton(dialog);
+    Click click;
+    auto wait = [] { return true; };
+    int result = Run(dialog, {click.Down([this] { return Drawn(20); }), click.Up(), wait,
+                              Stroke("S"), wait, Stroke("Return"), wait, Stroke("Escape"), wait,
+                              Stroke("Tab"), wait, Stroke("Down"), wait, wait, Stroke("Escape")});
+    EXPECT_EQ(result, kDialogCancel);
+    EXPECT_EQ(dialog.keys, (std::vector<std::u16string>{u"S", u"Enter", u"Escape"}));
+    EXPECT_EQ(dialog.Control(20)->value, key::kEscape);
+}
+
 TEST_F(DialogViewTest, AVerticalSliderHasItsMinimumAtTheTop) {
     SliderDialog dialog;
     Click top, ok;

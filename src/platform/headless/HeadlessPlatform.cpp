@@ -3,6 +3,7 @@
 #include "lib/Text.h"
 #include "platform/AcceleratorTable.h"
 #include "platform/DialogModel.h"
+#include "platform/KeyNames.h"
 #include "platform/MenuModel.h"
 #include "platform/PadNames.h"
 
@@ -548,6 +549,14 @@ bool HeadlessPlatform::SetDialogValue(DialogModel& dialog, int id, const std::st
             return false;
         }
         c->text = std::move(text);
+    } else if (c->kind == DialogControl::Kind::Key) {
+        // The key by its name in the settings file, as the player would press it.
+        const int k = KeyOfName(Utf8ToUtf16(value));
+        if (!IsBindableKey(k)) {
+            return false;
+        }
+        c->value = k;
+        c->text = KeyName(k);
     } else {
         int v = 0;
         if (!ParseValue(value, v) || !Accepts(*c, v)) {

@@ -1,6 +1,7 @@
 #include "platform/sdl/DialogView.h"
 
 #include "lib/Text.h"
+#include "platform/KeyNames.h"
 #include "platform/MenuModel.h"
 #include "platform/sdl/UiFont.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace velmor {
 
@@ -22,6 +24,7 @@ constexpr size_t kEditBytesPerUnit = 3; // a UTF-16 unit takes at most 3 bytes o
 constexpr size_t kEditDefaultBytes = 1024;
 constexpr float kVerticalSliderWidth = 24.0f;
 constexpr float kVerticalSliderHeight = 160.0f;
+constexpr float kKeyFieldWidth = 200.0f;
 
 // The caption as the window system shows it: "&D" marks the key D and reads "D".
 std::string Label(const DialogControl& control) {
@@ -135,6 +138,7 @@ bool DialogView::SharesRow(const DialogControl* previous, const DialogControl& c
 void DialogView::DrawControls() {
     m_drawn.clear();
     m_typingNumber = false;
+    m_lastKeyField = std::exchange(m_keyField, 0);
     m_sliderWasPointed = m_sliderPointed;
     m_sliderPointed = false;
     const DialogControl* previous = nullptr;
@@ -206,6 +210,9 @@ void DialogView::DrawControl(DialogControl& control) {
     }
     case Kind::Picture:
         DrawPicture(control);
+        break;
+    case Kind::Key:
+        DrawKeyField(control);
         break;
     }
 }
@@ -419,6 +426,35 @@ void DialogView::DrawEdit(DialogControl& control) {
         had = focused;
         Queue(focused ? Action::FocusIn : Action::FocusOut, control.id);
     }
+}
+
+// A key field is a button that shows its key's name; clicked, or reached with the cursor
+// keys or the d-pad, it has the focus and the next key or button pressed becomes its value.
+void DialogView::DrawKeyField(DialogControl& control) {
+    const bool focused = control.id == m_lastKeyField;
+    // ASCII marks: the dialog font may lack a dash or an ellipsis.
+    std::string shown = control.text.empty() ? "-" : Utf16ToUtf8(control.text);
+    if (focused) {
+        shown += " ...";
+    }
+    const std::string label = shown + "###key" + std::to_string(control.id);
+    ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_FrameBg));
+    ImGui::Button(label.c_str(), ImVec2(UiFont::Scaled(kKeyFieldWidth), 0));
+    ImGui::PopStyleColor();
+    if (ImGui::IsItemFocused() && control.enabled && m_top) {
+        m_keyField = control.id;
+    }
+}
+
+bool DialogView::TakeBinding(int key) {
+    DialogControl* field = m_keyField ? m_model.Control(m_keyField) : nullptr;
+    if (!field || !IsBindableKey(key)) {
+        return false;
+    }
+    field->value = key;
+    field->text = KeyName(key);
+    Queue(Action::Change, field->id);
+    return true;
 }
 
 void DialogView::AfterFrame() {

@@ -44,6 +44,8 @@ public:
     void OnEnter() override;
     void OnEscape() override;
     void OnClose() override { Queue(Action::Command, kDialogCancel); }
+    // A key field with the focus takes every key and button that an action may have.
+    bool TakeBinding(int key) override;
     bool Done() const override { return m_model.Ended(); }
     bool DrewNewPixels() const override { return m_newPixels; }
     const std::vector<DrawnControl>& Drawn() const { return m_drawn; }
@@ -70,6 +72,7 @@ private:
     void DrawList(DialogControl& control);
     void DrawEdit(DialogControl& control);
     void DrawRadio(DialogControl& control);
+    void DrawKeyField(DialogControl& control);
     void DrawPicture(const DialogControl& control);
     // Records the last item ImGui drew as `control` (or its item `item`).
     void Note(const DialogControl& control, int item, const std::string& label);
@@ -90,6 +93,8 @@ private:
     std::map<int, PictureTexture> m_pictures;
     bool m_newPixels = false;        // the last Draw uploaded a picture
     std::map<int, bool> m_editFocus; // whether an edit box had the keyboard last frame
+    int m_keyField = 0;              // the key field that has the focus in this frame (0: none)
+    int m_lastKeyField = 0;          // ... in the last frame
 };
 
 } // namespace velmor

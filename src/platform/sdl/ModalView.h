@@ -21,6 +21,13 @@ public:
     virtual void OnEnter() = 0;
     virtual void OnEscape() = 0;
     virtual void OnClose() = 0;
+    // A key or a controller's button (a device key number) went down while the view is on
+    // top. True when the view took it as a value of its own (a key field with the focus):
+    // then neither Enter, Escape nor ImGui's navigation sees it.
+    virtual bool TakeBinding(int key) {
+        (void)key;
+        return false;
+    }
     // Whether the loop may end.
     virtual bool Done() const = 0;
 };

@@ -142,6 +142,9 @@ void SdlInput::OnControllerButton(const SDL_ControllerButtonEvent& e) {
     }
     if (ModalView* top = m_modal.Top()) {
         m_taken.set(static_cast<size_t>(k));
+        if (top->TakeBinding(k)) {
+            return;
+        }
         if (button == pad::kB) {
             top->OnEscape();
         } else if (button == pad::kA && !m_ui.NavFocused()) {
@@ -292,7 +295,10 @@ void SdlInput::FollowAlt(const SDL_KeyboardEvent& e) {
 bool SdlInput::TakeKey(const SDL_KeyboardEvent& e) {
     const SDL_Scancode scancode = e.keysym.scancode;
     if (ModalView* top = m_modal.Top()) {
-        if (!e.repeat && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
+        if (!e.repeat && top->TakeBinding(DeviceKeyOf(scancode))) {
+            m_ui.ForgetKey(scancode);
+        } else if (!e.repeat &&
+                   (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
             top->OnEnter();
         } else if (!e.repeat && scancode == SDL_SCANCODE_ESCAPE) {
             top->OnEscape();

@@ -93,6 +93,14 @@ void SdlUi::OnKey(int scancode, bool down, unsigned mods) {
     }
 }
 
+void SdlUi::ForgetKey(int scancode) {
+    if (scancode < 0 || static_cast<size_t>(scancode) >= kKeys) {
+        return;
+    }
+    m_keyHeld.reset(static_cast<size_t>(scancode));
+    m_keyPressed.reset(static_cast<size_t>(scancode));
+}
+
 // In full screen the bar comes out while the pointer is in the top two rows and goes
 // when the pointer leaves it downwards with no menu open.
 void SdlUi::OnPointer(int x, int y) {

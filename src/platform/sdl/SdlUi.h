@@ -54,6 +54,8 @@ public:
     void ReleaseButtons();
     // Every key goes up: the window lost the focus.
     void ReleaseKeys();
+    // The press of the key with SDL scancode `scancode` is not ImGui's: a key field took it.
+    void ForgetKey(int scancode);
     // A controller's button (PadNames.h) went down or up, and its left stick's directions
     // (up, down, left, right): ImGui's navigation in boxes, dialogs and an open menu.
     void OnPadButton(int button, bool down);

@@ -26,6 +26,7 @@ constexpr int kSoundSettings = 40027;
 constexpr int kSystemSettings = 40028;
 constexpr int kChangeName = 40029;
 constexpr int kManual = 40030;
+constexpr int kKeySettings = 40031; // "キー設定"
 } // namespace cmd
 
 } // namespace velmor
