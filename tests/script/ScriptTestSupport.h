@@ -34,6 +34,15 @@ public:
     int Count(std::string_view event) const {
         return int(std::count(events.begin(), events.end(), event));
     }
+    // The events so far, one a line, and forgets them.
+    std::string Take() {
+        std::string text;
+        for (const std::string& e : events) {
+            text += e + "\n";
+        }
+        events.clear();
+        return text;
+    }
     std::vector<std::string> events;
 };
 

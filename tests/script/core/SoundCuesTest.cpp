@@ -3,12 +3,12 @@
 // state records for a load, and the levels the settings give.
 #include "script/core/SoundCues.h"
 
+#include "../ScriptTestSupport.h"
 #include "archive/IArchive.h"
 #include "dxdraw/IWaitSound.h"
 #include "lib/Text.h"
 #include "misc/InputState.h"
 #include "misc/Settings.h"
-#include "platform/TraceSink.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/core/PlayState.h"
 #include "sound/Attenuation.h"
@@ -40,18 +40,6 @@ std::vector<uint8_t> ToneOgg() {
     }
     return mksample::EncodeOggVorbis(buffer, 0.1f, 1);
 }
-
-class Lines final : public TraceSink {
-public:
-    void TraceLine(std::string_view line) override {
-        // Without the frame number: the tests step no frames.
-        m_text += std::string(line.substr(line.find(' ') + 1)) + "\n";
-    }
-    std::string Take() { return std::exchange(m_text, {}); }
-
-private:
-    std::string m_text;
-};
 
 class SoundCuesTest : public ::testing::Test {
 protected:
@@ -96,7 +84,7 @@ protected:
     HeadlessPlatform m_platform{HeadlessOptions{}, ReplayScript{}};
     NullSoundOutput m_output;
     ComPtr<IArchive> m_archive;
-    Lines m_lines;
+    test::TraceEvents m_lines;
     PlayState play;
     SceneState scene;
     SoundCues cues{play, scene};

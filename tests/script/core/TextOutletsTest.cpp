@@ -3,8 +3,8 @@
 // would speak and copy.
 
 #include "script/core/TextOutlets.h"
+#include "../ScriptTestSupport.h"
 #include "misc/Settings.h"
-#include "platform/TraceSink.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/core/Utterance.h"
 #include "support/ScratchFolder.h"
@@ -68,17 +68,6 @@ TEST(Utterance, AVoicedLineIsSpokenOnlyWhenThePlayerAsks) {
     }
 }
 
-class Lines final : public TraceSink {
-public:
-    void TraceLine(std::string_view line) override {
-        m_text += std::string(line.substr(line.find(' ') + 1)) + "\n";
-    }
-    std::string Take() { return std::exchange(m_text, {}); }
-
-private:
-    std::string m_text;
-};
-
 class TextOutletsTest : public ::testing::Test {
 protected:
     void SetUp() override { GetSettings() = SettingsRecord{}; }
@@ -96,7 +85,7 @@ protected:
     }
 
     std::unique_ptr<HeadlessPlatform> m_platform;
-    Lines m_lines;
+    velmor::test::TraceEvents m_lines;
 };
 
 TEST_F(TextOutletsTest, TheLogHoldsOneLinePerMessageReadableAtOnceAndAppendsToAnOldFile) {
