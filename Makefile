@@ -63,6 +63,7 @@ test-sanitize:
 	  $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j $(JOBS)
 
 # The tests where threads meet (the sound device's streaming thread, the audio output's
