@@ -116,32 +116,16 @@ void FilterCtrl(InputState& state, const InputDevice& device) {
     }
 }
 
-// The keys bound to the actions; a controller's none when controllers are ignored (its
-// d-pad and stick are taken out again too).
-void SampleBoundKeys(InputState& state, const InputDevice& device) {
-    const SettingsRecord& settings = GetSettings();
-    const bool pads = settings.ignoreControllers == 0;
-    for (int a = 0; a < kActionCount; ++a) {
-        for (int k : settings.bindings.Keys(static_cast<Action>(a))) {
-            // The right-hand Ctrl keys keep the right Ctrl key's bit.
-            const bool right =
-                a == static_cast<int>(Action::Skip) && (k == key::kRightCtrl || k == key::kKeypad9);
-            const uint32_t bit = right ? kRightCtrlBit : kActionBits[a];
-            if (pads || k < key::kPadFirst) {
-                state.held |= device.IsDown(k) ? bit : 0;
-                state.pressed |= device.IsPressed(k) ? bit : 0;
-                state.released |= device.IsReleased(k) ? bit : 0;
-                state.repeated |= device.IsRepeat(k) ? bit : 0;
-            }
-        }
+// Adds `bit` for device key `k` to the record; a controller's keys count only while
+// controllers are not ignored.
+void SampleKey(InputState& state, const InputDevice& device, int k, uint32_t bit, bool pads) {
+    if (!pads && k >= key::kPadFirst) {
+        return;
     }
-    for (const KeyBit& entry : kKeyTable) {
-        if (!pads && entry.key >= key::kPadFirst && device.IsDown(entry.key)) {
-            state.held &= ~entry.bit;
-            state.pressed &= ~entry.bit;
-            state.repeated &= ~entry.bit;
-        }
-    }
+    state.held |= device.IsDown(k) ? bit : 0;
+    state.pressed |= device.IsPressed(k) ? bit : 0;
+    state.released |= device.IsReleased(k) ? bit : 0;
+    state.repeated |= device.IsRepeat(k) ? bit : 0;
 }
 
 } // namespace
@@ -155,13 +139,19 @@ void SampleInput(InputState& state) {
     InputDevice& device = GetInputDevice();
     device.Update();
     state.held = state.pressed = state.released = state.repeated = 0;
+    const SettingsRecord& settings = GetSettings();
+    const bool pads = settings.ignoreControllers == 0;
     for (const KeyBit& entry : kKeyTable) {
-        state.held |= device.IsDown(entry.key) ? entry.bit : 0;
-        state.pressed |= device.IsPressed(entry.key) ? entry.bit : 0;
-        state.released |= device.IsReleased(entry.key) ? entry.bit : 0;
-        state.repeated |= device.IsRepeat(entry.key) ? entry.bit : 0;
+        SampleKey(state, device, entry.key, entry.bit, pads);
     }
-    SampleBoundKeys(state, device);
+    // The keys bound to the actions; the right-hand Ctrl keys keep the right Ctrl key's bit.
+    for (int a = 0; a < kActionCount; ++a) {
+        for (int k : settings.bindings.Keys(static_cast<Action>(a))) {
+            const bool right =
+                a == static_cast<int>(Action::Skip) && (k == key::kRightCtrl || k == key::kKeypad9);
+            SampleKey(state, device, k, right ? kRightCtrlBit : kActionBits[a], pads);
+        }
+    }
     int32_t x = device.MouseX();
     int32_t y = device.MouseY();
     bool inside = x >= 0 && x < kClientWidth && y >= 0 && y < kClientHeight;
